@@ -1,0 +1,33 @@
+// The command-line companion: each subcommand drives the window's headless state the way a user
+// would and prints what the window would show.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/form_state.h"
+
+namespace ss {
+
+// Draws the two charts of a state into an image file (PNG or SVG); returns an error message or
+// an empty string. Provided by the plotting part of the CLI, which needs Qt.
+using PlotWriter = std::function<std::string(const FormState& state, const std::string& path)>;
+
+struct CliEnv {
+  std::ostream& out;
+  std::ostream& err;
+  PlotWriter plot;               // empty when the build has no plotting
+  bool err_is_terminal = false;  // progress bar on stderr for batch runs
+};
+
+// Runs the subcommand in args (args[0] is the subcommand, without the program name). Returns the
+// process exit code: 0 success, 1 failed input, 2 usage error.
+int RunCli(const std::vector<std::string>& args, CliEnv& env);
+
+// Shortest decimal text that gives back the double, with 17 significant digits ("%.17g"),
+// independent of the locale.
+std::string Format17(double v);
+
+}  // namespace ss

@@ -1,0 +1,15 @@
+// Entry point of staticshift-cli.
+#include <unistd.h>
+
+#include <iostream>
+
+#include "cli/cli.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ss::CliEnv env{std::cout, std::cerr, {}, isatty(STDERR_FILENO) != 0};
+  const int code = ss::RunCli(args, env);
+  std::cout.flush();
+  return code;
+}

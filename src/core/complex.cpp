@@ -1,0 +1,72 @@
+// Complex routines of the sounding core.
+#include "core/complex.h"
+
+#include <cmath>
+
+namespace ss {
+
+complex MakeComplex(extended re, extended im) {
+  return complex{re, im};
+}
+
+complex ComplexAdd(complex a, complex b) {
+  return {a.re + b.re, a.im + b.im};
+}
+
+complex ComplexSub(complex a, complex b) {
+  return {a.re - b.re, a.im - b.im};
+}
+
+complex ComplexMul(complex a, complex b) {
+  return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
+}
+
+complex ComplexDiv(complex a, complex b) {
+  const extended d = b.re * b.re + b.im * b.im;
+  return {(b.re * a.re + b.im * a.im) / d, (b.re * a.im - b.im * a.re) / d};
+}
+
+extended ComplexAbs(complex a) {
+  return std::sqrt(a.re * a.re + a.im * a.im);
+}
+
+complex ComplexExp(complex a) {
+  const extended r = std::exp(a.re);
+  return {r * std::cos(a.im), r * std::sin(a.im)};
+}
+
+complex ComplexPolar(complex a) {
+  const extended eps = 1E-300L;
+  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
+  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
+  const extended modulus = std::sqrt(re * re + im * im);
+  extended arg;
+  if (re == 0 && im == 0) {
+    arg = 0;
+  } else if (im == 0) {
+    arg = re > 0 ? 0.0L : kPi;
+  } else if (re == 0) {
+    arg = im > 0 ? kPi / 2 : -(kPi / 2);
+  } else {
+    const extended q = std::atan(im / re);
+    if (re > 0) {
+      arg = q;
+    } else if (im > 0) {
+      arg = q + kPi;
+    } else {
+      arg = q - kPi;
+    }
+  }
+  return {modulus, arg};
+}
+
+complex ComplexLn(complex a) {
+  const complex p = ComplexPolar(a);
+  return {std::log(p.re), p.im};
+}
+
+complex ComplexPower(complex a, complex b) {
+  return ComplexExp(ComplexMul(ComplexLn(a), b));
+}
+
+}  // namespace ss

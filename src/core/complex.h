@@ -1,0 +1,37 @@
+// Complex arithmetic in 80-bit extended precision, written out as the formulas (no scaling),
+// so that division, modulus and argument behave the same on every platform.
+#pragma once
+
+namespace ss {
+
+using extended = long double;  // the x87 80-bit extended type on x86-64 GCC
+
+struct complex {
+  extended re = 0;
+  extended im = 0;
+};
+
+inline bool operator==(const complex& a, const complex& b) {
+  return a.re == b.re && a.im == b.im;
+}
+
+constexpr extended kPi = 3.141592653589793238462643383279502884L;
+
+complex MakeComplex(extended re, extended im);
+complex ComplexAdd(complex a, complex b);
+complex ComplexSub(complex a, complex b);
+complex ComplexMul(complex a, complex b);
+// (br*ar + bi*ai)/d, (br*ai - bi*ar)/d with d = br^2 + bi^2; b = 0 is not tested for.
+complex ComplexDiv(complex a, complex b);
+// sqrt(re^2 + im^2) without scaling.
+extended ComplexAbs(complex a);
+complex ComplexExp(complex a);
+// Modulus in re and argument (radians, in (-pi, pi]) in im. Parts below 1E-300 in absolute
+// value count as 0 for both.
+complex ComplexPolar(complex a);
+// (ln modulus, argument) taken from ComplexPolar; ln 0 gives -infinity.
+complex ComplexLn(complex a);
+// exp(ln(a) * b).
+complex ComplexPower(complex a, complex b);
+
+}  // namespace ss

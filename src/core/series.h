@@ -1,0 +1,91 @@
+// The nineteen chart series of the plot panel as plain point lists: the actions clear them and
+// add points; the window and the CLI plot only draw what they hold.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ss {
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+namespace colors {
+constexpr Rgb kGreen{0, 128, 0};     // xx
+constexpr Rgb kBlue{0, 0, 255};      // xy
+constexpr Rgb kRed{255, 0, 0};       // yx
+constexpr Rgb kPurple{128, 0, 128};  // yy
+constexpr Rgb kGray{128, 128, 128};  // rotation angles, TEMIX data
+constexpr Rgb kBlack{0, 0, 0};       // reference curve
+constexpr Rgb kMoneyGreen{192, 220, 192};
+}  // namespace colors
+
+struct ChartPoint {
+  double x = 0;
+  double y = 0;
+  std::string label;
+  Rgb color;
+};
+
+// A series keeps its points in ascending order of x: a new point goes after every point whose x
+// is less than or equal to its own. Non-finite points are refused.
+class Series {
+ public:
+  void Clear();
+  // Returns false (and adds nothing) when x or y is not finite.
+  bool Add(double x, double y, const std::string& label, Rgb color);
+
+  const std::vector<ChartPoint>& points() const { return points_; }
+  std::size_t size() const { return points_.size(); }
+  // Increases on every change, so a view can tell when to redraw.
+  std::uint64_t revision() const { return revision_; }
+
+ private:
+  std::vector<ChartPoint> points_;
+  std::uint64_t revision_ = 0;
+};
+
+// The series in their order of creation; the first ten belong to the resistivity chart Chart1,
+// the rest to the phase chart Chart2.
+enum class SeriesId : int {
+  kTemix = 0,
+  kReference,
+  kRhoXX,
+  kRhoXY,
+  kRhoYX,
+  kRhoYY,
+  kAdjRhoXX,
+  kAdjRhoXY,
+  kAdjRhoYX,
+  kAdjRhoYY,
+  kRotation,
+  kPhsXX,
+  kPhsXY,
+  kPhsYX,
+  kPhsYY,
+  kAdjPhsXX,
+  kAdjPhsXY,
+  kAdjPhsYX,
+  kAdjPhsYY,
+};
+constexpr int kSeriesCount = 19;
+
+class PlotSeries {
+ public:
+  Series& operator[](SeriesId id) { return all_[static_cast<int>(id)]; }
+  const Series& operator[](SeriesId id) const { return all_[static_cast<int>(id)]; }
+  Series& at(int index) { return all_.at(index); }
+  const Series& at(int index) const { return all_.at(index); }
+
+ private:
+  std::array<Series, kSeriesCount> all_;
+};
+
+// Base-10 logarithm worked out as ln(x) / ln(10) in extended precision, rounded to double.
+double ChartLog10(long double x);
+
+}  // namespace ss

@@ -1,0 +1,44 @@
+// Measured apparent resistivity and phase curves.
+#include "model/curves.h"
+
+namespace ss {
+
+extended ApparentResistivity(complex z, double f) {
+  const extended m = ComplexAbs(z);
+  return m * m / 5.0L / static_cast<extended>(f);
+}
+
+extended PhaseDegrees(complex z) {
+  return ComplexPolar(z).im * 180.0L / kPi;
+}
+
+void ComputeRow(Workspace& ws, int i) {
+  ws.period[i] = 1.0L / static_cast<extended>(ws.freq[i]);
+  ws.zxx[i] = MakeComplex(ws.zxxreal[i], ws.zxximag[i]);
+  ws.zxy[i] = MakeComplex(ws.zxyreal[i], ws.zxyimag[i]);
+  ws.zyx[i] = MakeComplex(ws.zyxreal[i], ws.zyximag[i]);
+  ws.zyy[i] = MakeComplex(ws.zyyreal[i], ws.zyyimag[i]);
+  ws.rhoxx[i] = ApparentResistivity(ws.zxx[i], ws.freq[i]);
+  ws.rhoxy[i] = ApparentResistivity(ws.zxy[i], ws.freq[i]);
+  ws.rhoyx[i] = ApparentResistivity(ws.zyx[i], ws.freq[i]);
+  ws.rhoyy[i] = ApparentResistivity(ws.zyy[i], ws.freq[i]);
+  ws.phsxx[i] = PhaseDegrees(ws.zxx[i]);
+  ws.phsxy[i] = PhaseDegrees(ws.zxy[i]);
+  ws.phsyx[i] = PhaseDegrees(ws.zyx[i]);
+  ws.phsyy[i] = PhaseDegrees(ws.zyy[i]);
+}
+
+void PlotRow(const Workspace& ws, int i, PlotSeries& series) {
+  const double x = ChartLog10(ws.period[i]);
+  series[SeriesId::kRhoXX].Add(x, ChartLog10(ws.rhoxx[i]), "", colors::kGreen);
+  series[SeriesId::kRhoXY].Add(x, ChartLog10(ws.rhoxy[i]), "", colors::kBlue);
+  series[SeriesId::kRhoYX].Add(x, ChartLog10(ws.rhoyx[i]), "", colors::kRed);
+  series[SeriesId::kRhoYY].Add(x, ChartLog10(ws.rhoyy[i]), "", colors::kPurple);
+  series[SeriesId::kPhsXX].Add(x, static_cast<double>(ws.phsxx[i]), "", colors::kGreen);
+  series[SeriesId::kPhsXY].Add(x, static_cast<double>(ws.phsxy[i]), "", colors::kBlue);
+  series[SeriesId::kPhsYX].Add(x, static_cast<double>(ws.phsyx[i]), "", colors::kRed);
+  series[SeriesId::kPhsYY].Add(x, static_cast<double>(ws.phsyy[i]), "", colors::kPurple);
+  series[SeriesId::kRotation].Add(x, ws.zrot[i], "", colors::kGray);
+}
+
+}  // namespace ss

@@ -1,0 +1,195 @@
+#include "app/form_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "common/edi_text.h"
+
+namespace ss {
+namespace {
+
+using testing::EdiLines;
+using testing::HalfSpaceRows;
+
+std::string WriteTemp(const std::string& name, const TextLines& lines) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream f(path, std::ios::binary);
+  for (const auto& l : lines) f << l << "\n";
+  return path;
+}
+
+// A snapshot of everything an action may change, to compare before and after.
+struct Snapshot {
+  explicit Snapshot(const FormState& s)
+      : nfreq(s.ws.nfreq),
+        nref(s.ws.nref),
+        freq(s.ws.freq),
+        zxyreal(s.ws.zxyreal),
+        rhoxy(s.ws.rhoxy),
+        trackbar{s.trackbar1.min(), s.trackbar1.max(), s.trackbar1.position()},
+        label1(s.label1),
+        button2(s.button2_enabled) {
+    for (int i = 0; i < kSeriesCount; ++i) series_revisions.push_back(s.series.at(i).revision());
+  }
+  bool operator==(const Snapshot&) const = default;
+  int nfreq, nref;
+  RowArray<double> freq, zxyreal;
+  RowArray<extended> rhoxy;
+  std::array<int, 3> trackbar;
+  std::string label1;
+  bool button2;
+  std::vector<std::uint64_t> series_revisions;
+};
+
+TEST(FormState, StartsLikeTheWindow) {
+  FormState s;
+  EXPECT_EQ(s.ws.nfreq, 0);
+  EXPECT_EQ(s.ws.realmeasured.size(), 5u);
+  EXPECT_EQ(s.ws.measured.size(), 3u);
+  EXPECT_EQ(s.trackbar1.max(), 10);
+  EXPECT_EQ(s.label1, "1");
+  EXPECT_FALSE(s.button2_enabled);
+  EXPECT_EQ(std::string(kStatusContact).size(), 31u);
+  EXPECT_EQ(std::string(kStatusContact).substr(0, 3), "   ");
+}
+
+TEST(FormState, GetMtTensorFillsNineSeries) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.ws.nfreq, 30);
+  struct Expect {
+    SeriesId id;
+    Rgb color;
+  } expected[] = {
+      {SeriesId::kRhoXX, colors::kGreen},   {SeriesId::kRhoXY, colors::kBlue},
+      {SeriesId::kRhoYX, colors::kRed},     {SeriesId::kRhoYY, colors::kPurple},
+      {SeriesId::kPhsXX, colors::kGreen},   {SeriesId::kPhsXY, colors::kBlue},
+      {SeriesId::kPhsYX, colors::kRed},     {SeriesId::kPhsYY, colors::kPurple},
+      {SeriesId::kRotation, colors::kGray},
+  };
+  for (const auto& e : expected) {
+    const auto& pts = s.series[e.id].points();
+    ASSERT_EQ(pts.size(), 30u) << static_cast<int>(e.id);
+    for (const auto& p : pts) {
+      EXPECT_EQ(p.color, e.color);
+      EXPECT_EQ(p.label, "");
+    }
+    // Periods ascend on the chart although the file lists frequencies from high to low.
+    EXPECT_LT(pts.front().x, pts.back().x);
+  }
+  EXPECT_NEAR(s.series[SeriesId::kPhsXY].points()[0].y, 45, 1e-9);
+  EXPECT_NEAR(s.series[SeriesId::kPhsYX].points()[0].y, -135, 1e-9);
+  EXPECT_NEAR(s.series[SeriesId::kRhoXY].points()[0].y, 2, 1e-12);  // 100 ohm.m
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);
+  EXPECT_EQ(s.series[SeriesId::kTemix].size(), 0u);
+  // No model read yet: the slider and "Adjust !" are left alone.
+  EXPECT_EQ(s.trackbar1.max(), 10);
+  EXPECT_FALSE(s.button2_enabled);
+}
+
+TEST(FormState, FailedReadChangesOnlyTheStatus) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  const Snapshot before(s);
+  TextLines bad = EdiLines(HalfSpaceRows(20));
+  bad.pop_back();  // the text ends inside the last block
+  s.memo1.SetLines(bad);
+  s.Button1Click();
+  EXPECT_EQ(s.status, "Error reading tensor :zyyvar");
+  EXPECT_TRUE(Snapshot(s) == before);
+  s.memo1.Clear();
+  s.Button1Click();
+  EXPECT_EQ(s.status, "(no EDI file is loaded ?)");
+  EXPECT_TRUE(Snapshot(s) == before);
+}
+
+TEST(FormState, ShorterSoundingKeepsOldRowsBeyondItsCount) {
+  FormState s;
+  const auto long_rows = HalfSpaceRows(30, 100);
+  s.memo1.SetLines(EdiLines(long_rows));
+  s.Button1Click();
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(20, 10)));
+  s.Button1Click();
+  EXPECT_EQ(s.ws.nfreq, 20);
+  EXPECT_EQ(s.ws.freq[25], long_rows[24].freq);
+  EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 20u);
+}
+
+TEST(FormState, CountOfZeroClearsAndPlotsNothing) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  s.memo1.SetLines(EdiLines({}, 6, "0"));
+  s.Button1Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.ws.nfreq, 0);
+  EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 0u);
+  EXPECT_EQ(s.series[SeriesId::kRotation].size(), 0u);
+}
+
+TEST(FormState, ZeroDiagonalsReadWithoutMessage) {
+  auto rows = HalfSpaceRows(12);
+  for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
+  FormState s;
+  s.memo1.SetLines(EdiLines(rows));
+  s.Button1Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.series[SeriesId::kRhoXX].size(), 0u);  // log of 0 is not drawn
+  EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 12u);
+  EXPECT_EQ(s.series[SeriesId::kPhsXX].size(), 12u);
+}
+
+TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  // Put a point in every series, to see which ones the chooser clears.
+  for (int i = 0; i < kSeriesCount; ++i) s.series.at(i).Add(0, 0, "", colors::kBlack);
+  s.status = "kept";
+  const TextLines lines = EdiLines(HalfSpaceRows(5));
+  const std::string path = WriteTemp("accept.edi", lines);
+  EXPECT_EQ(s.FileNameEdit1AcceptFileName(path), std::nullopt);
+  EXPECT_EQ(s.memo1.lines(), lines);
+  EXPECT_EQ(s.status, "kept");
+  EXPECT_EQ(s.ws.nfreq, 30);  // loading parses nothing
+  using enum SeriesId;
+  for (SeriesId id : {kTemix, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
+    EXPECT_EQ(s.series[id].size(), 1u) << static_cast<int>(id);
+  }
+  for (SeriesId id : {kReference, kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX,
+                      kAdjRhoYY, kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY}) {
+    EXPECT_EQ(s.series[id].size(), 0u) << static_cast<int>(id);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  const Snapshot before(s);
+  const auto error = s.FileNameEdit1AcceptFileName("/nonexistent/dir/x.edi");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("/nonexistent/dir/x.edi"), std::string::npos);
+  EXPECT_TRUE(s.memo1.lines().empty());
+  EXPECT_TRUE(Snapshot(s) == before);
+}
+
+TEST(FormState, SelectorClickShowsPosition) {
+  FormState s;
+  s.updown1.Step(+1);
+  s.UpDown1Click();
+  EXPECT_EQ(s.label1, "1");
+  s.updown1.SetMax(4);
+  s.updown1.Step(+1);
+  s.UpDown1Click();
+  EXPECT_EQ(s.label1, "2");
+}
+
+}  // namespace
+}  // namespace ss

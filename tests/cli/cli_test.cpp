@@ -1,0 +1,94 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/edi_text.h"
+
+namespace ss {
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, false};
+  const int code = RunCli(args, env);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::string WriteTemp(const std::string& name, const TextLines& lines) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream f(path, std::ios::binary);
+  for (const auto& l : lines) f << l << "\n";
+  return path;
+}
+
+const std::string kSample = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/halfspace.edi";
+
+TEST(CliCurves, PrintsOneRowPerFrequency) {
+  const CliRun r = Cli({"curves", kSample});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[0], "# i\tfreq\tperiod\trhoxx\trhoxy\trhoyx\trhoyy\tphsxx\tphsxy\tphsyx\tphsyy");
+  // Row 1 at 1000 Hz: xy shifted by 0.6^2, yx by 1.8^2 of 100 ohm.m; phases 45 and -135.
+  std::istringstream row(lines[1]);
+  std::vector<double> v;
+  for (std::string w; std::getline(row, w, '\t');) v.push_back(std::stod(w));
+  ASSERT_EQ(v.size(), 11u);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], 1000);
+  EXPECT_NEAR(v[4], 36, 1e-4);
+  EXPECT_NEAR(v[5], 324, 1e-3);
+  EXPECT_NEAR(v[8], 45, 1e-4);
+  EXPECT_NEAR(v[9], -135, 1e-4);
+}
+
+TEST(CliCurves, SeventeenDigits) {
+  EXPECT_EQ(Format17(0.1), "0.10000000000000001");
+  EXPECT_EQ(Format17(100), "100");
+  EXPECT_EQ(Format17(-2.5e-7), "-2.4999999999999999e-07");
+}
+
+TEST(CliCurves, FailuresAndUsage) {
+  TextLines bad = testing::EdiLines(testing::HalfSpaceRows(5));
+  for (auto& l : bad) {
+    if (l == "   NFREQ= 5") l = "   NFREQ=5";
+  }
+  const std::string bad_path = WriteTemp("cli_bad.edi", bad);
+  const CliRun failed = Cli({"curves", bad_path});
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, bad_path +
+                            ": end of file reached,  identifier NFREQ= not found. If exists please "
+                            "put space after NFREQ=\n");
+
+  const CliRun missing = Cli({"curves", "/nonexistent.edi"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("/nonexistent.edi"), std::string::npos);
+  EXPECT_NE(missing.err.find("No such file"), std::string::npos);
+
+  EXPECT_EQ(Cli({}).code, 2);
+  EXPECT_EQ(Cli({"curves"}).code, 2);
+  EXPECT_EQ(Cli({"curves", "a.edi", "b.edi"}).code, 2);
+  EXPECT_EQ(Cli({"frobnicate"}).code, 2);
+  const CliRun help = Cli({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("curves"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ss

@@ -1,0 +1,70 @@
+#include "common/edi_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ss::testing {
+
+std::vector<EdiRow> HalfSpaceRows(int n, double rho, double fmax, double a, double b) {
+  std::vector<EdiRow> rows;
+  for (int i = 0; i < n; ++i) {
+    EdiRow r;
+    r.freq = fmax * std::pow(10.0, -0.2 * i);
+    const double period = 1 / r.freq;
+    const double m = std::sqrt(5 * rho / period);
+    const double re = m * std::cos(M_PI / 4), im = m * std::sin(M_PI / 4);
+    const double zs[12] = {0.01 * re, 0.02 * im, 0.01, a * re,     a * im,    0.01,
+                           -b * re,   -b * im,   0.01, -0.02 * re, 0.01 * im, 0.01};
+    for (int k = 0; k < 12; ++k) r.z[k] = zs[k];
+    r.rot = 10.0 * (i % 3);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+namespace {
+void AddBlock(TextLines& out, const std::vector<double>& values, int per_line, const char* format) {
+  std::string line;
+  int on_line = 0;
+  char buf[64];
+  for (double v : values) {
+    std::snprintf(buf, sizeof buf, format, v);
+    line += buf;
+    if (++on_line == per_line) {
+      out.push_back(line);
+      line.clear();
+      on_line = 0;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+}
+}  // namespace
+
+TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line, const std::string& count,
+                   const char* format) {
+  const std::string n = count.empty() ? std::to_string(rows.size()) : count;
+  TextLines out = {">HEAD",    "   DATAID=\"TEST\"",     "",
+                   ">=MTSECT", "   SECTID=\"TEST\"",     "   NFREQ= " + n,
+                   "",         ">!****FREQUENCIES****!", ">FREQ     //" + n};
+  std::vector<double> col;
+  for (const auto& r : rows) col.push_back(r.freq);
+  AddBlock(out, col, per_line, format);
+  out.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
+  out.push_back(">ZROT     //" + n);
+  col.clear();
+  for (const auto& r : rows) col.push_back(r.rot);
+  AddBlock(out, col, per_line, format);
+  out.push_back(">!****IMPEDANCES****!");
+  const char* names[12] = {"ZXXR", "ZXXI", "ZXX.VAR", "ZXYR", "ZXYI", "ZXY.VAR",
+                           "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR", "ZYYI", "ZYY.VAR"};
+  for (int k = 0; k < 12; ++k) {
+    out.push_back(std::string(">") + names[k] + " ROT=ZROT //" + n);
+    col.clear();
+    for (const auto& r : rows) col.push_back(r.z[k]);
+    AddBlock(out, col, per_line, format);
+  }
+  out.push_back(">END");
+  return out;
+}
+
+}  // namespace ss::testing
