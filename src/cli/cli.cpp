@@ -15,6 +15,8 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  curves FILE.edi            measured apparent resistivity and phase of every row\n"
+    "  forward FILE.mod PERIOD... | --periods-of FILE.edi\n"
+    "                             MT response of the layered model\n"
     "\n"
     "  --help                     this text\n";
 
@@ -47,6 +49,7 @@ int RunCli(const std::vector<std::string>& args, CliEnv& env) {
     return 0;
   }
   if (command == "curves") return CmdCurves(rest, env);
+  if (command == "forward") return CmdForward(rest, env);
   return UsageError(env, "unknown command '" + command + "'");
 }
 

@@ -92,3 +92,55 @@ TEST(CliCurves, FailuresAndUsage) {
 
 }  // namespace
 }  // namespace ss
+
+namespace ss {
+namespace {
+
+TEST(CliForward, PrintsTheResponseAtGivenPeriods) {
+  const std::string model = WriteTemp("cli_three.mod", {"100 500", "10 500", "300 9999"});
+  const CliRun r = Cli({"forward", model, "1e-4", "0.00251189", "1", "1e4"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "# i\tperiod\trhoa\tphase\tre_z\tim_z");
+  const double expected[4][3] = {{100, 45, 1581.14},
+                                 {102.718, 44.1718, 324.326},
+                                 {33.8698, 29.3135, 11.3471},
+                                 {289.521, 44.0025, 0.273679}};
+  for (int i = 0; i < 4; ++i) {
+    std::istringstream row(lines[i + 1]);
+    std::vector<double> v;
+    for (std::string w; std::getline(row, w, '\t');) v.push_back(std::stod(w));
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[0], i + 1);
+    EXPECT_NEAR(v[2] / expected[i][0], 1, 1e-5);
+    EXPECT_NEAR(v[3], expected[i][1], 2e-4);
+    EXPECT_NEAR(v[4] / expected[i][2], 1, 1e-5);
+  }
+}
+
+TEST(CliForward, PeriodsOfASounding) {
+  const std::string model = WriteTemp("cli_one.mod", {"25 9999"});
+  const CliRun r = Cli({"forward", model, "--periods-of", kSample});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 31u);
+  EXPECT_EQ(lines[1].substr(0, 8), "1\t0.001\t");
+  EXPECT_EQ(lines[30].substr(0, 3), "30\t");
+}
+
+TEST(CliForward, Failures) {
+  const std::string bad = WriteTemp("cli_bad.mod", {"40 100m", "3 9999"});
+  const CliRun r = Cli({"forward", bad, "1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, bad + ": Error reading TDEM model\n");
+  const std::string good = WriteTemp("cli_good.mod", {"40 100", "3 9999"});
+  EXPECT_EQ(Cli({"forward", good, "0"}).code, 1);
+  EXPECT_EQ(Cli({"forward", good, "abc"}).code, 2);
+  EXPECT_EQ(Cli({"forward", good}).code, 2);
+  EXPECT_EQ(Cli({"forward", good, "1", "--periods-of", kSample}).code, 2);
+  EXPECT_EQ(Cli({"forward", "/nonexistent.mod", "1"}).code, 1);
+}
+
+}  // namespace
+}  // namespace ss

@@ -1,0 +1,27 @@
+// Reader of the layered-earth model text: resistivity (ohm.m) and thickness (m) per layer, top
+// layer first, the basement last (its thickness, written as 9999, is read but never used).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/arrays.h"
+#include "io/text_lines.h"
+
+namespace ss {
+
+struct LayeredModel {
+  DArray model;    // 1-based: resistivities 1..p, then thicknesses p+1..2p
+  int nmodel = 0;  // values the forward routine uses: 2p - 1
+  int layers() const { return (nmodel + 1) / 2; }
+};
+
+// Words are taken in pairs whatever the line breaks; a last unpaired word is ignored. Fails with
+// the status message when the text is empty, has fewer than two words or a word of a pair is not
+// a number. Any number of layers is read.
+std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out);
+
+// The first layer (1-based) whose resistivity is 0 or below, or 0 when every layer is usable.
+int FirstNonPositiveResistivity(const LayeredModel& m);
+
+}  // namespace ss

@@ -1,0 +1,209 @@
+// "Get TDEM model" and the slider on the headless window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/form_state.h"
+#include "common/edi_text.h"
+#include "model/layered_forward.h"
+
+namespace ss {
+namespace {
+
+using testing::EdiLines;
+using testing::HalfSpaceRows;
+
+const TextLines kModel = {"40 100", "20 45", "3 9999"};
+
+FormState WithSounding(int nfreq) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(nfreq)));
+  s.Button1Click();
+  EXPECT_EQ(s.status, "");
+  return s;
+}
+
+TEST(Reference, ThirtyFrequenciesThenModel) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines(kModel);
+  s.Button5Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.ws.nmodel, 5);
+  EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
+  EXPECT_EQ(s.trackbar1.min(), 1);
+  EXPECT_EQ(s.trackbar1.max(), 10);
+  EXPECT_EQ(s.trackbar1.position(), 4);
+  EXPECT_EQ(s.ws.nref, 4);
+  EXPECT_EQ(s.ws.refz.size(), 5u);
+  EXPECT_EQ(s.updown1.min(), 1);
+  EXPECT_EQ(s.updown1.max(), 4);
+  EXPECT_TRUE(s.button2_enabled);
+  const auto& pts = s.series[SeriesId::kReference].points();
+  ASSERT_EQ(pts.size(), 4u);
+  // The first four periods of the file, shortest first; labels are the point numbers.
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(s.ws.refperiod[i], static_cast<double>(s.ws.period[i]));
+    EXPECT_EQ(pts[i - 1].label, std::to_string(i));
+    EXPECT_EQ(pts[i - 1].color, colors::kBlack);
+  }
+  // The values are the forward routine's at those periods.
+  DArray rhoa, phase;
+  CArray z;
+  LayeredForward(4, 5, rhoa, s.ws.refperiod, s.ws.model, phase, z);
+  EXPECT_EQ(s.ws.refrho, rhoa);
+  EXPECT_EQ(s.ws.refphs, phase);
+
+  s.trackbar1.SetPosition(10);
+  s.TrackBar1Click();
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 10u);
+  EXPECT_EQ(s.updown1.max(), 10);
+  const auto revision = s.series[SeriesId::kReference].revision();
+  const auto before = s.series[SeriesId::kReference].points();
+  s.TrackBar1Click();
+  EXPECT_GT(s.series[SeriesId::kReference].revision(), revision);
+  ASSERT_EQ(s.series[SeriesId::kReference].size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(s.series[SeriesId::kReference].points()[i].y, before[i].y);
+  }
+}
+
+TEST(Reference, ModelFirstThenSounding) {
+  FormState s;
+  s.memo3.SetLines(kModel);
+  s.Button5Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.ws.nmodel, 5);
+  EXPECT_EQ(s.trackbar1.max(), 10);  // left alone
+  EXPECT_EQ(s.trackbar1.position(), 0);
+  EXPECT_FALSE(s.button2_enabled);
+  s.TrackBar1Click();
+  EXPECT_EQ(s.status, " TDEM curve need frequency data from MT");
+
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  s.Button1Click();
+  EXPECT_EQ(s.trackbar1.min(), 1);
+  EXPECT_EQ(s.trackbar1.max(), 10);
+  EXPECT_EQ(s.ws.nref, s.trackbar1.position());
+  EXPECT_TRUE(s.button2_enabled);
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);  // not computed until the slider moves
+  s.trackbar1.SetPosition(6);
+  s.TrackBar1Click();
+  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 6u);
+}
+
+TEST(Reference, SmallSoundings) {
+  struct Case {
+    int nfreq, max, position;
+  } cases[] = {{9, 3, 3}, {2, 0, 0}, {1, 0, 0}, {3, 1, 1}};
+  for (const auto& c : cases) {
+    FormState s = WithSounding(c.nfreq);
+    s.memo3.SetLines(kModel);
+    s.Button5Click();
+    EXPECT_EQ(s.status, "") << c.nfreq;
+    EXPECT_EQ(s.trackbar1.max(), c.max) << c.nfreq;
+    EXPECT_EQ(s.trackbar1.min(), c.max == 0 ? 0 : 1) << c.nfreq;
+    EXPECT_EQ(s.trackbar1.position(), c.position) << c.nfreq;
+    EXPECT_EQ(s.ws.nref, c.position);
+    EXPECT_EQ(static_cast<int>(s.series[SeriesId::kReference].size()), c.position);
+    EXPECT_EQ(s.updown1.max(), c.position);
+    EXPECT_TRUE(s.button2_enabled);
+  }
+}
+
+TEST(Reference, NoModelMessage) {
+  FormState s = WithSounding(30);
+  s.TrackBar1Click();
+  EXPECT_EQ(s.status, " No TDEM model is loaded");
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);
+}
+
+TEST(Reference, FailedModelReadKeepsEverything) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines(kModel);
+  s.Button5Click();
+  s.trackbar1.SetPosition(7);
+  s.TrackBar1Click();
+  const auto points = s.series[SeriesId::kReference].points().size();
+  for (const TextLines& bad : {TextLines{"40 100m", "3 9999"}, TextLines{"7"}, TextLines{}}) {
+    s.memo3.SetLines(bad);
+    s.Button5Click();
+    EXPECT_NE(s.status, "");
+    EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
+    EXPECT_EQ(s.trackbar1.position(), 7);
+    EXPECT_EQ(s.series[SeriesId::kReference].size(), points);
+  }
+}
+
+TEST(Reference, SecondModelReplacesTheFirstAndClearsCorrectedCurves) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines(kModel);
+  s.Button5Click();
+  for (int i = 0; i < kSeriesCount; ++i) s.series.at(i).Add(0, 0, "", colors::kBlack);
+  s.memo3.SetLines({"10 9999"});
+  s.Button5Click();
+  EXPECT_EQ(s.ws.model, (DArray{0, 10, 9999}));
+  EXPECT_EQ(s.ws.nmodel, 1);
+  using enum SeriesId;
+  for (SeriesId id :
+       {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
+    EXPECT_EQ(s.series[id].size(), 0u);
+  }
+  EXPECT_EQ(s.series[kRhoXY].size(), 31u);  // measured curves untouched
+  for (const auto& p : s.series[kReference].points()) EXPECT_DOUBLE_EQ(p.y, 1.0);  // 10 ohm.m
+}
+
+TEST(Reference, BasementThicknessDoesNotChangeTheCurve) {
+  FormState a = WithSounding(30), b = WithSounding(30);
+  a.memo3.SetLines(kModel);
+  b.memo3.SetLines({"40 100", "20 45", "3 0"});
+  a.Button5Click();
+  b.Button5Click();
+  EXPECT_EQ(a.ws.refrho, b.ws.refrho);
+  EXPECT_EQ(a.ws.refphs, b.ws.refphs);
+}
+
+// Values the forward routine cannot take are refused before anything changes.
+TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines({"40 100", "0 45", "3 9999"});
+  s.Button5Click();
+  EXPECT_EQ(s.status, " TDEM model: the resistivity of layer 2 is 0 or below");
+  EXPECT_EQ(s.ws.nmodel, 0);
+  EXPECT_FALSE(s.button2_enabled);
+  EXPECT_EQ(s.trackbar1.max(), 10);
+
+  auto rows = HalfSpaceRows(30);
+  rows[5].freq = 0;  // row 6
+  FormState t;
+  t.memo1.SetLines(EdiLines(rows));
+  t.Button1Click();
+  ASSERT_EQ(t.status, "");
+  t.memo3.SetLines(kModel);
+  t.Button5Click();  // position 4: rows 1..4 are fine
+  EXPECT_EQ(t.status, "");
+  EXPECT_EQ(t.ws.nref, 4);
+  t.trackbar1.SetPosition(8);
+  t.TrackBar1Click();
+  EXPECT_EQ(t.status,
+            " TDEM curve needs positive periods: frequency 6 of the MT data is 0 or below");
+  EXPECT_EQ(t.ws.nref, 4);
+  EXPECT_EQ(t.series[SeriesId::kReference].size(), 4u);
+  EXPECT_EQ(t.updown1.max(), 4);
+  for (const auto& p : t.series[SeriesId::kReference].points()) EXPECT_TRUE(std::isfinite(p.y));
+
+  rows[5].freq = 100;
+  rows[1].freq = -5;  // row 2, inside the first four
+  FormState u;
+  u.memo1.SetLines(EdiLines(rows));
+  u.Button1Click();
+  u.memo3.SetLines(kModel);
+  u.Button5Click();
+  EXPECT_EQ(u.status,
+            " TDEM curve needs positive periods: frequency 2 of the MT data is 0 or below");
+  EXPECT_EQ(u.ws.nmodel, 0);
+  EXPECT_FALSE(u.button2_enabled);
+}
+
+}  // namespace
+}  // namespace ss
