@@ -144,3 +144,47 @@ TEST(CliForward, Failures) {
 
 }  // namespace
 }  // namespace ss
+
+namespace ss {
+namespace {
+
+// The bundled sample is a 100 ohm.m half-space with a static shift; corrected with a uniform
+// 100 ohm.m model the shift is gone at every frequency.
+TEST(CliCorrect, SampleEndToEnd) {
+  const std::string model = WriteTemp("cli_hs.mod", {"100 9999"});
+  const CliRun r = Cli({"correct", kSample, model, "--points", "10", "--at", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 120u);
+  EXPECT_EQ(lines[0], ">!****FREQUENCIES****!");
+  EXPECT_EQ(lines[1], ">FREQ     30");
+  std::size_t rho = 0;
+  while (rho < lines.size() && lines[rho] != ">RHOXY ROT=ZROT   30") ++rho;
+  ASSERT_LT(rho + 10, lines.size());
+  for (std::size_t l = rho + 1; l <= rho + 10; ++l) {
+    if (lines[l][0] == '>') continue;
+    for (std::size_t f = 0; f + 12 <= lines[l].size(); f += 12) {
+      EXPECT_EQ(lines[l].substr(f, 12), "  1.000E+002") << l;
+    }
+  }
+}
+
+TEST(CliCorrect, StopsAtTheFirstMessage) {
+  const std::string model = WriteTemp("cli_hs2.mod", {"100 9999"});
+  const std::string bad_model = WriteTemp("cli_bad2.mod", {"100m 9999"});
+  CliRun r = Cli({"correct", kSample, bad_model});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, bad_model + ": Error reading TDEM model\n");
+  EXPECT_EQ(r.out, "");
+  const std::string tiny = WriteTemp("cli_tiny.edi", testing::EdiLines(testing::HalfSpaceRows(2)));
+  r = Cli({"correct", tiny, model});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, tiny + ": No TDEM model is loaded\n");
+  EXPECT_EQ(Cli({"correct", kSample}).code, 2);
+  EXPECT_EQ(Cli({"correct", kSample, model, "--points"}).code, 2);
+  EXPECT_EQ(Cli({"correct", kSample, model, "--at", "x"}).code, 2);
+}
+
+}  // namespace
+}  // namespace ss
