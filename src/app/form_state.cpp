@@ -92,8 +92,6 @@ void FormState::UpDown1Click() {
 namespace ss {
 
 // Handlers built in later steps; each leaves the state as it is for now.
-void FormState::Button3Click() { status.clear(); }
-void FormState::Button4Click() {}
 void FormState::TidyEdiClick() { status.clear(); }
 
 }  // namespace ss

@@ -17,6 +17,8 @@ const char* const kUsage =
     "  curves FILE.edi            measured apparent resistivity and phase of every row\n"
     "  forward FILE.mod PERIOD... | --periods-of FILE.edi\n"
     "                             MT response of the layered model\n"
+    "  temix FILE.tem             TEMIX data rows as \"Get Temix data\" reads them\n"
+    "  forward-check              the 123 lines of \"MTforward\": expected beside computed\n"
     "  correct FILE.edi FILE.mod [--points N] [--at K]\n"
     "                             static shift correction; prints the corrected EDI blocks\n"
     "\n"
@@ -52,6 +54,8 @@ int RunCli(const std::vector<std::string>& args, CliEnv& env) {
   }
   if (command == "curves") return CmdCurves(rest, env);
   if (command == "forward") return CmdForward(rest, env);
+  if (command == "temix") return CmdTemix(rest, env);
+  if (command == "forward-check") return CmdForwardCheck(rest, env);
   if (command == "correct") return CmdCorrect(rest, env);
   return UsageError(env, "unknown command '" + command + "'");
 }

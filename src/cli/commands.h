@@ -10,6 +10,8 @@ namespace ss {
 
 int CmdCurves(const std::vector<std::string>& args, CliEnv& env);
 int CmdForward(const std::vector<std::string>& args, CliEnv& env);
+int CmdTemix(const std::vector<std::string>& args, CliEnv& env);
+int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env);
 int CmdCorrect(const std::vector<std::string>& args, CliEnv& env);
 
 // Prints usage (with an optional message) on stderr and returns 2.

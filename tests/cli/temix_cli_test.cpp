@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "model/forward_check.h"
+
+namespace ss {
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, false};
+  const int code = RunCli(args, env);
+  return {code, out.str(), err.str()};
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return path;
+}
+
+TEST(CliTemix, PrintsPeriodAndResistivityPerRow) {
+  const std::string path =
+      WriteTemp("cli_three.tem",
+                "sounding\r\n<DATA>\r\nh\r\nh\r\nh\r\nh\r\n1.0 x 100\r\n2 x 50 3 x 2.5e1\r\n"
+                "<END\r\n");
+  const CliRun r = Cli({"temix", path});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "# i\tperiod\trho\n"
+            "1\t" +
+                Format17(1 / 194.0) +
+                "\t100\n"
+                "2\t" +
+                Format17(2 / 194.0) +
+                "\t50\n"
+                "3\t" +
+                Format17(3 / 194.0) + "\t25\n");
+}
+
+TEST(CliTemix, FailuresAndUsage) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"cli_empty.tem", "", "(no TEMIX file is loaded?)."},
+      {"cli_nodata.tem", "1 x 100\n<END\n", "end of file reached,  identifier <DATA> not found"},
+      {"cli_bad.tem", "<DATA>\nh\nh\nh\nh\n1 x 1OO\n<END\n", "Unable to read TEMIX data"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteTemp(c.name, c.text);
+    const CliRun r = Cli({"temix", path});
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, path + ": " + c.message + "\n");
+  }
+  const CliRun missing = Cli({"temix", "/nonexistent.tem"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("/nonexistent.tem"), std::string::npos);
+
+  EXPECT_EQ(Cli({"temix"}).code, 2);
+  EXPECT_EQ(Cli({"temix", "a.tem", "b.tem"}).code, 2);
+  EXPECT_EQ(Cli({"temix", "--rows"}).code, 2);
+  EXPECT_EQ(Cli({"temix", "--help"}).code, 0);
+}
+
+TEST(CliForwardCheck, PrintsTheLinesOfMtForward) {
+  const CliRun r = Cli({"forward-check"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string expected;
+  for (const auto& line : ForwardCheckLines()) expected += line + "\n";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.out.substr(0, 9), "100  ... ");
+
+  const CliRun source = Cli({"forward-check", "--table-source"});
+  EXPECT_EQ(source.code, 0);
+  EXPECT_EQ(source.out, ForwardCheckTableSource());
+
+  EXPECT_EQ(Cli({"forward-check", "extra"}).code, 2);
+  const CliRun help = Cli({"--help"});
+  EXPECT_NE(help.out.find("  temix FILE.tem"), std::string::npos);
+  EXPECT_NE(help.out.find("  forward-check"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ss
