@@ -88,10 +88,3 @@ void FormState::UpDown1Click() {
 }
 
 }  // namespace ss
-
-namespace ss {
-
-// Handlers built in later steps; each leaves the state as it is for now.
-void FormState::TidyEdiClick() { status.clear(); }
-
-}  // namespace ss

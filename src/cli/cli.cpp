@@ -21,6 +21,7 @@ const char* const kUsage =
     "  forward-check              the 123 lines of \"MTforward\": expected beside computed\n"
     "  correct FILE.edi FILE.mod [--points N] [--at K]\n"
     "                             static shift correction; prints the corrected EDI blocks\n"
+    "  tidy FILE.edi              standard EDI file rewritten in the layout curves reads\n"
     "\n"
     "  --help                     this text\n";
 
@@ -57,6 +58,7 @@ int RunCli(const std::vector<std::string>& args, CliEnv& env) {
   if (command == "temix") return CmdTemix(rest, env);
   if (command == "forward-check") return CmdForwardCheck(rest, env);
   if (command == "correct") return CmdCorrect(rest, env);
+  if (command == "tidy") return CmdTidy(rest, env);
   return UsageError(env, "unknown command '" + command + "'");
 }
 

@@ -14,25 +14,27 @@ bool IsHelp(const std::vector<std::string>& args) {
 
 int CmdCurves(const std::vector<std::string>& args, CliEnv& env) {
   if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli curves FILE.edi\n"
+    env.out << "usage: staticshift-cli curves [--tidy] FILE.edi\n"
                "Loads the EDI file as the window does, runs \"Get MT  tensor\" and prints one\n"
-               "tab-separated row per frequency.\n";
+               "tab-separated row per frequency. --tidy runs \"Tidy EDI\" on the file first.\n";
     return 0;
   }
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    return UsageError(env, "curves takes exactly one EDI file");
+  bool tidy = false;
+  std::vector<std::string> files;
+  for (const auto& a : args) {
+    if (a == "--tidy") {
+      tidy = true;
+    } else if (a.empty() || a[0] == '-') {
+      return UsageError(env, "unknown option '" + a + "'");
+    } else {
+      files.push_back(a);
+    }
   }
-  const std::string& path = args[0];
+  if (files.size() != 1) return UsageError(env, "curves takes exactly one EDI file");
+  const std::string& path = files[0];
   FormState state;
-  if (auto error = state.FileNameEdit1AcceptFileName(path)) {
-    env.err << "staticshift-cli: " << *error << "\n";
-    return 1;
-  }
-  state.Button1Click();
-  if (!state.status.empty()) {
-    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
-    return 1;
-  }
+  if (!LoadEdiForCli(state, path, tidy, env)) return 1;
+  if (!GetMtTensorForCli(state, path, tidy, env)) return 1;
   const Workspace& ws = state.ws;
   env.out << "# i\tfreq\tperiod\trhoxx\trhoxy\trhoyx\trhoyy\tphsxx\tphsxy\tphsyx\tphsyy\n";
   for (int i = 1; i <= ws.nfreq; ++i) {

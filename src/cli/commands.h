@@ -13,6 +13,16 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env);
 int CmdTemix(const std::vector<std::string>& args, CliEnv& env);
 int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env);
 int CmdCorrect(const std::vector<std::string>& args, CliEnv& env);
+int CmdTidy(const std::vector<std::string>& args, CliEnv& env);
+
+// Loads path into the EDI view as the file chooser does and, when tidy is set, runs "Tidy EDI"
+// on it. Failures go to stderr ("staticshift-cli: ..." for a file that cannot be read,
+// "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report line on success.
+// Returns false on failure.
+bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env);
+// Runs "Get MT  tensor". On failure prints "FILE: MESSAGE" on stderr, followed by a hint to try
+// --tidy when the text was not tidied, and returns false.
+bool GetMtTensorForCli(FormState& state, const std::string& path, bool tidied, CliEnv& env);
 
 // Prints usage (with an optional message) on stderr and returns 2.
 int UsageError(CliEnv& env, const std::string& message);

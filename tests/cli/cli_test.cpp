@@ -74,7 +74,9 @@ TEST(CliCurves, FailuresAndUsage) {
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, bad_path +
                             ": end of file reached,  identifier NFREQ= not found. If exists please "
-                            "put space after NFREQ=\n");
+                            "put space after NFREQ=\n"
+                            "hint: try --tidy to rewrite a standard EDI file into the layout this "
+                            "reader takes\n");
 
   const CliRun missing = Cli({"curves", "/nonexistent.edi"});
   EXPECT_EQ(missing.code, 1);

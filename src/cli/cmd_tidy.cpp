@@ -1,0 +1,53 @@
+// staticshift-cli tidy FILE.edi: "Tidy EDI" on a file, the tidied text on stdout. Also the
+// loading of an EDI file shared by the commands that take one.
+#include <ostream>
+
+#include "cli/commands.h"
+
+namespace ss {
+
+bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env) {
+  if (auto error = state.FileNameEdit1AcceptFileName(path)) {
+    env.err << "staticshift-cli: " << *error << "\n";
+    return false;
+  }
+  if (!tidy) return true;
+  // The button replaces the view's lines only when it succeeds.
+  const auto revision = state.memo1.revision();
+  state.TidyEdiClick();
+  if (state.memo1.revision() == revision) {
+    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+    return false;
+  }
+  env.err << TrimLeadingBlanks(state.status) << "\n";
+  return true;
+}
+
+bool GetMtTensorForCli(FormState& state, const std::string& path, bool tidied, CliEnv& env) {
+  state.Button1Click();
+  if (state.status.empty()) return true;
+  env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+  if (!tidied) {
+    env.err << "hint: try --tidy to rewrite a standard EDI file into the layout this reader "
+               "takes\n";
+  }
+  return false;
+}
+
+int CmdTidy(const std::vector<std::string>& args, CliEnv& env) {
+  if (IsHelp(args)) {
+    env.out << "usage: staticshift-cli tidy FILE.edi\n"
+               "Loads the EDI file as the window does, runs \"Tidy EDI\" and prints the tidied\n"
+               "text, which \"Get MT  tensor\" reads; what changed goes to stderr.\n";
+    return 0;
+  }
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    return UsageError(env, "tidy takes exactly one EDI file");
+  }
+  FormState state;
+  if (!LoadEdiForCli(state, args[0], true, env)) return 1;
+  for (const auto& line : state.memo1.lines()) env.out << line << '\n';
+  return 0;
+}
+
+}  // namespace ss

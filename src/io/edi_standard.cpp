@@ -1,0 +1,278 @@
+// EDI reader by keywords.
+//
+// Every line whose first non-blank character is ">" is a marker: a comment (">!"), the end
+// (">END"), a section (">HEAD", ">INFO", ">=..."), a measurement definition (">HMEAS", ">EMEAS")
+// or the header of a data block. Lines between markers belong to the last marker: option lines
+// in the head, free text in >INFO, values in a data block. A comment line does not change the
+// section whose options follow it, but it ends the values of a block; comment lines right above
+// a block header (no blank line between) introduce that block.
+#include "io/edi_standard.h"
+
+#include <cmath>
+
+#include "core/numconv.h"
+
+namespace ss {
+
+namespace {
+
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+inline bool IsSeparator(char c) {
+  return IsBlank(c) || c == ',';
+}
+
+inline char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = Upper(c);
+  return u;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+void AppendWords(std::string_view text, std::vector<std::string>& words) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && IsSeparator(text[i])) ++i;
+    if (i == n) break;
+    const std::size_t start = i;
+    while (i < n && !IsSeparator(text[i])) ++i;
+    words.emplace_back(text.substr(start, i - start));
+  }
+}
+
+enum class MarkerKind { kNone, kComment, kEnd, kSection, kMeasurement, kBlock };
+
+struct Marker {
+  MarkerKind kind = MarkerKind::kNone;
+  std::string keyword;   // upper case
+  std::size_t rest = 0;  // where the text after the keyword starts
+};
+
+Marker ReadMarker(std::string_view line) {
+  Marker m;
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || line[i] != '>') return m;
+  ++i;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i == line.size() || line[i] == '!') {
+    m.kind = MarkerKind::kComment;
+    return m;
+  }
+  const std::size_t start = i;
+  if (line[i] == '=') ++i;  // section names begin with "="
+  while (i < line.size() && !IsSeparator(line[i]) && line[i] != '/' && line[i] != '=') ++i;
+  m.keyword = UpperCase(line.substr(start, i - start));
+  m.rest = i;
+  if (m.keyword == "END") {
+    m.kind = MarkerKind::kEnd;
+  } else if (m.keyword == "HEAD" || m.keyword == "INFO" || m.keyword[0] == '=') {
+    m.kind = MarkerKind::kSection;
+  } else if (m.keyword == "HMEAS" || m.keyword == "EMEAS") {
+    m.kind = MarkerKind::kMeasurement;
+  } else {
+    m.kind = MarkerKind::kBlock;
+  }
+  return m;
+}
+
+// The header's options (before "//") and its "//n" count.
+void ReadHeader(std::string_view rest, EdiBlock& block) {
+  const std::size_t slashes = rest.find("//");
+  block.options = ParseEdiOptions(rest.substr(0, slashes));
+  if (slashes == std::string_view::npos) return;
+  std::size_t i = slashes + 2;
+  while (i < rest.size() && IsBlank(rest[i])) ++i;
+  std::size_t j = i;
+  while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9') ++j;
+  std::int32_t n = 0;
+  if (j > i && StrToInt32(rest.substr(i, j - i), n)) block.count = n;
+}
+
+bool IsNanOrInf(std::string_view w) {
+  if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
+  return EqualsNoCase(w, "NAN") || EqualsNoCase(w, "INF") || EqualsNoCase(w, "INFINITY");
+}
+
+}  // namespace
+
+std::vector<EdiOption> ParseEdiOptions(std::string_view text) {
+  std::vector<EdiOption> options;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && IsSeparator(text[i])) ++i;
+    if (i == n) break;
+    const std::size_t key_begin = i;
+    while (i < n && !IsSeparator(text[i]) && text[i] != '=') ++i;
+    const std::size_t key_end = i;
+    std::size_t j = i;
+    while (j < n && IsBlank(text[j])) ++j;
+    if (key_end == key_begin || j == n || text[j] != '=') {
+      if (key_end == key_begin) ++i;  // a stray "="
+      continue;
+    }
+    ++j;  // past "="
+    std::size_t v = j;
+    while (v < n && IsBlank(text[v])) ++v;
+    std::size_t v_end = v;
+    if (v < n && text[v] == '"') {
+      const std::size_t close = text.find('"', v + 1);
+      v_end = close == std::string_view::npos ? n : close + 1;
+    } else {
+      while (v_end < n && !IsSeparator(text[v_end])) ++v_end;
+      // "KEY= NEXT=..." : the word after "=" is the next option, this one has no value.
+      if (text.substr(v, v_end - v).find('=') != std::string_view::npos) v_end = v;
+    }
+    EdiOption option;
+    option.key = UpperCase(text.substr(key_begin, key_end - key_begin));
+    option.value = std::string(text.substr(v, v_end - v));
+    option.begin = key_begin;
+    option.end = v_end > v ? v_end : j;
+    i = option.end;
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+const EdiOption* EdiBlock::Option(std::string_view key) const {
+  for (const auto& o : options) {
+    if (o.key == key) return &o;
+  }
+  return nullptr;
+}
+
+const EdiBlock* EdiFile::Find(std::string_view keyword) const {
+  for (const auto& b : blocks) {
+    if (b.keyword == keyword) return &b;
+  }
+  return nullptr;
+}
+
+int EdiFile::CountOf(std::string_view keyword) const {
+  int n = 0;
+  for (const auto& b : blocks) n += b.keyword == keyword ? 1 : 0;
+  return n;
+}
+
+bool EdiFile::HasSection(std::string_view name) const {
+  for (const auto& s : sections) {
+    if (s == name) return true;
+  }
+  return false;
+}
+
+EdiFile ParseEdi(const TextLines& lines) {
+  EdiFile file;
+  file.end_line = lines.size();
+  bool head_done = false;
+  enum class Context { kOptions, kFreeText, kValues, kNone } context = Context::kOptions;
+  bool in_data_section = false;   // options of a =...SECT section
+  std::string nfreq_head;         // NFREQ= outside the data sections
+  std::size_t comments_from = 0;  // first line of the run of comment lines just above this one
+  bool after_comment = false;
+  EdiBlock* open = nullptr;
+
+  auto read_options = [&](std::string_view text, std::size_t line) {
+    for (const auto& o : ParseEdiOptions(text)) {
+      if (o.key == "NFREQ") {
+        if (!head_done) file.nfreq_lines.push_back(line);
+        if (in_data_section && file.nfreq_word.empty()) file.nfreq_word = o.value;
+        if (!in_data_section && nfreq_head.empty()) nfreq_head = o.value;
+      } else if (o.key == "EMPTY" && file.empty_word.empty()) {
+        double v = 0;
+        if (StrToDouble(o.value, v) && v != 0) {
+          file.empty_word = o.value;
+          file.empty = v;
+        }
+      }
+    }
+  };
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    const Marker marker = ReadMarker(line);
+    if (marker.kind != MarkerKind::kNone && open != nullptr) {
+      open->end = i;
+      open = nullptr;
+    }
+    if (marker.kind == MarkerKind::kEnd) {
+      file.end_line = i;
+      file.has_end = true;
+      break;
+    }
+    if (marker.kind == MarkerKind::kComment) {
+      if (!after_comment) comments_from = i;
+      after_comment = true;
+      if (context == Context::kValues) context = Context::kNone;
+      continue;
+    }
+    switch (marker.kind) {
+      case MarkerKind::kSection:
+        file.sections.push_back(marker.keyword);
+        context = marker.keyword == "INFO" ? Context::kFreeText : Context::kOptions;
+        in_data_section = marker.keyword.size() > 4 &&
+                          marker.keyword.compare(marker.keyword.size() - 4, 4, "SECT") == 0;
+        if (context == Context::kOptions) read_options(line.substr(marker.rest), i);
+        break;
+      case MarkerKind::kMeasurement:
+        context = Context::kOptions;
+        in_data_section = false;
+        break;
+      case MarkerKind::kBlock: {
+        EdiBlock block;
+        block.keyword = marker.keyword;
+        block.header = i;
+        block.first = after_comment ? comments_from : i;
+        ReadHeader(line.substr(marker.rest), block);
+        if (!head_done) {
+          file.head_end = block.first;
+          head_done = true;
+        }
+        block.end = lines.size();
+        file.blocks.push_back(std::move(block));
+        open = &file.blocks.back();
+        context = Context::kValues;
+        break;
+      }
+      default:  // not a marker
+        if (context == Context::kValues) {
+          AppendWords(line, file.blocks.back().values);
+        } else if (context == Context::kOptions) {
+          read_options(line, i);
+        }
+        break;
+    }
+    after_comment = false;
+  }
+  if (open != nullptr) open->end = file.end_line;
+  if (!head_done) file.head_end = file.end_line;
+  if (file.nfreq_word.empty()) file.nfreq_word = nfreq_head;
+  return file;
+}
+
+EdiValueKind ClassifyEdiValue(std::string_view word, double empty, double& value) {
+  if (IsNanOrInf(word)) return EdiValueKind::kMissing;
+  if (!StrToDouble(word, value)) return EdiValueKind::kNotANumber;
+  // EMPTY is written in many forms (1.0E32, 1.000000e+032, 0.1000000E+33); compare the values,
+  // with either sign.
+  const double e = std::fabs(empty);
+  if (e > 0 && std::fabs(std::fabs(value) - e) <= 1e-6 * e) return EdiValueKind::kMissing;
+  return EdiValueKind::kNumber;
+}
+
+}  // namespace ss

@@ -1,0 +1,38 @@
+// "Tidy EDI": rewrites an EDI file as written in the field into the narrow positional layout that
+// "Get MT  tensor" reads, carrying the same numbers.
+//
+// The tidied text is the file's head (everything before its first data block) with its NFREQ=
+// line written as "NFREQ= n"; then the frequency, rotation and twelve impedance blocks in the
+// reader's order, each group introduced by the comment line the corrected-blocks writer uses;
+// then the file's other data blocks unchanged; then ">END". Values are the words of the file,
+// not reformatted numbers. Rows are ordered by decreasing frequency; rows with a missing
+// frequency, rotation angle or impedance value are left out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/text_lines.h"
+
+namespace ss {
+
+struct TidiedEdi {
+  TextLines lines;              // the tidied text
+  std::string report;           // one status line saying what changed, beginning with a blank
+  int rows = 0;                 // rows written
+  int dropped = 0;              // rows left out for a missing value
+  bool reordered = false;       // rows were not in order of decreasing frequency
+  bool rotation_added = false;  // no ZROT block: rotation angles of 0 written
+  std::vector<std::string> variances_added;  // .VAR blocks absent from the file, written as 0
+  int variances_replaced = 0;                // NaN/INF variances written as the file's EMPTY value
+  bool count_line_added = false;             // the head had no NFREQ= line
+};
+
+// Tidies the lines of an EDI file. Returns a message (beginning with a blank, or the reader's
+// "(no EDI file is loaded ?)" for an empty text) when the file cannot be tidied: no impedance
+// blocks, a block whose number of values differs from the frequency count, a value that is not a
+// number, no complete row, or more rows than the reader takes. out is complete only on success.
+std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out);
+
+}  // namespace ss

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "cli/commands.h"
+
+namespace ss {
+namespace {
+
+struct CliRun {
+  int code;
+  std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, false};
+  const int code = RunCli(args, env);
+  return {code, out.str(), err.str()};
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// A field file: CRLF line ends, no final newline, count in lower case, ascending frequencies.
+const std::string kFieldEdi =
+    ">HEAD\r\n  DATAID=\"S1\"\r\n>=MTSECT\r\n  nfreq=2\r\n"
+    ">FREQ //2\r\n  1.0 10.0\r\n>ZROT //2\r\n  0 0\r\n"
+    ">ZXXR //2\r\n  0.1 0.2\r\n>ZXXI //2\r\n  0.1 0.2\r\n>ZXX.VAR //2\r\n  0.01 0.01\r\n"
+    ">ZXYR //2\r\n  10 30\r\n>ZXYI //2\r\n  10 30\r\n>ZXY.VAR //2\r\n  0.01 0.01\r\n"
+    ">ZYXR //2\r\n  -10 -30\r\n>ZYXI //2\r\n  -10 -30\r\n>ZYX.VAR //2\r\n  0.01 0.01\r\n"
+    ">ZYYR //2\r\n  0.1 0.2\r\n>ZYYI //2\r\n  0.1 0.2\r\n>ZYY.VAR //2\r\n  0.01 0.01\r\n>END";
+
+const std::string kHint =
+    "hint: try --tidy to rewrite a standard EDI file into the layout this reader takes\n";
+
+TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
+  const std::string path = WriteTemp("cli_tidy_field.edi", kFieldEdi);
+  const CliRun r = Cli({"tidy", path});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "Tidied: 2 frequencies, rows reordered\n");
+  EXPECT_EQ(r.out.substr(0, 33), ">HEAD\n  DATAID=\"S1\"\n>=MTSECT\n  NF");
+  EXPECT_NE(r.out.find("\n  NFREQ= 2\n>!****FREQUENCIES****!\n>FREQ //2\n"), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), ">END\n");
+
+  // What it prints is what the reader takes.
+  const std::string tidied = WriteTemp("cli_tidy_out.edi", r.out);
+  const CliRun curves = Cli({"curves", tidied});
+  EXPECT_EQ(curves.code, 0) << curves.err;
+}
+
+TEST(CliTidy, CurvesWithTidyInEitherPlace) {
+  const std::string path = WriteTemp("cli_curves_field.edi", kFieldEdi);
+  const CliRun plain = Cli({"curves", path});
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(plain.err,
+            path +
+                ": end of file reached,  identifier NFREQ= not found. If exists please put space "
+                "after NFREQ=\n" +
+                kHint);
+
+  const CliRun before = Cli({"curves", "--tidy", path});
+  const CliRun after = Cli({"curves", path, "--tidy"});
+  ASSERT_EQ(before.code, 0) << before.err;
+  EXPECT_EQ(before.err, "Tidied: 2 frequencies, rows reordered\n");
+  EXPECT_EQ(after.code, 0);
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(after.err, before.err);
+  EXPECT_NE(before.out.find("\n1\t10\t0.10000000000000001\t"), std::string::npos) << before.out;
+}
+
+TEST(CliTidy, FailuresAndUsage) {
+  const std::string spectra = WriteTemp(
+      "cli_tidy_spectra.edi", ">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END\n");
+  const std::string message =
+      ": Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
+      "impedances (>ZXXR ... >ZYYI blocks) first\n";
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"tidy", spectra}, {"curves", "--tidy", spectra}}) {
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, spectra + message);  // no hint after a tidy that failed
+  }
+  const std::string empty_path = WriteTemp("cli_tidy_empty.edi", "");
+  const CliRun missing = Cli({"tidy", "/nonexistent/x.edi"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err.rfind("staticshift-cli: ", 0), 0u);
+  EXPECT_NE(missing.err.find("/nonexistent/x.edi"), std::string::npos);
+  const CliRun empty = Cli({"tidy", empty_path});
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_EQ(empty.err, empty_path + ": (no EDI file is loaded ?)\n");
+
+  EXPECT_EQ(Cli({"tidy"}).code, 2);
+  EXPECT_EQ(Cli({"tidy", "a.edi", "b.edi"}).code, 2);
+  EXPECT_EQ(Cli({"tidy", "--tidy"}).code, 2);
+  EXPECT_EQ(Cli({"curves", "--tidy"}).code, 2);
+  EXPECT_EQ(Cli({"curves", "--tiddy", spectra}).code, 2);
+  EXPECT_EQ(Cli({"tidy", "--help"}).code, 0);
+  EXPECT_NE(Cli({"--help"}).out.find("tidy FILE.edi"), std::string::npos);
+}
+
+TEST(CliTidy, SharedLoaderReportsLikeTheCommands) {
+  const std::string path = WriteTemp("cli_loader_field.edi", kFieldEdi);
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, false};
+  FormState state;
+  ASSERT_TRUE(LoadEdiForCli(state, path, false, env));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_FALSE(GetMtTensorForCli(state, path, false, env));
+  EXPECT_NE(err.str().find(kHint), std::string::npos);
+
+  err.str("");
+  ASSERT_TRUE(LoadEdiForCli(state, path, true, env));
+  EXPECT_EQ(err.str(), "Tidied: 2 frequencies, rows reordered\n");
+  err.str("");
+  EXPECT_TRUE(GetMtTensorForCli(state, path, true, env));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(state.ws.nfreq, 2);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace ss

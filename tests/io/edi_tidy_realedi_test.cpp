@@ -1,0 +1,150 @@
+// "Tidy EDI" on the EDI files of public repositories, when they are present beside the project.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "core/numconv.h"
+#include "io/edi_reader.h"
+#include "io/edi_standard.h"
+#include "io/edi_tidy.h"
+
+namespace ss {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Row = std::array<double, 14>;
+
+// Every regular file under the real-file folder, by path relative to it.
+std::map<std::string, fs::path> RealFiles() {
+  std::map<std::string, fs::path> files;
+  const fs::path dir(STATICSHIFT_REALEDI_DIR);
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).generic_string()] = e.path();
+  }
+  return files;
+}
+
+// The rows of a file as the keyword reader gives them: those with a frequency, a rotation angle
+// (0 without a rotation block) and all eight impedance values, by decreasing frequency; variances
+// 0 without their block, NaN/INF variances as the file's EMPTY value.
+std::vector<Row> KeywordRows(const TextLines& lines) {
+  const EdiFile f = ParseEdi(lines);
+  const char* names[14] = {"FREQ",    "ZROT", "ZXXR", "ZXXI",    "ZXX.VAR", "ZXYR", "ZXYI",
+                           "ZXY.VAR", "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR",    "ZYYI", "ZYY.VAR"};
+  const EdiBlock* blocks[14];
+  for (int k = 0; k < 14; ++k) blocks[k] = f.Find(names[k]);
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < blocks[0]->values.size(); ++i) {
+    Row r{};
+    bool complete = true;
+    for (int k = 0; k < 14; ++k) {
+      if (blocks[k] == nullptr) continue;
+      const bool variance = k >= 2 && (k - 2) % 3 == 2;
+      double v = 0;
+      const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i], f.empty, v);
+      EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i];
+      if (kind == EdiValueKind::kMissing && !variance) complete = false;
+      r[k] = kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i], v)
+                 ? f.empty
+                 : v;
+    }
+    if (complete) rows.push_back(r);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a[0] > b[0]; });
+  return rows;
+}
+
+std::vector<Row> ReadBack(const TextLines& lines, std::string& status) {
+  auto scratch = std::make_unique<EdiScratch>();
+  status = ReadEdiImpedances(lines, *scratch).value_or("");
+  std::vector<Row> rows;
+  for (int i = 1; i <= scratch->nfreq; ++i) {
+    Row r;
+    for (int k = 0; k < 14; ++k) r[k] = static_cast<double>(scratch->rows[i][k]);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+const std::string kSpectra =
+    " Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
+    "impedances (>ZXXR ... >ZYYI blocks) first";
+const std::string kRhoPhase =
+    " Cannot tidy: the file holds only apparent resistivity and phase blocks (>RHOXY, >PHSXY ...), "
+    "no impedances; they cannot be rebuilt from these";
+const std::string kScalar =
+    " Cannot tidy: no frequency has all four impedance components; ZXX, ZYX, ZYY hold only missing "
+    "values";
+
+// The EDI files that are not tidied, and why.
+const std::map<std::string, std::string> kRefused = {
+    {"Py4MTX/Phoenix1.edi", kSpectra},
+    {"Py4MTX/Phoenix2025.edi", kSpectra},
+    {"mt_metadata/tf_edi_phoenix.edi", kSpectra},
+    {"mt_metadata/tf_edi_quantec.edi", kSpectra},
+    {"mt_metadata/tf_edi_spectra_in.edi", kSpectra},
+    {"mtpy/15125A_spe.edi", kSpectra},
+    {"mt_metadata/tf_edi_rho_only.edi", kRhoPhase},
+    {"rjmcmcmt/Synthetic_Model_1_noise.edi", kRhoPhase},
+    {"pycsamt/csa100.edi", kScalar},
+    {"pycsamt/S00_emap.2021.edi", kScalar},
+    {"pycsamt/T2.000.edi", " Cannot tidy: block >FREQ holds 29 values, but NFREQ= says 39"},
+};
+
+TEST(EdiTidyRealFiles, ImpedanceFilesTidyAndCarryTheSameNumbers) {
+  const auto files = RealFiles();
+  if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
+  int tidied = 0;
+  for (const auto& [name, path] : files) {
+    if (path.extension() != ".edi") continue;
+    SCOPED_TRACE(name);
+    TextLines lines;
+    ASSERT_EQ(LoadTextFile(path.string(), lines), std::nullopt);
+    TidiedEdi t;
+    const auto error = TidyEdi(lines, t);
+    if (const auto refused = kRefused.find(name); refused != kRefused.end()) {
+      EXPECT_EQ(error.value_or("(tidied)"), refused->second);
+      continue;
+    }
+    ASSERT_EQ(error, std::nullopt) << *error;
+    std::string status;
+    const std::vector<Row> got = ReadBack(t.lines, status);
+    EXPECT_EQ(status, "");
+    const std::vector<Row> expected = KeywordRows(lines);
+    EXPECT_EQ(static_cast<int>(got.size()), t.rows);
+    EXPECT_EQ(got, expected);
+    for (std::size_t i = 1; i < got.size(); ++i) EXPECT_GE(got[i - 1][0], got[i][0]);
+    ++tidied;
+  }
+  EXPECT_GE(tidied, 40);
+}
+
+TEST(EdiTidyRealFiles, NoFileMakesItStumble) {
+  // Model files, TEM data and the notes too: each gives a message or a text that reads.
+  const auto files = RealFiles();
+  if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
+  for (const auto& [name, path] : files) {
+    SCOPED_TRACE(name);
+    TextLines lines;
+    ASSERT_EQ(LoadTextFile(path.string(), lines), std::nullopt);
+    TidiedEdi t;
+    if (const auto error = TidyEdi(lines, t)) {
+      EXPECT_FALSE(error->empty());
+      continue;
+    }
+    std::string status;
+    ReadBack(t.lines, status);
+    EXPECT_EQ(status, "");
+  }
+}
+
+}  // namespace
+}  // namespace ss
