@@ -36,7 +36,7 @@ std::string WriteTemp(const std::string& name, const TextLines& lines) {
   return path;
 }
 
-const std::string kSample = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/halfspace.edi";
+const std::string kSample = std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/halfspace.edi";
 
 TEST(CliCurves, PrintsOneRowPerFrequency) {
   const CliRun r = Cli({"curves", kSample});

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes data/sample/halfspace.edi: a 30-frequency MT sounding over a uniform 100 ohm.m
+"""Writes tests/data/halfspace.edi, a test fixture: a 30-frequency MT sounding over a uniform 100 ohm.m
 half-space, in the layout "Get MT  tensor" reads, with a static shift on the off-diagonal
 components (Zxy scaled by 0.6, Zyx by 1.8) and small non-zero diagonal components.
 
 Impedance in mV/km per nT: Z = sqrt(5 * rho / T) * exp(i * pi / 4).
-Run from the project root:  python3 scripts/make_sample.py
+Run from the project root:  python3 tests/data/make_halfspace.py
 """
 import cmath
 import math
@@ -69,8 +69,7 @@ for name, zs in (("ZXX", zxx), ("ZXY", zxy), ("ZYX", zyx), ("ZYY", zyy)):
     out += [">%s.VAR ROT=ZROT //%d" % (name, NFREQ)] + block(var(zs))
 out += [">END", ""]
 
-path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample",
-                    "halfspace.edi")
+path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "halfspace.edi")
 with open(path, "w", newline="\n") as f:
     f.write("\n".join(out))
 print("wrote", os.path.normpath(path))

@@ -1,0 +1,375 @@
+// The main window.
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "ui/form_texts.h"
+
+namespace ss {
+
+namespace {
+
+const QColor kMoneyGreen(192, 220, 192);
+
+QFont FixedFont(int pixel_size, bool bold = false) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setPixelSize(pixel_size);
+  f.setBold(bold);
+  return f;
+}
+
+QFont SansFont(int pixel_size) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixel_size);
+  return f;
+}
+
+// The system's gradient active caption colour: the palette's highlight, lightened towards the
+// base colour as title bars shade it.
+QColor GradientActiveCaption(const QPalette& palette) {
+  const QColor h = palette.color(QPalette::Active, QPalette::Highlight);
+  const QColor b = palette.color(QPalette::Active, QPalette::Base);
+  auto mix = [](int a, int c) { return (35 * a + 65 * c) / 100; };
+  return QColor(mix(h.red(), b.red()), mix(h.green(), b.green()), mix(h.blue(), b.blue()));
+}
+
+template <typename W>
+W* Named(W* widget, const char* name, const QRect& geometry) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, const QRect& r) {
+  return Named(new QPushButton(QString::fromUtf8(text), parent), name, r);
+}
+
+// A label sized to its text, with its top left corner at (left, top).
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setTextFormat(Qt::PlainText);
+  label->adjustSize();
+  label->move(left, top);
+  return label;
+}
+
+enum class Scroll { kAlways, kNeeded, kVerticalNeeded, kNone };
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QRect& r, const QFont& font,
+                         Scroll scroll, bool wrap) {
+  auto* memo = Named(new QPlainTextEdit(parent), name, r);
+  memo->setReadOnly(true);
+  memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  memo->setUndoRedoEnabled(false);
+  memo->setFont(font);
+  memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  QPalette palette = memo->palette();
+  palette.setColor(QPalette::Text, Qt::black);
+  memo->setPalette(palette);
+  switch (scroll) {
+    case Scroll::kAlways:
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      break;
+    case Scroll::kNeeded:
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      break;
+    case Scroll::kVerticalNeeded:
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      break;
+    case Scroll::kNone:
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      break;
+  }
+  return memo;
+}
+
+template <std::size_t N>
+QString JoinLines(const std::array<const char*, N>& lines) {
+  QStringList list;
+  for (const char* line : lines) list << QString::fromUtf8(line);
+  return list.join(QLatin1Char('\n'));
+}
+
+std::string FileNameBytes(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  // The window: fixed dialog border with the close button only, money green.
+  setObjectName(QStringLiteral("Form1"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setWindowTitle(QStringLiteral("Static shift correction software"));
+  setFixedSize(1019, 658);
+  move(322, 142);
+  setFont(SansFont(12));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kMoneyGreen);
+  setPalette(palette);
+  setAutoFillBackground(true);
+
+  // The tabs.
+  PageControl1 = Named(new QTabWidget(this), "PageControl1", QRect(0, 0, 1016, 632));
+  TabSheet1 = new QWidget;
+  TabSheet2 = new QWidget;
+  TabSheet3 = new QWidget;
+  TabSheet5 = new QWidget;
+  TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+  TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+  TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+  TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+  PageControl1->addTab(TabSheet1, QStringLiteral("  Plots  "));
+  PageControl1->addTab(TabSheet2, QStringLiteral("  Input  "));
+  PageControl1->addTab(TabSheet3, QStringLiteral("  Output  "));
+  PageControl1->addTab(TabSheet5, QStringLiteral("Note"));
+  PageControl1->setCurrentWidget(TabSheet2);
+
+  // Plots page: the two charts and the control panel.
+  plots_ = std::make_unique<PlotPanel>(TabSheet1);
+  Panel1 = Named(new BevelPanel(GradientActiveCaption(QApplication::palette()), true, 3, TabSheet1),
+                 "Panel1", QRect(748, 370, 256, 234));
+  Button1 = MakeButton(Panel1, "Button1", "Get MT  tensor", QRect(8, 8, 104, 25));
+  Button5 = MakeButton(Panel1, "Button5", "Get TDEM model", QRect(136, 8, 104, 25));
+  Button3 = MakeButton(Panel1, "Button3", "Get Temix data", QRect(8, 40, 104, 25));
+  Button3->setEnabled(false);
+  Label2 = MakeLabel(Panel1, "Label2", "TDEM plot points :", 16, 72);
+  TrackBar1 = Named(new TrackBar(Panel1), "TrackBar1", QRect(8, 88, 240, 40));
+  TrackBar1->setRange(0, 10);
+  TrackBar1->setValue(0);
+  Label7 = MakeLabel(Panel1, "Label7", "Adjustment at TDEM point  :", 8, 161);
+  Label1 = Named(new QLabel(QStringLiteral("1"), Panel1), "Label1", QRect(160, 152, 17, 32));
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setFont(FixedFont(27, true));
+  QPalette black_text = Label1->palette();
+  black_text.setColor(QPalette::WindowText, Qt::black);
+  Label1->setPalette(black_text);
+  UpDown1 = Named(new UpDown(Panel1), "UpDown1", QRect(200, 152, 48, 25));
+  Button2 = MakeButton(Panel1, "Button2", "Adjust !", QRect(8, 192, 104, 25));
+  Button2->setToolTip(
+      QStringLiteral("pick a point that represents the common trend and\nminimizes the phase "
+                     "change ."));
+  Button2->setEnabled(false);
+
+  // Input page.
+  Label3 = MakeLabel(TabSheet2, "Label3", "EDI FILES", 16, 10);
+  ButtonTidy = MakeButton(TabSheet2, "ButtonTidy", "Tidy EDI", QRect(564, 5, 80, 25));
+  Memo1 =
+      MakeMemo(TabSheet2, "Memo1", QRect(4, 34, 640, 538), FixedFont(12), Scroll::kAlways, false);
+  FileNameEdit1 =
+      Named(new FileNameEdit(QStringLiteral("*.edi"), QStringLiteral("EDI FILES"), TabSheet2),
+            "FileNameEdit1", QRect(4, 578, 616, 23));
+  Label4 = MakeLabel(TabSheet2, "Label4", "TEMIX FILE :", 660, 10);
+  Memo2 =
+      MakeMemo(TabSheet2, "Memo2", QRect(660, 34, 324, 218), FixedFont(13), Scroll::kAlways, false);
+  Memo2->setEnabled(false);
+  FileNameEdit2 =
+      Named(new FileNameEdit(QStringLiteral("*.tem"), QStringLiteral("TEMIX file"), TabSheet2),
+            "FileNameEdit2", QRect(662, 258, 303, 23));
+  FileNameEdit2->setEnabled(false);
+  Label5 = MakeLabel(TabSheet2, "Label5", "TDEM model", 662, 314);
+  Button4 = MakeButton(TabSheet2, "Button4", "MTforward", QRect(911, 306, 75, 25));
+  Button4->setEnabled(false);
+  Memo3 = MakeMemo(TabSheet2, "Memo3", QRect(662, 346, 324, 216), FixedFont(13), Scroll::kAlways,
+                   false);
+  FileNameEdit3 =
+      Named(new FileNameEdit(QStringLiteral("*.mod"), QStringLiteral("TDEM model"), TabSheet2),
+            "FileNameEdit3", QRect(662, 570, 303, 23));
+
+  // Output page.
+  Label6 = MakeLabel(TabSheet3, "Label6", "Corrected tensors ", 11, 10);
+  Memo4 =
+      MakeMemo(TabSheet3, "Memo4", QRect(4, 34, 992, 562), FixedFont(13), Scroll::kNeeded, false);
+
+  // Note page.
+  Memo5 =
+      MakeMemo(TabSheet5, "Memo5", QRect(12, 10, 736, 562), font(), Scroll::kVerticalNeeded, true);
+  Memo5->setPlainText(JoinLines(kNoteLines));
+  Memo6 = MakeMemo(TabSheet5, "Memo6", QRect(764, 10, 232, 560), font(), Scroll::kNone, true);
+  Memo6->setPlainText(JoinLines(kHowToLines));
+
+  // Status bar: contact, an empty panel, the actions' messages.
+  StatusBar1 = Named(new QStatusBar(this), "StatusBar1", QRect(0, 635, 1019, 23));
+  StatusBar1->setSizeGripEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    StatusPanels[i] = new QLabel(StatusBar1);
+    StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    StatusPanels[i]->setTextFormat(Qt::PlainText);
+    StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  }
+  StatusPanels[0]->setFixedWidth(200);
+  StatusPanels[1]->setFixedWidth(50);
+  StatusPanels[0]->setText(QString::fromUtf8(kStatusContact));
+  StatusBar1->addWidget(StatusPanels[0]);
+  StatusBar1->addWidget(StatusPanels[1]);
+  StatusBar1->addWidget(StatusPanels[2], 1);
+
+  // The start-up notice over the tabs, above the status bar.
+  Panel2 = Named(new BevelPanel(kMoneyGreen, false, 1, this), "Panel2", QRect(0, 0, 1019, 635));
+  Panel2->setCaption(QStringLiteral("This software  is intended for exercise only."));
+  Image1 = Named(new QLabel(Panel2), "Image1", QRect(144, 8, 752, 504));
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setPixmap(QPixmap(QStringLiteral(":/staticshift/startup.jpg")));
+  StaticText1 = Named(
+      new QLabel(QStringLiteral("This  software is intended for exercise purpose only."), Panel2),
+      "StaticText1", QRect(352, 552, 376, 17));
+  StaticText1->setTextFormat(Qt::PlainText);
+  StaticText1->setFont(SansFont(16));
+  QPalette static_palette = StaticText1->palette();
+  static_palette.setColor(QPalette::WindowText, Qt::black);
+  StaticText1->setPalette(static_palette);
+  Button7 = MakeButton(Panel2, "Button7", "Decline", QRect(416, 584, 75, 25));
+  Button6 = MakeButton(Panel2, "Button6", "Agree", QRect(536, 584, 75, 25));
+  PageControl1->hide();
+  Panel2->raise();
+  Button6->setDefault(true);
+  Button6->setFocus();
+
+  // Events to handlers.
+  error_box_ = [](QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, text);
+  };
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+  connect(ButtonTidy, &QPushButton::clicked, this, &TForm1::TidyEdiClick);
+  connect(TrackBar1, &TrackBar::clicked, this, &TForm1::TrackBar1Click);
+  connect(UpDown1, &UpDown::stepped, this, &TForm1::UpDown1Click);
+  FileNameEdit1->setAcceptHandler(
+      [this](const QString& p) { return FileNameEdit1AcceptFileName(p); });
+  FileNameEdit2->setAcceptHandler(
+      [this](const QString& p) { return FileNameEdit2AcceptFileName(p); });
+  FileNameEdit3->setAcceptHandler(
+      [this](const QString& p) { return FileNameEdit3AcceptFileName(p); });
+
+  Refresh();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setAskFileName(const FileNameEdit::AskFileName& ask) {
+  for (FileNameEdit* chooser : {FileNameEdit1, FileNameEdit2, FileNameEdit3})
+    chooser->setAskFileName(ask);
+}
+
+void TForm1::Refresh() {
+  const std::array<const TextView*, 4> views = {&state_.memo1, &state_.memo2, &state_.memo3,
+                                                &state_.memo4};
+  const std::array<QPlainTextEdit*, 4> memos = {Memo1, Memo2, Memo3, Memo4};
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (memo_shown_once_[i] && shown_memo_revision_[i] == views[i]->revision()) continue;
+    memos[i]->setPlainText(ViewText(views[i]->lines()));
+    shown_memo_revision_[i] = views[i]->revision();
+    memo_shown_once_[i] = true;
+  }
+
+  plots_->Update(state_.series);
+  StatusPanels[2]->setText(ViewLine(state_.status));
+
+  {
+    const QSignalBlocker block(TrackBar1);
+    TrackBar1->setRange(state_.trackbar1.min(), state_.trackbar1.max());
+    TrackBar1->setValue(state_.trackbar1.position());
+  }
+  UpDown1->setState(state_.updown1.min(), state_.updown1.max(), state_.updown1.position());
+
+  const QString label = QString::fromStdString(state_.label1);
+  Label1->setText(label);
+  Label1->resize(std::max(17, QFontMetrics(Label1->font()).horizontalAdvance(label)), 32);
+  Button2->setEnabled(state_.button2_enabled);
+}
+
+bool TForm1::AcceptFile(const std::optional<std::string>& error) {
+  Refresh();
+  if (!error) return true;
+  error_box_(this, QStringLiteral("Error"), ViewLine(*error));
+  return false;
+}
+
+bool TForm1::FileNameEdit1AcceptFileName(const QString& path) {
+  return AcceptFile(state_.FileNameEdit1AcceptFileName(FileNameBytes(path)));
+}
+
+bool TForm1::FileNameEdit2AcceptFileName(const QString& path) {
+  return AcceptFile(state_.FileNameEdit2AcceptFileName(FileNameBytes(path)));
+}
+
+bool TForm1::FileNameEdit3AcceptFileName(const QString& path) {
+  return AcceptFile(state_.FileNameEdit3AcceptFileName(FileNameBytes(path)));
+}
+
+void TForm1::Button1Click() {
+  state_.Button1Click();
+  Refresh();
+}
+
+void TForm1::Button2Click() {
+  state_.Button2Click();
+  Refresh();
+}
+
+void TForm1::Button3Click() {
+  state_.Button3Click();
+  Refresh();
+}
+
+void TForm1::Button4Click() {
+  state_.Button4Click();
+  Refresh();
+}
+
+void TForm1::Button5Click() {
+  state_.Button5Click();
+  Refresh();
+}
+
+void TForm1::Button6Click() {
+  Panel2->hide();
+  PageControl1->setCurrentWidget(TabSheet2);
+  PageControl1->show();
+}
+
+void TForm1::Button7Click() {
+  close();
+}
+
+void TForm1::TrackBar1Click() {
+  state_.trackbar1.SetPosition(TrackBar1->sliderPosition());
+  state_.TrackBar1Click();
+  Refresh();
+}
+
+void TForm1::UpDown1Click(int direction) {
+  state_.updown1.Step(direction);
+  state_.UpDown1Click();
+  Refresh();
+}
+
+void TForm1::TidyEdiClick() {
+  state_.TidyEdiClick();
+  Refresh();
+}
+
+}  // namespace ss

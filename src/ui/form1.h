@@ -1,0 +1,106 @@
+// The main window TForm1: the controls of the four tabs, the start-up notice and the status bar,
+// over the headless window state. Every handler forwards to FormState and then brings all
+// widgets up to date from it; the window keeps no copy of the workspace.
+#pragma once
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/form_state.h"
+#include "ui/plot_panel.h"
+#include "ui/widgets.h"
+
+namespace ss {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  // Shows an error message box; replaceable so that tests need not answer a modal box.
+  using ErrorBox = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  const FormState& state() const { return state_; }
+  PlotPanel& plots() { return *plots_; }
+  void setErrorBox(ErrorBox box) { error_box_ = std::move(box); }
+  // The same dialog hook on all three file-name choosers.
+  void setAskFileName(const FileNameEdit::AskFileName& ask);
+
+  // Brings every widget up to date with the state.
+  void Refresh();
+
+  // Event handlers, named after their control and event.
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void TrackBar1Click();
+  void UpDown1Click(int direction);
+  void TidyEdiClick();
+  bool FileNameEdit1AcceptFileName(const QString& path);
+  bool FileNameEdit2AcceptFileName(const QString& path);
+  bool FileNameEdit3AcceptFileName(const QString& path);
+
+  // The controls, by their names.
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  QWidget* TabSheet2;
+  QWidget* TabSheet3;
+  QWidget* TabSheet5;
+  BevelPanel* Panel1;
+  BevelPanel* Panel2;
+  QLabel* Image1;
+  QLabel* StaticText1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  QPushButton* Button5;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* ButtonTidy;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  TrackBar* TrackBar1;
+  UpDown* UpDown1;
+  QPlainTextEdit* Memo1;
+  QPlainTextEdit* Memo2;
+  QPlainTextEdit* Memo3;
+  QPlainTextEdit* Memo4;
+  QPlainTextEdit* Memo5;
+  QPlainTextEdit* Memo6;
+  FileNameEdit* FileNameEdit1;
+  FileNameEdit* FileNameEdit2;
+  FileNameEdit* FileNameEdit3;
+  QStatusBar* StatusBar1;
+  std::array<QLabel*, 3> StatusPanels;
+
+ private:
+  // Shows the loaded view and, when the file could not be read, the error box.
+  bool AcceptFile(const std::optional<std::string>& error);
+
+  FormState state_;
+  std::unique_ptr<PlotPanel> plots_;
+  ErrorBox error_box_;
+  std::array<std::uint64_t, 4> shown_memo_revision_{};
+  std::array<bool, 4> memo_shown_once_{};
+};
+
+}  // namespace ss

@@ -1,0 +1,20 @@
+// The two charts of the plot panel saved as one picture, for the command-line companion.
+#pragma once
+
+#include <string>
+
+#include "app/form_state.h"
+
+namespace ss {
+
+// Draws Chart1 (744 x 604) and, to its right and top-aligned, Chart2 (264 x 368) exactly as the
+// window draws them, on money green, into a PNG (path ending in ".png") or an SVG (".svg") file.
+// Returns "" on success, else a message. Works without a display: when no Qt application exists
+// it makes one on the offscreen platform for the time of the call.
+std::string WritePlotImage(const FormState& state, const std::string& path);
+
+// The size in pixels of that picture.
+inline constexpr int kPlotImageWidth = 744 + 264;
+inline constexpr int kPlotImageHeight = 604;
+
+}  // namespace ss

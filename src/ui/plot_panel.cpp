@@ -1,0 +1,226 @@
+// The two charts of the Plots tab, built with Qt Charts.
+#include "ui/plot_panel.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QWidget>
+
+namespace ss {
+
+namespace {
+
+constexpr int kBandPadding = 3;  // blank pixels above and below a title or foot text
+
+QFont AxisFont(int pixel_size) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixel_size);
+  return f;
+}
+
+QValueAxis* MakeAxis(double min, double max, int ticks, const char* title) {
+  auto* axis = new QValueAxis;
+  axis->setRange(min, max);
+  axis->setTickCount(ticks);
+  axis->setMinorTickCount(0);
+  axis->setLabelFormat(QStringLiteral("%.0f"));
+  axis->setLabelsFont(AxisFont(11));
+  axis->setLabelsColor(Qt::black);
+  axis->setTitleText(QString::fromUtf8(title));
+  axis->setTitleFont(AxisFont(12));
+  axis->setTitleBrush(QBrush(Qt::black));
+  axis->setGridLineVisible(true);
+  axis->setGridLinePen(QPen(ToQColor(kSilver), 1, Qt::SolidLine));
+  // The frame around the plot area stands in for the axis lines.
+  axis->setLineVisible(false);
+  return axis;
+}
+
+// A band of text (title or foot) centred across the chart at a fixed height from its top or
+// bottom edge. Qt Charts has no foot band, and its own title takes rich text, which would fold
+// the blanks of our titles; both bands are plain text items of our own.
+QGraphicsSimpleTextItem* MakeBand(QChart* chart, const char* text, const QFont& font,
+                                  const QColor& color) {
+  auto* item = new QGraphicsSimpleTextItem(QString::fromUtf8(text), chart);
+  item->setFont(font);
+  item->setBrush(color);
+  item->setPen(Qt::NoPen);
+  item->setZValue(10);
+  return item;
+}
+
+int BandHeight(const QFont& font) {
+  return QFontMetrics(font).height() + 2 * kBandPadding;
+}
+
+void PlaceBands(QChart* chart, QGraphicsSimpleTextItem* title, QGraphicsSimpleTextItem* foot) {
+  const QRectF r = chart->rect();
+  const QRectF t = title->boundingRect();
+  title->setPos(std::round((r.width() - t.width()) / 2), kBandPadding);
+  if (foot) {
+    const QRectF f = foot->boundingRect();
+    foot->setPos(std::round((r.width() - f.width()) / 2),
+                 r.height() - BandHeight(foot->font()) + kBandPadding);
+  }
+}
+
+}  // namespace
+
+QColor ToQColor(Rgb c) {
+  return QColor(c.r, c.g, c.b);
+}
+
+QFont ChartTitleFont(int point_size) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Times new roman"), QStringLiteral("Liberation Serif")});
+  f.setStyleHint(QFont::Serif);
+  f.setPointSize(point_size);
+  return f;
+}
+
+QImage MarkerImage(const SeriesStyle& style) {
+  if (style.marker == MarkerShape::kNone) return {};
+  const int n = 2 * style.half_size + 1;
+  const int w = style.outline;
+  const QColor color = ToQColor(style.color);
+  QImage image(n, n, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  QPen pen(color, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  const double inset = w / 2.0;
+  switch (style.marker) {
+    case MarkerShape::kRectangle:
+      p.fillRect(0, 0, n, n, color);
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(inset, inset, n - w, n - w));
+      break;
+    case MarkerShape::kCircle:
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(pen);
+      p.setBrush(color);
+      p.drawEllipse(QRectF(inset, inset, n - w, n - w));
+      break;
+    case MarkerShape::kCross: {
+      p.setPen(pen);
+      const double mid = style.half_size + 0.5;
+      p.drawLine(QPointF(0, mid), QPointF(n, mid));
+      p.drawLine(QPointF(mid, 0), QPointF(mid, n));
+      break;
+    }
+    case MarkerShape::kNone:
+      break;
+  }
+  return image;
+}
+
+PlotPanel::PlotPanel(QWidget* parent) {
+  const std::array<const ChartStyle*, 2> styles = {&kChart1Style, &kChart2Style};
+  const std::array<const char*, 2> names = {"Chart1", "Chart2"};
+  const std::array<QRect, 2> places = {QRect(4, 2, 744, 604), QRect(740, 2, 264, 368)};
+  const std::array<int, 2> y_ticks = {7, 7};
+  const QColor money_green = ToQColor(colors::kMoneyGreen);
+  const QFont title_font = ChartTitleFont(12);
+  QFont foot_font = ChartTitleFont(8);
+
+  std::array<QValueAxis*, 2> x_axes{}, y_axes{};
+  std::array<QChart*, 2> charts{};
+  for (int c = 0; c < 2; ++c) {
+    const ChartStyle& style = *styles[c];
+    auto* chart = new QChart;
+    charts[c] = chart;
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+    chart->setBackgroundBrush(money_green);
+    chart->setBackgroundPen(Qt::NoPen);
+    chart->setPlotAreaBackgroundBrush(ToQColor(style.plot_background));
+    chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+
+    titles_[c] = MakeBand(chart, style.title, title_font, Qt::black);
+    QGraphicsSimpleTextItem* foot = nullptr;
+    if (style.foot) foot = foot_ = MakeBand(chart, style.foot, foot_font, ToQColor(colors::kBlue));
+    chart->setMargins(QMargins(4, BandHeight(title_font), 12, foot ? BandHeight(foot_font) : 4));
+    QGraphicsSimpleTextItem* title = titles_[c];
+    QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart,
+                     [chart, title, foot] { PlaceBands(chart, title, foot); });
+
+    x_axes[c] = MakeAxis(style.xmin, style.xmax, 9, style.bottom_axis_title);
+    y_axes[c] = MakeAxis(style.ymin, style.ymax, y_ticks[c], style.left_axis_title);
+    chart->addAxis(x_axes[c], Qt::AlignBottom);
+    chart->addAxis(y_axes[c], Qt::AlignLeft);
+
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(QString::fromLatin1(names[c]));
+    view->setGeometry(places[c]);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setRubberBand(QChartView::NoRubberBand);
+    view->setInteractive(false);
+    view->setRenderHint(QPainter::Antialiasing, false);
+    view->setBackgroundBrush(money_green);
+    view->setFocusPolicy(Qt::NoFocus);
+    views_[c] = view;
+  }
+  views_[1]->raise();
+
+  for (int i = 0; i < kSeriesCount; ++i) {
+    const SeriesStyle& style = kSeriesStyles[i];
+    const int c = style.chart - 1;
+    const QColor color = ToQColor(style.color);
+    QXYSeries* s = nullptr;
+    if (style.lines) {
+      auto* line = new QLineSeries;
+      line->setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      s = line;
+    } else {
+      auto* scatter = new QScatterSeries;
+      scatter->setPen(Qt::NoPen);
+      s = scatter;
+    }
+    s->setColor(color);
+    if (style.marker != MarkerShape::kNone) {
+      s->setMarkerSize(2 * style.half_size + 1);
+      s->setLightMarker(MarkerImage(style));
+      s->setPointsVisible(true);
+    }
+    s->setPointLabelsVisible(false);
+    charts[c]->addSeries(s);
+    s->attachAxis(x_axes[c]);
+    s->attachAxis(y_axes[c]);
+    series_[i] = s;
+  }
+  for (int c = 0; c < 2; ++c) PlaceBands(charts[c], titles_[c], c == 0 ? foot_ : nullptr);
+}
+
+QString PlotPanel::titleText(int chart) const {
+  return titles_.at(chart - 1)->text();
+}
+
+QString PlotPanel::footText() const {
+  return foot_->text();
+}
+
+void PlotPanel::Update(const PlotSeries& series) {
+  for (int i = 0; i < kSeriesCount; ++i) {
+    const Series& from = series.at(i);
+    if (shown_once_[i] && shown_revision_[i] == from.revision()) continue;
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(from.size()));
+    for (const ChartPoint& p : from.points()) points.append(QPointF(p.x, p.y));
+    series_[i]->replace(points);
+    shown_revision_[i] = from.revision();
+    shown_once_[i] = true;
+  }
+}
+
+}  // namespace ss

@@ -1,0 +1,62 @@
+// The plot panel: the resistivity chart Chart1 and the phase chart Chart2 with their nineteen
+// series, drawn with Qt Charts from the headless series of the window state. The window shows it
+// on the Plots tab; the plot export draws the same charts into an image file.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "app/plot_style.h"
+#include "core/series.h"
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+class QGraphicsSimpleTextItem;
+class QChartView;
+class QXYSeries;
+QT_END_NAMESPACE
+
+namespace ss {
+
+QColor ToQColor(Rgb c);
+
+// "Times new roman" when the system has it, else the metric-compatible Liberation Serif.
+QFont ChartTitleFont(int point_size);
+
+// The marker image of a series: a (2H+1)-pixel square holding a filled rectangle or circle with
+// an outline of the given width, or a cross of two strokes. A null image for kNone.
+QImage MarkerImage(const SeriesStyle& style);
+
+class PlotPanel {
+ public:
+  // Creates Chart1 and Chart2 as children of parent at their places on the Plots tab, Chart2
+  // above Chart1, with their series empty.
+  explicit PlotPanel(QWidget* parent);
+  PlotPanel(const PlotPanel&) = delete;
+  PlotPanel& operator=(const PlotPanel&) = delete;
+
+  QChartView* chart1() const { return views_[0]; }
+  QChartView* chart2() const { return views_[1]; }
+  // Series i (0-based) in order of creation, as kSeriesStyles lists them.
+  QXYSeries* series(int index) const { return series_[index]; }
+  // The text of the title band (chart 1 or 2) and of Chart1's foot band, exactly as drawn.
+  QString titleText(int chart) const;
+  QString footText() const;
+
+  // Rebuilds every Qt series whose headless series changed since the last update.
+  void Update(const PlotSeries& series);
+
+ private:
+  std::array<QChartView*, 2> views_{};
+  std::array<QGraphicsSimpleTextItem*, 2> titles_{};
+  QGraphicsSimpleTextItem* foot_ = nullptr;
+  std::array<QXYSeries*, kSeriesCount> series_{};
+  std::array<std::uint64_t, kSeriesCount> shown_revision_{};
+  std::array<bool, kSeriesCount> shown_once_{};
+};
+
+}  // namespace ss

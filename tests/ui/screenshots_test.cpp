@@ -1,0 +1,73 @@
+// Saves pictures of the window as a user sees it, for a look by eye: the start-up notice, the
+// Plots tab after "Get MT  tensor" on the bundled sample, and the other tabs. They go to
+// <build dir>/screenshots/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include "ui/plot_export.h"
+#include "ui_fixture.h"
+
+namespace ss {
+namespace {
+
+using uitest::SiteModelPath;
+using uitest::SiteSamplePath;
+using uitest::Window;
+
+QString Shot(const char* name) {
+  QDir().mkpath(QStringLiteral(STATICSHIFT_SCREENSHOT_DIR));
+  return QStringLiteral(STATICSHIFT_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name));
+}
+
+TEST(Screenshots, SavesTheWindowsPages) {
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  ASSERT_TRUE(f.grab().save(Shot("startup")));
+
+  f.Button6->click();
+  w.Choose(f.FileNameEdit1, SiteSamplePath());
+  w.Choose(f.FileNameEdit3, SiteModelPath());
+  ASSERT_TRUE(f.grab().save(Shot("input")));
+
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  f.Button1->click();
+  ASSERT_TRUE(f.grab().save(Shot("plots")));
+  // As the how-to says: the model, the slider to its right end, a point, "Adjust !".
+  f.Button5->click();
+  QTest::keyClick(f.TrackBar1, Qt::Key_End);
+  for (int i = 0; i < 3; ++i) f.UpDown1->rightButton()->click();
+  f.Button2->click();
+  ASSERT_TRUE(f.grab().save(Shot("plots_adjusted")));
+
+  f.PageControl1->setCurrentWidget(f.TabSheet3);
+  ASSERT_TRUE(f.grab().save(Shot("output")));
+  f.PageControl1->setCurrentWidget(f.TabSheet5);
+  ASSERT_TRUE(f.grab().save(Shot("note")));
+
+  EXPECT_EQ(WritePlotImage(f.state(), Shot("export").toStdString()), "");
+}
+
+// Points beyond the fixed extents: their markers are left out and lines are cut at the frame.
+TEST(Screenshots, SavesPointsOutsideTheExtents) {
+  FormState state;
+  const double rho[] = {2.0, 3.3, 2.5, -3.5, 0.0};
+  const double phase[] = {-170, 190, 100, -200, 0};
+  for (int i = 0; i < 5; ++i) {
+    const double x = -3.5 + 2 * i;
+    state.series[SeriesId::kRhoXY].Add(x, rho[i], "", colors::kBlue);
+    state.series[SeriesId::kAdjRhoXY].Add(x, rho[i], "", colors::kBlue);
+    state.series[SeriesId::kReference].Add(x + 0.5, rho[i] - 0.2, "", colors::kBlack);
+    state.series[SeriesId::kPhsYX].Add(x, phase[i], "", colors::kRed);
+    state.series[SeriesId::kAdjPhsYX].Add(x, phase[i], "", colors::kRed);
+  }
+  state.series[SeriesId::kRhoYY].Add(4.2, 0, "", colors::kPurple);   // right of the extent
+  state.series[SeriesId::kRhoYY].Add(-4.0, 0, "", colors::kPurple);  // on the left frame
+  QDir().mkpath(QStringLiteral(STATICSHIFT_SCREENSHOT_DIR));
+  EXPECT_EQ(WritePlotImage(state, Shot("export_outside").toStdString()), "");
+}
+
+}  // namespace
+}  // namespace ss
