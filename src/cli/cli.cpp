@@ -19,8 +19,11 @@ const char* const kUsage =
     "                             MT response of the layered model\n"
     "  temix FILE.tem             TEMIX data rows as \"Get Temix data\" reads them\n"
     "  forward-check              the 123 lines of \"MTforward\": expected beside computed\n"
-    "  correct FILE.edi FILE.mod [--points N] [--at K]\n"
-    "                             static shift correction; prints the corrected EDI blocks\n"
+    "  correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N] [--at K]\n"
+    "          [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg] [--force] [--tidy]\n"
+    "                             static shift correction of one site or a survey\n"
+    "  synth MODEL.mod --shift-xy A --shift-yx B [--freqs HIGH:LOW:COUNT] [--noise PCT]\n"
+    "        [--seed S] -o SITE.edi  synthetic sounding with a static shift\n"
     "  tidy FILE.edi              standard EDI file rewritten in the layout curves reads\n"
     "\n"
     "  --help                     this text\n";
@@ -58,6 +61,7 @@ int RunCli(const std::vector<std::string>& args, CliEnv& env) {
   if (command == "temix") return CmdTemix(rest, env);
   if (command == "forward-check") return CmdForwardCheck(rest, env);
   if (command == "correct") return CmdCorrect(rest, env);
+  if (command == "synth") return CmdSynth(rest, env);
   if (command == "tidy") return CmdTidy(rest, env);
   return UsageError(env, "unknown command '" + command + "'");
 }

@@ -1,79 +1,214 @@
-// staticshift-cli correct: the whole correction of a site, as a user runs it in the window.
+// staticshift-cli correct: the correction of one site or of a whole survey, each site run
+// through the window's actions as a user would run it.
+#include <filesystem>
 #include <ostream>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "core/numconv.h"
+#include "io/edi_complete.h"
+#include "io/safe_write.h"
 
 namespace ss {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// Reports the state's status message as the CLI does; true when there was one.
-bool Failed(const FormState& state, const std::string& file, CliEnv& env) {
-  if (state.status.empty()) return false;
-  env.err << file << ": " << TrimLeadingBlanks(state.status) << "\n";
+const char* const kCorrectUsage =
+    "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
+    "                               [--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n"
+    "                               [--force] [--tidy]\n"
+    "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
+    "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the slider\n"
+    "to N points, selects TDEM point K and runs \"Adjust !\".\n"
+    "Without -o/-d the corrected blocks of one site go to stdout. -o (one site) or -d DIR (any\n"
+    "number; the file name is kept) write complete corrected EDI files. --plot draws the two\n"
+    "charts (with -d and several sites, one plot per site in DIR). Existing outputs are kept\n"
+    "unless --force is given; input files are never overwritten. --tidy runs \"Tidy EDI\" on\n"
+    "each file first. A positional FILE.mod is taken as --model.\n";
+
+struct Options {
+  std::vector<std::string> sites;
+  std::string model;
+  int points = -1;
+  int at = -1;
+  std::string out_file;
+  std::string out_dir;
+  std::string plot;
+  bool force = false;
+  bool tidy = false;
+};
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string ModelFor(const Options& o, const std::string& site) {
+  if (!o.model.empty()) return o.model;
+  return fs::path(site).replace_extension(".mod").string();
+}
+
+// Renders the charts into a temporary file beside path, then moves it into place.
+std::string WritePlot(const CliEnv& env, const FormState& state, const std::string& path,
+                      bool force, const std::vector<std::string>& inputs) {
+  if (!env.plot) return "plotting is not available in this build";
+  std::string error;
+  const std::string temp = TempFileBeside(path, error);
+  if (temp.empty()) return error;
+  error = env.plot(state, temp);
+  if (!error.empty()) {
+    fs::remove(temp);
+    return error;
+  }
+  if (auto moved = MoveIntoPlace(temp, path, force, inputs)) return *moved;
+  return {};
+}
+
+// Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
+bool CorrectSite(const Options& o, const std::string& site, CliEnv& env, std::ostream& err,
+                 bool to_stdout) {
+  std::ostringstream messages;
+  CliEnv quiet{env.out, messages, env.plot, false};
+  FormState state;
+  auto fail = [&](const std::string& file, const std::string& message) {
+    err << messages.str() << file << ": " << TrimLeadingBlanks(message) << "\n";
+    return false;
+  };
+  if (!LoadEdiForCli(state, site, o.tidy, quiet) ||
+      !GetMtTensorForCli(state, site, o.tidy, quiet)) {
+    err << messages.str();
+    return false;
+  }
+  const std::string model = ModelFor(o, site);
+  if (auto error = state.FileNameEdit3AcceptFileName(model)) return fail(site, *error);
+  state.Button5Click();
+  if (!state.status.empty()) return fail(model, state.status);
+  if (o.points >= 0) {
+    state.trackbar1.SetPosition(o.points);
+    state.TrackBar1Click();
+    if (!state.status.empty()) return fail(site, state.status);
+  }
+  if (o.at >= 0) {
+    state.updown1.SetPosition(o.at);
+    state.UpDown1Click();
+  }
+  state.Button2Click();
+  if (!state.status.empty()) return fail(site, state.status);
+
+  const std::vector<std::string> inputs = {site, model};
+  if (to_stdout) {
+    for (const auto& line : state.memo4.lines()) env.out << line << '\n';
+  } else {
+    const std::string out = !o.out_file.empty()
+                                ? o.out_file
+                                : (fs::path(o.out_dir) / fs::path(site).filename()).string();
+    const TextLines file = ComposeCorrectedEdi(state.memo1.lines(), state.memo4.lines(),
+                                               state.ws.adjpoint, state.ws.nref);
+    if (auto error = WriteFileSafely(out, file, o.force, inputs)) return fail(site, *error);
+  }
+  if (!o.plot.empty()) {
+    std::string plot = o.plot;
+    if (o.sites.size() > 1) {
+      plot = (fs::path(o.out_dir) / fs::path(site).filename())
+                 .replace_extension(fs::path(o.plot).extension())
+                 .string();
+    }
+    const std::string error = WritePlot(env, state, plot, o.force, inputs);
+    if (!error.empty()) return fail(site, error);
+  }
+  if (o.tidy) err << messages.str();  // the tidy report of a corrected site
   return true;
+}
+
+void Progress(CliEnv& env, std::size_t done, std::size_t total, const std::string& name) {
+  constexpr int kWidth = 30;
+  const int filled = static_cast<int>(kWidth * done / total);
+  env.err << "\r\033[K[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+          << done << "/" << total << " " << name << std::flush;
 }
 
 }  // namespace
 
 int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
   if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli correct FILE.edi FILE.mod [--points N] [--at K]\n"
-               "Loads the sounding and the model, runs \"Get MT  tensor\" and \"Get TDEM model\",\n"
-               "moves the slider to N points, selects TDEM point K, runs \"Adjust !\" and prints\n"
-               "the corrected EDI blocks.\n";
+    env.out << kCorrectUsage;
     return 0;
   }
-  std::string edi, model;
-  int points = -1, at = -1;
+  Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
     if (a == "--points" || a == "--at") {
-      std::int32_t v = 0;
-      if (i + 1 >= args.size() || !StrToInt32(args[i + 1], v) || v < 0) {
+      std::string v;
+      std::int32_t n = 0;
+      if (!value(v) || !StrToInt32(v, n) || n < 0)
         return UsageError(env, a + " needs a whole number");
+      (a == "--points" ? o.points : o.at) = n;
+    } else if (a == "--model") {
+      if (!value(o.model)) return UsageError(env, "--model needs a file");
+    } else if (a == "-o") {
+      if (!value(o.out_file)) return UsageError(env, "-o needs a file name");
+    } else if (a == "-d") {
+      if (!value(o.out_dir)) return UsageError(env, "-d needs a folder");
+    } else if (a == "--plot") {
+      if (!value(o.plot)) return UsageError(env, "--plot needs a file name");
+      if (!EndsWith(o.plot, ".png") && !EndsWith(o.plot, ".svg")) {
+        return UsageError(env, "--plot writes a .png or .svg file");
       }
-      (a == "--points" ? points : at) = v;
-      ++i;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (a == "--tidy") {
+      o.tidy = true;
     } else if (!a.empty() && a[0] == '-') {
       return UsageError(env, "unknown option '" + a + "'");
-    } else if (edi.empty()) {
-      edi = a;
-    } else if (model.empty()) {
-      model = a;
+    } else if (EndsWith(a, ".mod") && o.model.empty()) {
+      o.model = a;
     } else {
-      return UsageError(env, "too many files");
+      o.sites.push_back(a);
     }
   }
-  if (edi.empty() || model.empty()) return UsageError(env, "correct needs FILE.edi and FILE.mod");
+  if (o.sites.empty()) return UsageError(env, "correct needs at least one EDI file");
+  if (!o.out_file.empty() && !o.out_dir.empty()) return UsageError(env, "give -o or -d, not both");
+  if (!o.out_file.empty() && o.sites.size() > 1) {
+    return UsageError(env, "-o takes one site; use -d DIR for several");
+  }
+  if (o.out_file.empty() && o.out_dir.empty() && o.sites.size() > 1) {
+    return UsageError(env, "several sites need -d DIR");
+  }
+  if (!o.out_dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(o.out_dir, ec);
+    if (!fs::is_directory(o.out_dir, ec)) {
+      env.err << "staticshift-cli: cannot use " << o.out_dir << " as output folder\n";
+      return 1;
+    }
+  }
 
-  FormState state;
-  if (auto error = state.FileNameEdit1AcceptFileName(edi)) {
-    env.err << "staticshift-cli: " << *error << "\n";
-    return 1;
+  const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
+  const bool batch = o.sites.size() > 1;
+  const bool progress = batch && env.err_is_terminal;
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < o.sites.size(); ++i) {
+    const std::string& site = o.sites[i];
+    if (progress) Progress(env, i, o.sites.size(), site);
+    std::ostringstream site_err;
+    if (!CorrectSite(o, site, env, site_err, to_stdout)) ++failed;
+    if (!site_err.str().empty()) {
+      if (progress) env.err << "\r\033[K";
+      env.err << site_err.str();
+    }
   }
-  state.Button1Click();
-  if (Failed(state, edi, env)) return 1;
-  if (auto error = state.FileNameEdit3AcceptFileName(model)) {
-    env.err << "staticshift-cli: " << *error << "\n";
-    return 1;
+  if (progress) env.err << "\r\033[K";
+  if (batch) {
+    env.err << o.sites.size() - failed << " corrected, " << failed << " failed\n";
   }
-  state.Button5Click();
-  if (Failed(state, model, env)) return 1;
-  if (points >= 0) {
-    state.trackbar1.SetPosition(points);
-    state.TrackBar1Click();
-    if (Failed(state, edi, env)) return 1;
-  }
-  if (at >= 0) {
-    state.updown1.SetPosition(at);
-    state.UpDown1Click();
-  }
-  state.Button2Click();
-  if (Failed(state, edi, env)) return 1;
-  for (const auto& line : state.memo4.lines()) env.out << line << '\n';
-  return 0;
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace ss

@@ -8,6 +8,19 @@
 
 namespace ss {
 
+bool GetTdemModelForCli(FormState& state, const std::string& path, CliEnv& env) {
+  if (auto error = state.FileNameEdit3AcceptFileName(path)) {
+    env.err << "staticshift-cli: " << *error << "\n";
+    return false;
+  }
+  state.Button5Click();
+  if (!state.status.empty()) {
+    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+    return false;
+  }
+  return true;
+}
+
 int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
   if (IsHelp(args)) {
     env.out << "usage: staticshift-cli forward FILE.mod PERIOD...\n"
@@ -37,23 +50,10 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
   }
 
   FormState state;
-  if (auto error = state.FileNameEdit3AcceptFileName(model_path)) {
-    env.err << "staticshift-cli: " << *error << "\n";
-    return 1;
-  }
-  state.Button5Click();
-  if (!state.status.empty()) {
-    env.err << model_path << ": " << TrimLeadingBlanks(state.status) << "\n";
-    return 1;
-  }
+  if (!GetTdemModelForCli(state, model_path, env)) return 1;
   if (!edi_path.empty()) {
-    if (auto error = state.FileNameEdit1AcceptFileName(edi_path)) {
-      env.err << "staticshift-cli: " << *error << "\n";
-      return 1;
-    }
-    state.Button1Click();
-    if (!state.status.empty()) {
-      env.err << edi_path << ": " << TrimLeadingBlanks(state.status) << "\n";
+    if (!LoadEdiForCli(state, edi_path, false, env) ||
+        !GetMtTensorForCli(state, edi_path, false, env)) {
       return 1;
     }
     for (int i = 1; i <= state.ws.nfreq; ++i) {

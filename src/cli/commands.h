@@ -13,6 +13,7 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env);
 int CmdTemix(const std::vector<std::string>& args, CliEnv& env);
 int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env);
 int CmdCorrect(const std::vector<std::string>& args, CliEnv& env);
+int CmdSynth(const std::vector<std::string>& args, CliEnv& env);
 int CmdTidy(const std::vector<std::string>& args, CliEnv& env);
 
 // Loads path into the EDI view as the file chooser does and, when tidy is set, runs "Tidy EDI"
@@ -23,6 +24,10 @@ bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv&
 // Runs "Get MT  tensor". On failure prints "FILE: MESSAGE" on stderr, followed by a hint to try
 // --tidy when the text was not tidied, and returns false.
 bool GetMtTensorForCli(FormState& state, const std::string& path, bool tidied, CliEnv& env);
+
+// Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
+// stderr. Returns false on failure.
+bool GetTdemModelForCli(FormState& state, const std::string& path, CliEnv& env);
 
 // Prints usage (with an optional message) on stderr and returns 2.
 int UsageError(CliEnv& env, const std::string& message);

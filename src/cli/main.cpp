@@ -4,11 +4,19 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#ifdef STATICSHIFT_WITH_PLOT
+#include "ui/plot_export.h"
+#endif
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   ss::CliEnv env{std::cout, std::cerr, {}, isatty(STDERR_FILENO) != 0};
+#ifdef STATICSHIFT_WITH_PLOT
+  env.plot = [](const ss::FormState& state, const std::string& path) {
+    return ss::WritePlotImage(state, path);
+  };
+#endif
   const int code = ss::RunCli(args, env);
   std::cout.flush();
   return code;

@@ -183,7 +183,7 @@ TEST(CliCorrect, StopsAtTheFirstMessage) {
   r = Cli({"correct", tiny, model});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, tiny + ": No TDEM model is loaded\n");
-  EXPECT_EQ(Cli({"correct", kSample}).code, 2);
+  EXPECT_EQ(Cli({"correct"}).code, 2);
   EXPECT_EQ(Cli({"correct", kSample, model, "--points"}).code, 2);
   EXPECT_EQ(Cli({"correct", kSample, model, "--at", "x"}).code, 2);
 }

@@ -1,0 +1,33 @@
+// Writing output files without ever leaving a half-written one or replacing what the user keeps.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/text_lines.h"
+
+namespace ss {
+
+// Writes lines (each followed by a line feed) to path through a temporary file in the same
+// folder, then moves it into place. Without overwrite an existing path is refused; a path that is
+// one of protected (the input files) is refused always. On failure returns a message and leaves
+// no file behind (the temporary file is removed, path is untouched).
+std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
+                                           bool overwrite,
+                                           const std::vector<std::string>& protected_paths = {});
+
+// Moves the finished file temp into place at path under the same rules as WriteFileSafely; temp
+// is removed on failure.
+std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
+                                         bool overwrite,
+                                         const std::vector<std::string>& protected_paths = {});
+
+// A new empty file beside path whose name ends like path's (so its extension is kept); returns
+// its name, or an empty string with the reason in error.
+std::string TempFileBeside(const std::string& path, std::string& error);
+
+// Whether two paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace ss

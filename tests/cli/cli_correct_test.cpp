@@ -1,0 +1,259 @@
+// staticshift-cli correct on whole files and batches, and synth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/form_state.h"
+#include "cli/cli.h"
+
+namespace ss {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result Cli(std::vector<std::string> args, bool terminal = false) {
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, terminal};
+  const int code = RunCli(args, env);
+  return {code, out.str(), err.str()};
+}
+
+TextLines ReadLines(const fs::path& p) {
+  TextLines lines;
+  std::ifstream f(p);
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  return lines;
+}
+
+void Write(const fs::path& p, const TextLines& lines) {
+  std::ofstream f(p);
+  for (const auto& l : lines) f << l << "\n";
+}
+
+class CliCorrectFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_correct_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A synthetic site with its model beside it.
+  std::string Site(const std::string& name,
+                   const TextLines& model = {"100 250", "3 500", "40 1500", "250 9999"}) {
+    const fs::path mod = dir_ / (name + ".mod");
+    Write(mod, model);
+    const fs::path edi = dir_ / (name + ".edi");
+    const Result r = Cli({"synth", mod.string(), "--shift-xy", "0.3", "--shift-yx", "2.5",
+                          "--freqs", "1000:0.01:30", "-o", edi.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return edi.string();
+  }
+  fs::path dir_;
+};
+
+TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
+  const std::string site = Site("a");
+  // Extra blocks after the impedances: a tipper block is kept, stale resistivities are not.
+  TextLines lines = ReadLines(site);
+  lines.pop_back();  // >END
+  for (const char* l :
+       {">!****TIPPER****!", ">TXR.EXP //30", "  0.1", ">RHOXY //30", "  1", ">END"}) {
+    lines.push_back(l);
+  }
+  Write(site, lines);
+  const fs::path out = dir_ / "out" / "a.edi";
+  fs::create_directories(out.parent_path());
+  const Result r = Cli({"correct", site, "--points", "10", "--at", "4", "-o", out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const TextLines written = ReadLines(out);
+  auto find = [&written](const std::string& l) {
+    return std::find(written.begin(), written.end(), l) - written.begin();
+  };
+  EXPECT_EQ(written.front(), ">HEAD");
+  const auto marker = find(">!****STATIC SHIFT CORRECTED: TDEM point 4 of 10****!");
+  ASSERT_LT(marker, static_cast<long>(written.size()));
+  EXPECT_EQ(written[marker - 1], "");  // the head ends where the first block's comment begins
+  EXPECT_EQ(written[marker + 1], ">!****FREQUENCIES****!");
+  EXPECT_EQ(written[marker + 2], ">FREQ     30");
+  EXPECT_LT(find(">TXR.EXP //30"), static_cast<long>(written.size()));
+  EXPECT_EQ(find(">RHOXY //30"), static_cast<long>(written.size()));
+  EXPECT_EQ(written.back(), ">END");
+
+  // Reading the written file gives the corrected tensors to the printed precision.
+  FormState corrected;
+  ASSERT_EQ(corrected.FileNameEdit1AcceptFileName(site), std::nullopt);
+  corrected.Button1Click();
+  ASSERT_EQ(corrected.FileNameEdit3AcceptFileName((dir_ / "a.mod").string()), std::nullopt);
+  corrected.Button5Click();
+  corrected.trackbar1.SetPosition(10);
+  corrected.TrackBar1Click();
+  corrected.updown1.SetPosition(4);
+  corrected.UpDown1Click();
+  corrected.Button2Click();
+  ASSERT_EQ(corrected.status, "");
+  FormState reread;
+  ASSERT_EQ(reread.FileNameEdit1AcceptFileName(out.string()), std::nullopt);
+  reread.Button1Click();
+  ASSERT_EQ(reread.status, "");
+  ASSERT_EQ(reread.ws.nfreq, 30);
+  for (int i = 1; i <= 30; ++i) {
+    for (auto [got, want] : {std::pair{reread.ws.zxy[i], corrected.ws.adjzxy[i]},
+                             std::pair{reread.ws.zyx[i], corrected.ws.adjzyx[i]},
+                             std::pair{reread.ws.zxx[i], corrected.ws.adjzxx[i]}}) {
+      EXPECT_NEAR(static_cast<double>(got.re), static_cast<double>(want.re),
+                  5e-4 * std::fabs(static_cast<double>(want.re)));
+      EXPECT_NEAR(static_cast<double>(got.im), static_cast<double>(want.im),
+                  5e-4 * std::fabs(static_cast<double>(want.im)));
+    }
+    EXPECT_NEAR(static_cast<double>(reread.ws.rhoxy[i]),
+                static_cast<double>(corrected.ws.adjrhoxy[i]),
+                2e-3 * static_cast<double>(corrected.ws.adjrhoxy[i]));
+  }
+}
+
+TEST_F(CliCorrectFiles, NothingIsLost) {
+  const std::string site = Site("b");
+  const fs::path out = dir_ / "b-corrected.edi";
+  Write(out, {"keep me"});
+  Result r = Cli({"correct", site, "-o", out.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("exists (use --force to replace it)"), std::string::npos);
+  EXPECT_EQ(ReadLines(out), TextLines{"keep me"});
+  r = Cli({"correct", site, "-o", out.string(), "--force"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadLines(out).back(), ">END");
+  // The input itself is never replaced, not even with --force.
+  const TextLines before = ReadLines(site);
+  r = Cli({"correct", site, "-o", site, "--force"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("refusing to overwrite the input file"), std::string::npos);
+  EXPECT_EQ(ReadLines(site), before);
+  r = Cli({"correct", site, "-d", dir_.string(), "--force"});  // same folder, same name
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(ReadLines(site), before);
+  // No temporary files are left behind.
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+}
+
+TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
+  const std::string a = Site("s1");
+  const std::string b = Site("s2", {"10 9999"});  // its own model: a uniform 10 ohm.m earth
+  const std::string c = Site("s3");
+  const fs::path bad = dir_ / "s4.edi";
+  Write(bad, {"NFREQ=30", ">END"});
+  const fs::path out = dir_ / "corrected";
+  const Result r = Cli({"correct", a, b, bad.string(), c, "-d", out.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(fs::exists(out / "s1.edi"));
+  EXPECT_TRUE(fs::exists(out / "s2.edi"));
+  EXPECT_TRUE(fs::exists(out / "s3.edi"));
+  EXPECT_FALSE(fs::exists(out / "s4.edi"));
+  std::istringstream err(r.err);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(err, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind(bad.string() + ": end of file reached", 0), 0u) << lines[0];
+  EXPECT_EQ(lines.back(), "3 corrected, 1 failed");
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);  // no progress bar off a terminal
+
+  // Each site was corrected with the model beside it: s2's corrected rho_a is 10 ohm.m.
+  FormState s2;
+  ASSERT_EQ(s2.FileNameEdit1AcceptFileName((out / "s2.edi").string()), std::nullopt);
+  s2.Button1Click();
+  ASSERT_EQ(s2.status, "");
+  EXPECT_NEAR(static_cast<double>(s2.ws.rhoxy[30]), 10, 0.02);
+  FormState s1;
+  ASSERT_EQ(s1.FileNameEdit1AcceptFileName((out / "s1.edi").string()), std::nullopt);
+  s1.Button1Click();
+  EXPECT_GT(static_cast<double>(s1.ws.rhoxy[1]), 50);
+}
+
+TEST_F(CliCorrectFiles, ModelOptionsAndUsage) {
+  const std::string a = Site("m1");
+  const fs::path model = dir_ / "other.mod";
+  Write(model, {"100 9999"});
+  // A positional .mod is the model of every site.
+  Result r = Cli({"correct", a, model.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Cli({"correct", a, "--model", (dir_ / "missing.mod").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("missing.mod"), std::string::npos);
+  fs::remove(dir_ / "m1.mod");
+  r = Cli({"correct", a});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("m1.mod"), std::string::npos);
+
+  EXPECT_EQ(Cli({"correct", a, a}).code, 2);                 // several sites need -d
+  EXPECT_EQ(Cli({"correct", a, a, "-o", "x.edi"}).code, 2);  // -o takes one site
+  EXPECT_EQ(Cli({"correct", a, "-o", "x.edi", "-d", "d"}).code, 2);
+  EXPECT_EQ(Cli({"correct", a, "--plot", "x.jpg"}).code, 2);
+  EXPECT_EQ(Cli({"correct"}).code, 2);
+}
+
+TEST_F(CliCorrectFiles, PlotNeedsThePlottingPart) {
+  const std::string a = Site("p1");
+  const Result r = Cli({"correct", a, "--plot", (dir_ / "p1.png").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("plotting is not available"), std::string::npos);
+}
+
+TEST_F(CliCorrectFiles, ProgressOnATerminal) {
+  const std::string a = Site("t1"), b = Site("t2");
+  const Result r = Cli({"correct", a, b, "-d", (dir_ / "o").string()}, true);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("\r\033[K["), std::string::npos);
+  EXPECT_NE(r.err.find("1/2"), std::string::npos);
+  EXPECT_NE(r.err.find("2 corrected, 0 failed\n"), std::string::npos);
+}
+
+TEST_F(CliCorrectFiles, SynthOptions) {
+  const fs::path mod = dir_ / "m.mod";
+  Write(mod, {"100 9999"});
+  const fs::path edi = dir_ / "x.edi";
+  Result r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "--freqs",
+                  "100:1:5", "--noise", "3", "--seed", "11", "-o", edi.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const TextLines first = ReadLines(edi);
+  r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "-o", edi.string()});
+  EXPECT_EQ(r.code, 1);  // exists
+  r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "--freqs", "100:1:5",
+           "--noise", "3", "--seed", "11", "-o", edi.string(), "--force"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(ReadLines(edi), first);  // deterministic
+  FormState s;
+  ASSERT_EQ(s.FileNameEdit1AcceptFileName(edi.string()), std::nullopt);
+  s.Button1Click();
+  EXPECT_EQ(s.ws.nfreq, 5);
+  EXPECT_NEAR(s.ws.freq[5], 1, 1e-9);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"synth", mod.string(), "--shift-xy", "0", "--shift-yx", "1", "-o",
+                                 "y.edi"},
+        {"synth", mod.string(), "--shift-xy", "1", "-o", "y.edi"},
+        {"synth", mod.string(), "--shift-xy", "1", "--shift-yx", "1", "--freqs", "1:100:5", "-o",
+         "y.edi"},
+        {"synth", mod.string(), "--shift-xy", "1", "--shift-yx", "1", "--freqs", "100:1:151", "-o",
+         "y.edi"},
+        {"synth", mod.string(), "--shift-xy", "1", "--shift-yx", "1"}}) {
+    EXPECT_EQ(Cli(bad).code, 2);
+  }
+}
+
+}  // namespace
+}  // namespace ss

@@ -1,0 +1,69 @@
+// staticshift-cli correct --plot, with the plotting part the CLI links: PNG and SVG files of the
+// window's charts, one per site in a batch.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "ui/plot_export.h"
+
+namespace ss {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunCorrect(const std::vector<std::string>& args, std::string& err) {
+  std::ostringstream out, errors;
+  CliEnv env{out, errors,
+             [](const FormState& s, const std::string& p) { return WritePlotImage(s, p); }, false};
+  const int code = RunCli(args, env);
+  err = errors.str();
+  return code;
+}
+
+TEST(CliPlot, WritesThePlotOfTheBundledSite) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "cli_plot";
+  fs::remove_all(dir);
+  const fs::path sample = fs::path(STATICSHIFT_SOURCE_DIR) / "data" / "sample";
+  std::string err;
+  ASSERT_EQ(RunCorrect({"correct", (sample / "site.edi").string(), "--points", "13", "--at", "4",
+                        "-d", dir.string(), "--plot", (dir / "site.png").string()},
+                       err),
+            0)
+      << err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString((dir / "site.png").string())));
+  EXPECT_EQ(image.size(), QSize(kPlotImageWidth, kPlotImageHeight));
+  EXPECT_GT(fs::file_size(dir / "site.png"), 10000u);
+  // The black reference curve and red corrected line are drawn.
+  int black = 0, red = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < 744; ++x) {
+      black += image.pixelColor(x, y) == QColor(0, 0, 0);
+      red += image.pixelColor(x, y) == QColor(255, 0, 0);
+    }
+  }
+  EXPECT_GT(black, 50);
+  EXPECT_GT(red, 50);
+
+  // Several sites: one plot per site beside its corrected file, in the format asked for.
+  fs::copy_file(sample / "site.edi", dir / "a.edi");
+  fs::copy_file(sample / "site.mod", dir / "a.mod");
+  fs::copy_file(sample / "site.edi", dir / "b.edi");
+  fs::copy_file(sample / "site.mod", dir / "b.mod");
+  ASSERT_EQ(RunCorrect({"correct", (dir / "a.edi").string(), (dir / "b.edi").string(), "-d",
+                        (dir / "out").string(), "--plot", "x.svg"},
+                       err),
+            0)
+      << err;
+  EXPECT_TRUE(fs::exists(dir / "out" / "a.edi"));
+  EXPECT_GT(fs::file_size(dir / "out" / "a.svg"), 1000u);
+  EXPECT_GT(fs::file_size(dir / "out" / "b.svg"), 1000u);
+  EXPECT_FALSE(fs::exists("x.svg"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ss
