@@ -9,8 +9,13 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ui/plot_panel.h"
 
@@ -36,6 +41,13 @@ class ScopedApplication {
     if (QCoreApplication::instance()) return;
     const bool has_display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!has_display || !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+      // The folder Qt would fall back to itself, made here so that Qt has nothing to warn about.
+      const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
+      if (::mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST) {
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+      }
+    }
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   ~ScopedApplication() = default;
