@@ -9,23 +9,15 @@
 
 #include "app/form_state.h"
 #include "cli/cli.h"
+#include "common/cli_run.h"
 
 namespace ss {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result Cli(std::vector<std::string> args, bool terminal = false) {
-  std::ostringstream out, err;
-  CliEnv env{out, err, {}, terminal};
-  const int code = RunCli(args, env);
-  return {code, out.str(), err.str()};
-}
+using Result = testing::CliRun;
+using testing::Cli;
 
 TextLines ReadLines(const fs::path& p) {
   TextLines lines;

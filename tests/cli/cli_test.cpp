@@ -2,39 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "common/cli_run.h"
 #include "common/edi_text.h"
 
 namespace ss {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  CliEnv env{out, err, {}, false};
-  const int code = RunCli(args, env);
-  return {code, out.str(), err.str()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-std::string WriteTemp(const std::string& name, const TextLines& lines) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream f(path, std::ios::binary);
-  for (const auto& l : lines) f << l << "\n";
-  return path;
-}
+using testing::Cli;
+using testing::CliRun;
+using testing::Lines;
+using testing::WriteTemp;
 
 const std::string kSample = std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/halfspace.edi";
 

@@ -5,27 +5,14 @@
 
 #include "cli/cli.h"
 #include "cli/commands.h"
+#include "common/cli_run.h"
 
 namespace ss {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  CliEnv env{out, err, {}, false};
-  const int code = RunCli(args, env);
-  return {code, out.str(), err.str()};
-}
-
-std::string WriteTemp(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+using testing::Cli;
+using testing::CliRun;
+using testing::WriteTempBytes;
 
 // A field file: CRLF line ends, no final newline, count in lower case, ascending frequencies.
 const std::string kFieldEdi =
@@ -40,7 +27,7 @@ const std::string kHint =
     "hint: try --tidy to rewrite a standard EDI file into the layout this reader takes\n";
 
 TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
-  const std::string path = WriteTemp("cli_tidy_field.edi", kFieldEdi);
+  const std::string path = WriteTempBytes("cli_tidy_field.edi", kFieldEdi);
   const CliRun r = Cli({"tidy", path});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "Tidied: 2 frequencies, rows reordered\n");
@@ -50,13 +37,13 @@ TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
   EXPECT_EQ(r.out.substr(r.out.size() - 5), ">END\n");
 
   // What it prints is what the reader takes.
-  const std::string tidied = WriteTemp("cli_tidy_out.edi", r.out);
+  const std::string tidied = WriteTempBytes("cli_tidy_out.edi", r.out);
   const CliRun curves = Cli({"curves", tidied});
   EXPECT_EQ(curves.code, 0) << curves.err;
 }
 
 TEST(CliTidy, CurvesWithTidyInEitherPlace) {
-  const std::string path = WriteTemp("cli_curves_field.edi", kFieldEdi);
+  const std::string path = WriteTempBytes("cli_curves_field.edi", kFieldEdi);
   const CliRun plain = Cli({"curves", path});
   EXPECT_EQ(plain.code, 1);
   EXPECT_EQ(plain.out, "");
@@ -77,7 +64,7 @@ TEST(CliTidy, CurvesWithTidyInEitherPlace) {
 }
 
 TEST(CliTidy, FailuresAndUsage) {
-  const std::string spectra = WriteTemp(
+  const std::string spectra = WriteTempBytes(
       "cli_tidy_spectra.edi", ">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END\n");
   const std::string message =
       ": Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
@@ -89,7 +76,7 @@ TEST(CliTidy, FailuresAndUsage) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, spectra + message);  // no hint after a tidy that failed
   }
-  const std::string empty_path = WriteTemp("cli_tidy_empty.edi", "");
+  const std::string empty_path = WriteTempBytes("cli_tidy_empty.edi", "");
   const CliRun missing = Cli({"tidy", "/nonexistent/x.edi"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err.rfind("staticshift-cli: ", 0), 0u);
@@ -108,7 +95,7 @@ TEST(CliTidy, FailuresAndUsage) {
 }
 
 TEST(CliTidy, SharedLoaderReportsLikeTheCommands) {
-  const std::string path = WriteTemp("cli_loader_field.edi", kFieldEdi);
+  const std::string path = WriteTempBytes("cli_loader_field.edi", kFieldEdi);
   std::ostringstream out, err;
   CliEnv env{out, err, {}, false};
   FormState state;

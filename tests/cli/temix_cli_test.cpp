@@ -4,35 +4,21 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "common/cli_run.h"
 #include "model/forward_check.h"
 
 namespace ss {
 namespace {
 
-struct CliRun {
-  int code;
-  std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  CliEnv env{out, err, {}, false};
-  const int code = RunCli(args, env);
-  return {code, out.str(), err.str()};
-}
-
-std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-  return path;
-}
+using testing::Cli;
+using testing::CliRun;
+using testing::WriteTempBytes;
 
 TEST(CliTemix, PrintsPeriodAndResistivityPerRow) {
   const std::string path =
-      WriteTemp("cli_three.tem",
-                "sounding\r\n<DATA>\r\nh\r\nh\r\nh\r\nh\r\n1.0 x 100\r\n2 x 50 3 x 2.5e1\r\n"
-                "<END\r\n");
+      WriteTempBytes("cli_three.tem",
+                     "sounding\r\n<DATA>\r\nh\r\nh\r\nh\r\nh\r\n1.0 x 100\r\n2 x 50 3 x 2.5e1\r\n"
+                     "<END\r\n");
   const CliRun r = Cli({"temix", path});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -59,7 +45,7 @@ TEST(CliTemix, FailuresAndUsage) {
       {"cli_bad.tem", "<DATA>\nh\nh\nh\nh\n1 x 1OO\n<END\n", "Unable to read TEMIX data"},
   };
   for (const auto& c : cases) {
-    const std::string path = WriteTemp(c.name, c.text);
+    const std::string path = WriteTempBytes(c.name, c.text);
     const CliRun r = Cli({"temix", path});
     EXPECT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
