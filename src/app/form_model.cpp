@@ -17,13 +17,14 @@ void FormState::Button5Click() {
     return;
   }
   if (ws.nfreq != 0) {
-    // The set-up below moves the slider and computes the curve at once: check the periods it
-    // will use before anything changes.
+    // The set-up below moves the slider and computes the curve at once: make sure the new model
+    // gives a curve at the periods it will use before anything changes.
     TrackBarModel slider = trackbar1;
     slider.SetMin(1);
     slider.SetMax(ws.nfreq / 3);
     slider.SetPosition(4);
-    if (auto error = CheckReferencePeriods(ws, slider.position())) {
+    ReferenceCurve curve;
+    if (auto error = ComputeReference(ws, read.model, read.nmodel, slider.position(), curve)) {
       status = *error;
       return;
     }
@@ -57,10 +58,12 @@ void FormState::TrackBar1Click() {
     status = " TDEM curve need frequency data from MT";
     return;
   }
-  if (auto error = ComputeReferenceCurve(ws, trackbar1.position(), series)) {
+  ReferenceCurve curve;
+  if (auto error = ComputeReference(ws, ws.model, ws.nmodel, trackbar1.position(), curve)) {
     status = *error;
     return;
   }
+  CommitReference(ws, curve, series);
   updown1.SetMin(1);
   updown1.SetMax(ws.nref);
 }

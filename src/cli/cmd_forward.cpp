@@ -73,6 +73,15 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
   p.insert(p.end(), periods.begin(), periods.end());
   CArray z;
   LayeredForward(n, state.ws.nmodel, rhoa, p, state.ws.model, phase, z);
+  for (int i = 1; i <= n; ++i) {
+    if (!std::isfinite(rhoa[i]) || !std::isfinite(phase[i]) ||
+        !std::isfinite(static_cast<double>(z[i].re)) ||
+        !std::isfinite(static_cast<double>(z[i].im))) {
+      env.err << model_path << ": the model's response is not finite at period " << Format17(p[i])
+              << ": check the model\n";
+      return 1;
+    }
+  }
   env.out << "# i\tperiod\trhoa\tphase\tre_z\tim_z\n";
   for (int i = 1; i <= n; ++i) {
     env.out << i << '\t' << Format17(p[i]) << '\t' << Format17(rhoa[i]) << '\t'

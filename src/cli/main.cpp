@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 
 #include "cli/cli.h"
 #ifdef STATICSHIFT_WITH_PLOT
@@ -17,7 +18,14 @@ int main(int argc, char** argv) {
     return ss::WritePlotImage(state, path);
   };
 #endif
-  const int code = ss::RunCli(args, env);
+  int code = 1;
+  try {
+    code = ss::RunCli(args, env);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "staticshift-cli: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "staticshift-cli: " << e.what() << "\n";
+  }
   std::cout.flush();
   return code;
 }

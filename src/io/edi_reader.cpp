@@ -20,11 +20,11 @@ class LineCursor {
  public:
   explicit LineCursor(const TextLines& lines) : lines_(lines) {}
   bool AtEnd() const { return pos_ >= lines_.size(); }
-  // Reads the line at the cursor into words; returns the number of words.
+  // Reads the line at the cursor; only its first two words are kept.
   int Read(WordList& words) {
     const std::string& line = lines_[pos_++];
     int next = 1;
-    Tokenize(line, next, words);
+    Tokenize(line, next, words, 2);
     return next - 1;
   }
   // Returns the line at the cursor and advances.
@@ -50,7 +50,7 @@ bool ReadBlock(LineCursor& cursor, WordList& words, std::string& text, EdiScratc
     text += line;
   }
   int next = 1;
-  Tokenize(text, next, words);
+  Tokenize(text, next, words, out.nfreq < 0 ? 0 : out.nfreq);
   const int count = next - 1;
   if (count < out.nfreq) return false;
   for (int i = 1; i <= out.nfreq; ++i) {

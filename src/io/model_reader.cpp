@@ -13,18 +13,29 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
     text += line;
     text += ' ';
   }
-  WordList words(40);
-  int next = 1;
-  Tokenize(text, next, words);
-  const int count = next - 1;
-  const int pairs = count / 2;
-  if (pairs < 1) return std::string(" Error reading TDEM model");
-  DArray rho(pairs + 1), thickness(pairs + 1);
-  for (int i = 1; i <= pairs; ++i) {
-    if (!StrToDouble(words[2 * i - 1], rho[i]) || !StrToDouble(words[2 * i], thickness[i])) {
-      return std::string(" Error reading TDEM model");
+  // Words are converted pair by pair as they come, so a long text never becomes a long word list.
+  DArray rho(1, 0.0), thickness(1, 0.0);
+  std::string pending;
+  bool have_pending = false;
+  bool ok = true;
+  ForEachWord(text, [&](std::string_view word) {
+    if (!have_pending) {
+      pending.assign(word);
+      have_pending = true;
+      return true;
     }
-  }
+    have_pending = false;
+    double r = 0, h = 0;
+    if (!StrToDouble(pending, r) || !StrToDouble(word, h)) {
+      ok = false;
+      return false;
+    }
+    rho.push_back(r);
+    thickness.push_back(h);
+    return true;
+  });
+  const int pairs = static_cast<int>(rho.size()) - 1;
+  if (!ok || pairs < 1) return std::string(" Error reading TDEM model");
   out.model.assign(2 * pairs + 1, 0.0);
   for (int i = 1; i <= pairs; ++i) {
     out.model[i] = rho[i];

@@ -24,7 +24,7 @@ class LineCursor {
   const std::string& Read() {
     const std::string& line = lines_[next_++];
     int count = 1;
-    Tokenize(line, count, words_);
+    Tokenize(line, count, words_, 1);  // only word 1 is looked at
     return line;
   }
   void Skip(std::size_t n) { next_ += n; }
@@ -61,21 +61,32 @@ std::optional<std::string> ReadTemixData(const TextLines& lines, TemixData& out)
     block += ' ';
   }
 
-  WordList words(101);
-  int next = 1;
-  Tokenize(block, next, words);
-  const int rows = (next - 1) / 3;
+  // Rows of three words: the time, a word never looked at, the resistivity. They are converted
+  // as they come, so a long block never becomes a long word list; a last incomplete row is
+  // ignored.
   TemixData read;
-  read.rows = rows;
-  read.period.assign(rows + 1, 0.0);
-  read.resistivity.assign(rows + 1, 0.0);
-  for (int i = 1; i <= rows; ++i) {
-    extended time = 0;
-    if (!StrToExtended(words[3 * i - 2], time) || !StrToDouble(words[3 * i], read.resistivity[i])) {
-      return std::string(kTemixUnreadable);
+  read.period.assign(1, 0.0);
+  read.resistivity.assign(1, 0.0);
+  std::string time_word;
+  int position = 0;
+  bool ok = true;
+  ForEachWord(block, [&](std::string_view word) {
+    if (position == 0) time_word.assign(word);
+    if (position == 2) {
+      extended time = 0;
+      double rho = 0;
+      if (!StrToExtended(time_word, time) || !StrToDouble(word, rho)) {
+        ok = false;
+        return false;
+      }
+      read.period.push_back(static_cast<double>(time / kTemixTimeToPeriod));
+      read.resistivity.push_back(rho);
     }
-    read.period[i] = static_cast<double>(time / kTemixTimeToPeriod);
-  }
+    position = (position + 1) % 3;
+    return true;
+  });
+  if (!ok) return std::string(kTemixUnreadable);
+  read.rows = static_cast<int>(read.period.size()) - 1;
   out = std::move(read);
   return std::nullopt;
 }

@@ -9,13 +9,20 @@
 
 namespace ss {
 
-// Checks that rows 1..count have a positive, finite period, as the forward routine needs;
-// returns a status message naming the first row that has not.
-std::optional<std::string> CheckReferencePeriods(const Workspace& ws, int count);
+struct ReferenceCurve {
+  int count = 0;             // points, as the slider gave them (may be 0 or below: no point)
+  DArray period, rho, phase;  // entries 1..count: s, ohm.m, degrees
+  CArray z;                   // mV/km per nT
+};
 
-// Computes the curve at rows 1..count with the workspace's model and, when every value is
-// finite, sets nref, refperiod, refrho, refphs and refz and redraws the reference series (labels
-// are the point numbers). Otherwise returns a status message and changes nothing.
-std::optional<std::string> ComputeReferenceCurve(Workspace& ws, int count, PlotSeries& series);
+// Computes the curve of model (nmodel values) at the sounding's rows 1..count. Returns a status
+// message, and leaves curve unusable, when a row has no positive period or a value comes out
+// non-finite; changes nothing of the workspace.
+std::optional<std::string> ComputeReference(const Workspace& ws, const DArray& model, int nmodel,
+                                            int count, ReferenceCurve& curve);
+
+// Makes curve the workspace's reference curve (nref, refperiod, refrho, refphs, refz) and redraws
+// the reference series; the labels are the point numbers.
+void CommitReference(Workspace& ws, const ReferenceCurve& curve, PlotSeries& series);
 
 }  // namespace ss

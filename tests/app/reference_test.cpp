@@ -207,3 +207,36 @@ TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
 
 }  // namespace
 }  // namespace ss
+
+namespace ss {
+namespace {
+
+// A model whose response overflows is refused before it replaces the model in use.
+TEST(Reference, ModelWithoutAFiniteCurveIsRefused) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines(kModel);
+  s.Button5Click();
+  ASSERT_EQ(s.status, "");
+  const auto points = s.series[SeriesId::kReference].points();
+  s.series[SeriesId::kAdjRhoXY].Add(0, 0, "", colors::kBlue);
+  s.memo3.SetLines({"1 -100000", "10 9999"});
+  s.Button5Click();
+  EXPECT_EQ(s.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
+  EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
+  EXPECT_EQ(s.ws.nmodel, 5);
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), points.size());
+  EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 1u);
+  // The slider refuses it likewise once it is the model in use without a sounding first.
+  FormState t;
+  t.memo3.SetLines({"1 -100000", "10 9999"});
+  t.Button5Click();
+  EXPECT_EQ(t.status, "");
+  t.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+  t.Button1Click();
+  t.TrackBar1Click();
+  EXPECT_EQ(t.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
+  EXPECT_EQ(t.series[SeriesId::kReference].size(), 0u);
+}
+
+}  // namespace
+}  // namespace ss

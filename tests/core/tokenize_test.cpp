@@ -64,3 +64,23 @@ TEST(Tokenize, GrowsBeyondTheList) {
 
 }  // namespace
 }  // namespace ss
+
+namespace ss {
+namespace {
+
+TEST(Tokenize, CountsEveryWordButStoresOnlyWhatIsAskedFor) {
+  WordList words = {"", "old1", "old2", "old3"};
+  int next = 0;
+  Tokenize("a b c d e", next, words, 2);
+  EXPECT_EQ(next, 6);
+  EXPECT_EQ(words[1], "a");
+  EXPECT_EQ(words[2], "b");
+  EXPECT_EQ(words[3], "old3");
+  EXPECT_EQ(words.size(), 4u);
+  Tokenize("x y z", next, words, 0);
+  EXPECT_EQ(next, 4);
+  EXPECT_EQ(words[1], "a");
+}
+
+}  // namespace
+}  // namespace ss
