@@ -139,25 +139,20 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
     if (a == "--points" || a == "--at") {
       std::string v;
       std::int32_t n = 0;
-      if (!value(v) || !StrToInt32(v, n) || n < 0)
+      if (!NextArg(args, i, v) || !StrToInt32(v, n) || n < 0)
         return UsageError(env, a + " needs a whole number");
       (a == "--points" ? o.points : o.at) = n;
     } else if (a == "--model") {
-      if (!value(o.model)) return UsageError(env, "--model needs a file");
+      if (!NextArg(args, i, o.model)) return UsageError(env, "--model needs a file");
     } else if (a == "-o") {
-      if (!value(o.out_file)) return UsageError(env, "-o needs a file name");
+      if (!NextArg(args, i, o.out_file)) return UsageError(env, "-o needs a file name");
     } else if (a == "-d") {
-      if (!value(o.out_dir)) return UsageError(env, "-d needs a folder");
+      if (!NextArg(args, i, o.out_dir)) return UsageError(env, "-d needs a folder");
     } else if (a == "--plot") {
-      if (!value(o.plot)) return UsageError(env, "--plot needs a file name");
+      if (!NextArg(args, i, o.plot)) return UsageError(env, "--plot needs a file name");
       if (!EndsWith(o.plot, ".png") && !EndsWith(o.plot, ".svg")) {
         return UsageError(env, "--plot writes a .png or .svg file");
       }

@@ -12,6 +12,12 @@ bool IsHelp(const std::vector<std::string>& args) {
   return false;
 }
 
+bool NextArg(const std::vector<std::string>& args, std::size_t& i, std::string& value) {
+  if (i + 1 >= args.size()) return false;
+  value = args[++i];
+  return true;
+}
+
 int CmdCurves(const std::vector<std::string>& args, CliEnv& env) {
   if (IsHelp(args)) {
     env.out << "usage: staticshift-cli curves [--tidy] FILE.edi\n"

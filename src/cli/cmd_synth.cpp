@@ -36,20 +36,16 @@ int CmdSynth(const std::vector<std::string>& args, CliEnv& env) {
   bool force = false, have_xy = false, have_yx = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) return false;
-      v = args[++i];
-      return true;
-    };
     std::string v;
     if (a == "--shift-xy" || a == "--shift-yx") {
       double factor = 0;
-      if (!value(v) || !ParsePositive(v, factor)) return UsageError(env, a + " needs a factor > 0");
+      if (!NextArg(args, i, v) || !ParsePositive(v, factor))
+        return UsageError(env, a + " needs a factor > 0");
       (a == "--shift-xy" ? o.shift_xy : o.shift_yx) = factor;
       (a == "--shift-xy" ? have_xy : have_yx) = true;
     } else if (a == "--freqs") {
       std::int32_t count = 0;
-      if (!value(v)) return UsageError(env, "--freqs needs HIGH:LOW:COUNT");
+      if (!NextArg(args, i, v)) return UsageError(env, "--freqs needs HIGH:LOW:COUNT");
       const auto first = v.find(':');
       const auto second = first == std::string::npos ? first : v.find(':', first + 1);
       if (second == std::string::npos || !ParsePositive(v.substr(0, first), o.high) ||
@@ -62,17 +58,17 @@ int CmdSynth(const std::vector<std::string>& args, CliEnv& env) {
       }
       o.count = count;
     } else if (a == "--noise") {
-      if (!value(v) || !StrToDouble(v, o.noise) || o.noise < 0) {
+      if (!NextArg(args, i, v) || !StrToDouble(v, o.noise) || o.noise < 0) {
         return UsageError(env, "--noise needs a percentage >= 0");
       }
     } else if (a == "--seed") {
       std::int32_t seed = 0;
-      if (!value(v) || !StrToInt32(v, seed) || seed < 0) {
+      if (!NextArg(args, i, v) || !StrToInt32(v, seed) || seed < 0) {
         return UsageError(env, "--seed needs a whole number >= 0");
       }
       o.seed = static_cast<std::uint64_t>(seed);
     } else if (a == "-o") {
-      if (!value(out_path)) return UsageError(env, "-o needs a file name");
+      if (!NextArg(args, i, out_path)) return UsageError(env, "-o needs a file name");
     } else if (a == "--force") {
       force = true;
     } else if (!a.empty() && a[0] == '-') {

@@ -34,5 +34,7 @@ int UsageError(CliEnv& env, const std::string& message);
 // The status message as the CLI reports it: leading blanks removed.
 std::string TrimLeadingBlanks(const std::string& s);
 bool IsHelp(const std::vector<std::string>& args);
+// The value of the option at args[i]: moves i on to it and sets value; false when it is missing.
+bool NextArg(const std::vector<std::string>& args, std::size_t& i, std::string& value);
 
 }  // namespace ss

@@ -10,7 +10,7 @@
 namespace ss {
 
 struct ReferenceCurve {
-  int count = 0;             // points, as the slider gave them (may be 0 or below: no point)
+  int count = 0;              // points, as the slider gave them (may be 0 or below: no point)
   DArray period, rho, phase;  // entries 1..count: s, ohm.m, degrees
   CArray z;                   // mV/km per nT
 };
