@@ -59,13 +59,10 @@ std::string TempFileBeside(const std::string& path, std::string& error) {
   return temp;
 }
 
-std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
-                                         bool overwrite,
-                                         const std::vector<std::string>& protected_paths) {
-  if (auto error = CheckTarget(path, overwrite, protected_paths)) {
-    ::unlink(temp.c_str());
-    return error;
-  }
+namespace {
+
+// Moves temp into place once the target was checked; temp is removed on failure.
+std::optional<std::string> Place(const std::string& temp, const std::string& path, bool overwrite) {
   if (overwrite) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
       const std::string reason = std::strerror(errno);
@@ -95,6 +92,18 @@ std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::str
     return "cannot write " + path + ": " + reason;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
+                                         bool overwrite,
+                                         const std::vector<std::string>& protected_paths) {
+  if (auto error = CheckTarget(path, overwrite, protected_paths)) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  return Place(temp, path, overwrite);
 }
 
 std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
@@ -132,7 +141,7 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
     ::unlink(temp.c_str());
     return "cannot write " + path + ": " + reason;
   }
-  return MoveIntoPlace(temp, path, overwrite, protected_paths);
+  return Place(temp, path, overwrite);
 }
 
 }  // namespace ss

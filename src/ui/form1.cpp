@@ -27,14 +27,6 @@ QFont FixedFont(int pixel_size, bool bold = false) {
   return f;
 }
 
-QFont SansFont(int pixel_size) {
-  QFont f;
-  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixel_size);
-  return f;
-}
-
 // The system's gradient active caption colour: the palette's highlight, lightened towards the
 // base colour as title bars shade it.
 QColor GradientActiveCaption(const QPalette& palette) {

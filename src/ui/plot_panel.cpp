@@ -18,24 +18,16 @@ namespace {
 
 constexpr int kBandPadding = 3;  // blank pixels above and below a title or foot text
 
-QFont AxisFont(int pixel_size) {
-  QFont f;
-  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixel_size);
-  return f;
-}
-
 QValueAxis* MakeAxis(double min, double max, int ticks, const char* title) {
   auto* axis = new QValueAxis;
   axis->setRange(min, max);
   axis->setTickCount(ticks);
   axis->setMinorTickCount(0);
   axis->setLabelFormat(QStringLiteral("%.0f"));
-  axis->setLabelsFont(AxisFont(11));
+  axis->setLabelsFont(SansFont(11));
   axis->setLabelsColor(Qt::black);
   axis->setTitleText(QString::fromUtf8(title));
-  axis->setTitleFont(AxisFont(12));
+  axis->setTitleFont(SansFont(12));
   axis->setTitleBrush(QBrush(Qt::black));
   axis->setGridLineVisible(true);
   axis->setGridLinePen(QPen(ToQColor(kSilver), 1, Qt::SolidLine));
@@ -76,6 +68,14 @@ void PlaceBands(QChart* chart, QGraphicsSimpleTextItem* title, QGraphicsSimpleTe
 
 QColor ToQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
+}
+
+QFont SansFont(int pixel_size) {
+  QFont f;
+  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixel_size);
+  return f;
 }
 
 QFont ChartTitleFont(int point_size) {

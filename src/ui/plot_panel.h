@@ -24,6 +24,9 @@ namespace ss {
 
 QColor ToQColor(Rgb c);
 
+// Arial when the system has it, else the metric-compatible Liberation Sans; size in pixels.
+QFont SansFont(int pixel_size);
+
 // "Times new roman" when the system has it, else the metric-compatible Liberation Serif.
 QFont ChartTitleFont(int point_size);
 

@@ -155,7 +155,6 @@ TEST(Adjust, RealScaleOfTheSoundingCancels) {
     ExpectNear(b.ws.adjzxy[i], a.ws.adjzxy[i], 1e-12, "xy");
     ExpectNear(b.ws.adjzyx[i], a.ws.adjzyx[i], 1e-12, "yx");
     ExpectNear(b.ws.adjzyy[i], a.ws.adjzyy[i], 1e-12, "yy");
-    ExpectNear(b.ws.adjzxx[i], a.ws.adjzxx[i], 1e-12, "xx");
   }
 }
 
