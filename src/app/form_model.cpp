@@ -36,6 +36,7 @@ void FormState::Button5Click() {
   }
   ws.model = std::move(read.model);
   ws.nmodel = read.nmodel;
+  model_path_ = memo3_path_;
   ReferenceSetUp();
 }
 

@@ -29,7 +29,9 @@ FormState::FormState() {
 }
 
 std::optional<std::string> FormState::FileNameEdit1AcceptFileName(const std::string& path) {
+  memo1_path_.clear();
   if (auto error = LoadView(memo1, path)) return error;
+  memo1_path_ = path;
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation, kReference});
@@ -41,7 +43,10 @@ std::optional<std::string> FormState::FileNameEdit2AcceptFileName(const std::str
 }
 
 std::optional<std::string> FormState::FileNameEdit3AcceptFileName(const std::string& path) {
-  return LoadView(memo3, path);
+  memo3_path_.clear();
+  if (auto error = LoadView(memo3, path)) return error;
+  memo3_path_ = path;
+  return std::nullopt;
 }
 
 void FormState::Button1Click() {
@@ -55,6 +60,8 @@ void FormState::Button1Click() {
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
   ws.nfreq = scratch.nfreq;
+  sounding_text_ = std::make_shared<const TextLines>(memo1.lines());
+  sounding_path_ = memo1_path_;
   for (int i = 1; i <= ws.nfreq; ++i) {
     const auto& row = scratch.rows[i];
     auto d = [&row](int col) { return static_cast<double>(row[col]); };

@@ -11,10 +11,6 @@
 
 namespace ss {
 
-// Draws the two charts of a state into an image file (PNG or SVG); returns an error message or
-// an empty string. Provided by the plotting part of the CLI, which needs Qt.
-using PlotWriter = std::function<std::string(const FormState& state, const std::string& path)>;
-
 struct CliEnv {
   std::ostream& out;
   std::ostream& err;

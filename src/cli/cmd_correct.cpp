@@ -1,6 +1,8 @@
 // staticshift-cli correct: the correction of one site or of a whole survey, each site run
 // through the window's actions as a user would run it.
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -18,15 +20,20 @@ namespace {
 const char* const kCorrectUsage =
     "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
     "                               [--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n"
-    "                               [--force] [--tidy]\n"
+    "                               [--force] [--tidy | --no-tidy]\n"
     "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
     "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the slider\n"
     "to N points, selects TDEM point K and runs \"Adjust !\".\n"
     "Without -o/-d the corrected blocks of one site go to stdout. -o (one site) or -d DIR (any\n"
-    "number; the file name is kept) write complete corrected EDI files. --plot draws the two\n"
-    "charts (with -d and several sites, one plot per site in DIR). Existing outputs are kept\n"
-    "unless --force is given; input files are never overwritten. --tidy runs \"Tidy EDI\" on\n"
-    "each file first. A positional FILE.mod is taken as --model.\n";
+    "number; the file name is kept) write complete corrected EDI files: the input with its\n"
+    "impedances corrected (7 digits), variances carried through the correction, resistivity\n"
+    "and phase blocks recomputed, every other value as written, and the correction recorded\n"
+    "in >INFO. --plot draws the two charts (with -d and several sites, one plot per site in\n"
+    "DIR). Existing outputs are kept unless --force is given; input files are never\n"
+    "overwritten, and two sites that would write the same file are refused before anything is\n"
+    "written. A file the reader refuses, or in which it would take a placeholder for data, is\n"
+    "tidied first (\"Tidy EDI\"); --tidy always tidies, --no-tidy never. A positional FILE.mod\n"
+    "is taken as --model.\n";
 
 struct Options {
   std::vector<std::string> sites;
@@ -37,7 +44,7 @@ struct Options {
   std::string out_dir;
   std::string plot;
   bool force = false;
-  bool tidy = false;
+  TidyMode tidy = TidyMode::kAuto;
 };
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -66,8 +73,53 @@ std::string WritePlot(const CliEnv& env, const FormState& state, const std::stri
   return {};
 }
 
+// Where a site's corrected file and plot go (empty when they are not written).
+struct Outputs {
+  std::string edi;
+  std::string plot;
+};
+
+Outputs OutputsFor(const Options& o, const std::string& site) {
+  Outputs out;
+  if (!o.out_file.empty()) out.edi = o.out_file;
+  if (!o.out_dir.empty()) out.edi = (fs::path(o.out_dir) / fs::path(site).filename()).string();
+  out.plot = o.plot;
+  if (!o.plot.empty() && o.sites.size() > 1) {
+    out.plot = (fs::path(o.out_dir) / fs::path(site).filename())
+                   .replace_extension(fs::path(o.plot).extension())
+                   .string();
+  }
+  return out;
+}
+
+// The same file, whether it exists yet or not.
+std::string Normal(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? fs::absolute(path).lexically_normal().string() : p.string();
+}
+
+// Two sites that would write the same output: a message naming both, before anything is written.
+std::optional<std::string> SharedOutput(const Options& o) {
+  std::map<std::string, std::string> writer;  // output -> the site that writes it
+  for (const auto& site : o.sites) {
+    const Outputs out = OutputsFor(o, site);
+    for (const std::string* path : {&out.edi, &out.plot}) {
+      if (path->empty()) continue;
+      const auto [it, added] = writer.emplace(Normal(*path), site);
+      if (!added && it->second != site) {
+        return it->second + " and " + site + " would both write " + *path +
+               "; correct them into different folders";
+      }
+      if (!added) return site + " is given twice";
+    }
+  }
+  return std::nullopt;
+}
+
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
-bool CorrectSite(const Options& o, const std::string& site, CliEnv& env, std::ostream& err,
+bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
+                 const std::vector<std::string>& inputs, CliEnv& env, std::ostream& err,
                  bool to_stdout) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false};
@@ -76,8 +128,7 @@ bool CorrectSite(const Options& o, const std::string& site, CliEnv& env, std::os
     err << messages.str() << file << ": " << TrimLeadingBlanks(message) << "\n";
     return false;
   };
-  if (!LoadEdiForCli(state, site, o.tidy, quiet) ||
-      !GetMtTensorForCli(state, site, o.tidy, quiet)) {
+  if (!ReadSoundingForCli(state, site, o.tidy, quiet)) {
     err << messages.str();
     return false;
   }
@@ -97,28 +148,26 @@ bool CorrectSite(const Options& o, const std::string& site, CliEnv& env, std::os
   state.Button2Click();
   if (!state.status.empty()) return fail(site, state.status);
 
-  const std::vector<std::string> inputs = {site, model};
+  const Outputs out = OutputsFor(o, site);
   if (to_stdout) {
     for (const auto& line : state.memo4.lines()) env.out << line << '\n';
   } else {
-    const std::string out = !o.out_file.empty()
-                                ? o.out_file
-                                : (fs::path(o.out_dir) / fs::path(site).filename()).string();
-    const TextLines file = ComposeCorrectedEdi(state.memo1.lines(), state.memo4.lines(),
-                                               state.ws.adjpoint, state.ws.nref);
-    if (auto error = WriteFileSafely(out, file, o.force, inputs)) return fail(site, *error);
-  }
-  if (!o.plot.empty()) {
-    std::string plot = o.plot;
-    if (o.sites.size() > 1) {
-      plot = (fs::path(o.out_dir) / fs::path(site).filename())
-                 .replace_extension(fs::path(o.plot).extension())
-                 .string();
+    CorrectedEdi file;
+    if (auto error = state.ComposeCorrectedFile(date, file)) return fail(site, *error);
+    if (auto error = WriteFileSafely(out.edi, file.lines, o.force, inputs)) {
+      return fail(site, *error);
     }
-    const std::string error = WritePlot(env, state, plot, o.force, inputs);
+    if (!file.left_out.empty()) {
+      messages << site << ": left out of " << out.edi << ":";
+      for (const auto& b : file.left_out) messages << " " << b;
+      messages << "\n";
+    }
+  }
+  if (!out.plot.empty()) {
+    const std::string error = WritePlot(env, state, out.plot, o.force, inputs);
     if (!error.empty()) return fail(site, error);
   }
-  if (o.tidy) err << messages.str();  // the tidy report of a corrected site
+  err << messages.str();  // what was tidied or left out on the way
   return true;
 }
 
@@ -159,7 +208,9 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     } else if (a == "--force") {
       o.force = true;
     } else if (a == "--tidy") {
-      o.tidy = true;
+      o.tidy = TidyMode::kAlways;
+    } else if (a == "--no-tidy") {
+      o.tidy = TidyMode::kNever;
     } else if (!a.empty() && a[0] == '-') {
       return UsageError(env, "unknown option '" + a + "'");
     } else if (EndsWith(a, ".mod") && o.model.empty()) {
@@ -185,6 +236,18 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     }
   }
 
+  if (auto shared = SharedOutput(o)) {
+    env.err << "staticshift-cli: " << *shared << "\n";
+    return 2;
+  }
+  // No site's output may replace any input of the run, whichever site reads it.
+  std::vector<std::string> inputs;
+  for (const auto& site : o.sites) {
+    inputs.push_back(site);
+    inputs.push_back(ModelFor(o, site));
+  }
+  const std::string date = CorrectionDate();
+
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
   const bool batch = o.sites.size() > 1;
   const bool progress = batch && env.err_is_terminal;
@@ -193,7 +256,7 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     const std::string& site = o.sites[i];
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
-    if (!CorrectSite(o, site, env, site_err, to_stdout)) ++failed;
+    if (!CorrectSite(o, site, date, inputs, env, site_err, to_stdout)) ++failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";
       env.err << site_err.str();

@@ -20,16 +20,20 @@ bool NextArg(const std::vector<std::string>& args, std::size_t& i, std::string& 
 
 int CmdCurves(const std::vector<std::string>& args, CliEnv& env) {
   if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli curves [--tidy] FILE.edi\n"
+    env.out << "usage: staticshift-cli curves [--tidy | --no-tidy] FILE.edi\n"
                "Loads the EDI file as the window does, runs \"Get MT  tensor\" and prints one\n"
-               "tab-separated row per frequency. --tidy runs \"Tidy EDI\" on the file first.\n";
+               "tab-separated row per frequency. A file that reader refuses, or in which it would\n"
+               "take a placeholder (the EMPTY value, 1.0E32) for data, is tidied first (\"Tidy\n"
+               "EDI\"), and stderr says so. --tidy always tidies first; --no-tidy never does.\n";
     return 0;
   }
-  bool tidy = false;
+  TidyMode mode = TidyMode::kAuto;
   std::vector<std::string> files;
   for (const auto& a : args) {
     if (a == "--tidy") {
-      tidy = true;
+      mode = TidyMode::kAlways;
+    } else if (a == "--no-tidy") {
+      mode = TidyMode::kNever;
     } else if (a.empty() || a[0] == '-') {
       return UsageError(env, "unknown option '" + a + "'");
     } else {
@@ -39,8 +43,7 @@ int CmdCurves(const std::vector<std::string>& args, CliEnv& env) {
   if (files.size() != 1) return UsageError(env, "curves takes exactly one EDI file");
   const std::string& path = files[0];
   FormState state;
-  if (!LoadEdiForCli(state, path, tidy, env)) return 1;
-  if (!GetMtTensorForCli(state, path, tidy, env)) return 1;
+  if (!ReadSoundingForCli(state, path, mode, env)) return 1;
   const Workspace& ws = state.ws;
   env.out << "# i\tfreq\tperiod\trhoxx\trhoxy\trhoyx\trhoyy\tphsxx\tphsxy\tphsyx\tphsyy\n";
   for (int i = 1; i <= ws.nfreq; ++i) {

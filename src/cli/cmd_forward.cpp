@@ -52,10 +52,7 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
   FormState state;
   if (!GetTdemModelForCli(state, model_path, env)) return 1;
   if (!edi_path.empty()) {
-    if (!LoadEdiForCli(state, edi_path, false, env) ||
-        !GetMtTensorForCli(state, edi_path, false, env)) {
-      return 1;
-    }
+    if (!ReadSoundingForCli(state, edi_path, TidyMode::kAuto, env)) return 1;
     for (int i = 1; i <= state.ws.nfreq; ++i) {
       periods.push_back(static_cast<double>(state.ws.period[i]));
     }

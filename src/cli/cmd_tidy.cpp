@@ -23,13 +23,27 @@ bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv&
   return true;
 }
 
-bool GetMtTensorForCli(FormState& state, const std::string& path, bool tidied, CliEnv& env) {
+bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env) {
+  if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
+  if (mode == TidyMode::kAuto) {
+    if (const auto reason = state.ReasonToTidy()) {
+      const auto revision = state.memo1.revision();
+      state.TidyEdiClick();
+      if (state.memo1.revision() == revision) {
+        env.err << path << ": " << TrimLeadingBlanks(*reason) << "\n";
+        env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+        return false;
+      }
+      env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
+              << "): " << TrimLeadingBlanks(state.status) << "\n";
+    }
+  }
   state.Button1Click();
   if (state.status.empty()) return true;
   env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
-  if (!tidied) {
-    env.err << "hint: try --tidy to rewrite a standard EDI file into the layout this reader "
-               "takes\n";
+  if (mode == TidyMode::kNever) {
+    env.err << "hint: without --no-tidy, a standard EDI file is rewritten into the layout this "
+               "reader takes\n";
   }
   return false;
 }

@@ -1,102 +1,225 @@
-// Composition of a complete corrected EDI file.
+// Composition of the complete corrected EDI file from the document of the sounding's text.
 #include "io/edi_complete.h"
 
-#include <algorithm>
-#include <cctype>
-#include <set>
+#include <cmath>
+#include <map>
+
+#include "io/edi_format.h"
 
 namespace ss {
 
 namespace {
 
-// Word 1 of a line (blanks, commas and TABs separate words), or an empty view.
-std::string_view FirstWord(const std::string& line) {
-  const std::size_t start = line.find_first_not_of(" ,\t");
-  if (start == std::string::npos) return {};
-  const std::size_t end = line.find_first_of(" ,\t", start);
-  return std::string_view(line).substr(start, end == std::string::npos ? end : end - start);
+// The file names and the date go into free text: nothing in them may start another line.
+std::string OneLine(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return s;
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
+std::string ComplexText(const complex& c) {
+  return FormatFullPrecision(static_cast<double>(c.re)) + " " +
+         FormatFullPrecision(static_cast<double>(c.im));
 }
 
-bool IsComment(std::string_view word) {
-  return word.size() >= 2 && word[0] == '>' && word[1] == '!';
+TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
+  TextLines lines = {
+      "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
+      "MT sounding: " + OneLine(r.edi_file),
+      "TDEM model: " + OneLine(r.model_file),
+      "Tied to the model's response at TDEM point " + std::to_string(r.point) + " of " +
+          std::to_string(r.points) + " (period " + FormatEdiValue(r.period, "unknown") + " s)",
+      "Corrected impedances Z' = Z C, with Z = [ZXX ZXY; ZYX ZYY] and C below, one row per",
+      "line, each entry as its real and imaginary part:",
+      "  C row 1: " + ComplexText(r.c[0][0]) + "   " + ComplexText(r.c[0][1]),
+      "  C row 2: " + ComplexText(r.c[1][0]) + "   " + ComplexText(r.c[1][1]),
+      "Variances: var(Z'_rj) = var(Z_r1) |C_1j|^2 + var(Z_r2) |C_2j|^2; apparent resistivities",
+      "and phases recomputed from Z'.",
+  };
+  for (auto& line : lines) line.insert(0, indent);
+  return lines;
 }
 
-// The keyword of a block header: word 1 without ">" and anything from "//" on, in capitals.
-std::string Keyword(std::string_view word) {
-  std::string k = Upper(word.substr(1));
-  const std::size_t marker = k.find("//");
-  if (marker != std::string::npos) k.resize(marker);
-  return k;
+// The blanks that begin a line, or two when the line has none.
+std::string IndentOf(std::string_view line) {
+  const std::size_t n = line.find_first_not_of(" \t");
+  if (n == 0 || n == std::string_view::npos) return "  ";
+  return std::string(line.substr(0, n));
 }
 
-bool IsResistivityOrPhase(const std::string& keyword) {
-  if (keyword.rfind("RHO", 0) == 0 || keyword.rfind("PHS", 0) == 0) return true;
-  // Some writers name the phase blocks PHXY, PHYX, PHXX, PHYY.
-  return keyword.size() >= 4 && keyword[0] == 'P' && keyword[1] == 'H' &&
-         (keyword[2] == 'X' || keyword[2] == 'Y') && (keyword[3] == 'X' || keyword[3] == 'Y');
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+// The value of a corrected block at a row, or nothing when the block is not one the correction
+// rewrites.
+struct Rewrite {
+  bool rewritten = false;
+  bool left_out = false;
+};
+
+Rewrite Classify(const EdiBlock& b) {
+  switch (b.kind.role) {
+    case EdiBlockRole::kImpedance:
+    case EdiBlockRole::kImpedanceVariance:
+    case EdiBlockRole::kResistivity:
+    case EdiBlockRole::kPhase:
+      return {true, false};
+    case EdiBlockRole::kDerivedFromZ:
+      return {false, true};
+    default:
+      return {};
+  }
+}
+
+extended CorrectedValue(const EdiBlockKind& kind, const CorrectedRow& row) {
+  const int c = kind.component;
+  switch (kind.role) {
+    case EdiBlockRole::kImpedance:
+      return kind.part == 0 ? row.z[c].re : row.z[c].im;
+    case EdiBlockRole::kImpedanceVariance:
+      return row.var[c];
+    case EdiBlockRole::kResistivity:
+    case EdiBlockRole::kPhase: {
+      const bool rho = kind.role == EdiBlockRole::kResistivity;
+      if (kind.spread == EdiSpread::kNone) return rho ? row.rho[c] : row.phase[c];
+      const extended err = rho ? row.rho_err[c] : row.phase_err[c];
+      return kind.spread == EdiSpread::kVariance ? err * err : err;
+    }
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
 
-TextLines ComposeCorrectedEdi(const TextLines& input, const TextLines& corrected, int point,
-                              int points) {
-  // The first data block starts at the first ">FREQ" line after the count line, or at the
-  // comment lines directly above it.
-  std::size_t count_line = 0;
-  while (count_line < input.size() && FirstWord(input[count_line]) != "NFREQ=") ++count_line;
-  std::size_t freq = count_line < input.size() ? count_line + 1 : 0;
-  while (freq < input.size() && FirstWord(input[freq]) != ">FREQ") ++freq;
-  std::size_t head_end = freq;
-  while (head_end > 0 && IsComment(FirstWord(input[head_end - 1]))) --head_end;
-
-  TextLines out(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(head_end));
-  out.push_back(">!****STATIC SHIFT CORRECTED: TDEM point " + std::to_string(point) + " of " +
-                std::to_string(points) + "****!");
-  out.insert(out.end(), corrected.begin(), corrected.end());
-
-  std::set<std::string> written;
-  for (const auto& line : corrected) {
-    const std::string_view w = FirstWord(line);
-    if (!w.empty() && w[0] == '>' && !IsComment(w)) written.insert(Keyword(w));
+std::optional<std::string> ReadTensorRows(const EdiDocument& doc, std::vector<TensorRow>& rows) {
+  rows.clear();
+  const EdiBlock* freq = doc.Find("FREQ");
+  if (freq == nullptr) return std::string(" no >FREQ block");
+  const std::size_t n = freq->values.size();
+  auto check = [&](const EdiBlock* b, const std::string& name) -> std::optional<std::string> {
+    if (b->values.size() != n) {
+      return " block >" + name + " holds " + std::to_string(b->values.size()) +
+             " values for " + std::to_string(n) + " frequencies";
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (b->values[i].kind == EdiValueKind::kNotANumber) {
+        return " block >" + name + ", value " + std::to_string(i + 1) + " \"" +
+               b->values[i].text + "\" is not a number";
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto error = check(freq, "FREQ")) return error;
+  const EdiBlock* parts[kComponents][3] = {};
+  for (int c = 0; c < kComponents; ++c) {
+    for (int p = 0; p < 3; ++p) {
+      const std::string name = kPositionalBlocks[PositionalIndex(c, p)];
+      parts[c][p] = doc.Find(name);
+      if (parts[c][p] == nullptr) {
+        if (p == 2) continue;
+        return " no >" + name + " block";
+      }
+      if (auto error = check(parts[c][p], name)) return error;
+    }
   }
+  rows.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TensorRow& row = rows[i];
+    const EdiValue& f = freq->values[i];
+    row.freq = f.missing() ? std::nan("") : f.number;
+    for (int c = 0; c < kComponents; ++c) {
+      const EdiValue& re = parts[c][0]->values[i];
+      const EdiValue& im = parts[c][1]->values[i];
+      row.known[c] = !re.missing() && !im.missing();
+      row.z[c] = MakeComplex(re.number, im.number);
+      row.var[c] = std::nan("");
+      if (parts[c][2] != nullptr && !parts[c][2]->values[i].missing()) {
+        row.var[c] = parts[c][2]->values[i].number;
+      }
+    }
+  }
+  return std::nullopt;
+}
 
-  // Later blocks: a header line, the lines up to the next line whose word 1 begins with ">",
-  // and the comment lines directly above the header.
-  std::size_t i = freq;
-  TextLines comments;
-  while (i < input.size()) {
-    const std::string_view w = FirstWord(input[i]);
-    if (w.empty() || w[0] != '>') {
-      ++i;  // data of a block already passed over
+CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<CorrectedRow>& rows,
+                                 const CorrectionRecord& record) {
+  CorrectedEdi out;
+  const TextLines& lines = doc.lines;
+  const std::size_t n = rows.size();
+  const std::string empty = doc.EmptyWord();
+
+  // Lines to write before a given line of the input: the record at the end of >INFO (before its
+  // trailing blank lines), or in a new >INFO section after >HEAD; the correction's comment line
+  // before the first data block.
+  std::map<std::size_t, TextLines> before;
+  if (const EdiSection* info = doc.Section("INFO")) {
+    std::size_t at = info->end;
+    while (at > info->line + 1 && IsBlankLine(lines[at - 1])) --at;
+    // Written as indented as the notes before it.
+    before[at] = InfoRecord(record, at > info->line + 1 ? IndentOf(lines[at - 1]) : "  ");
+  } else {
+    const TextLines record_lines = InfoRecord(record, "  ");
+    const EdiSection* head = doc.Section("HEAD");
+    std::size_t at = head != nullptr ? head->end : 0;
+    while (head != nullptr && at > head->line + 1 && IsBlankLine(lines[at - 1])) --at;
+    TextLines& added = before[at];
+    added.push_back(">INFO");
+    added.insert(added.end(), record_lines.begin(), record_lines.end());
+  }
+  before[doc.head_end].push_back(">!****STATIC SHIFT CORRECTED: TDEM point " +
+                                 std::to_string(record.point) + " of " +
+                                 std::to_string(record.points) + "****!");
+
+  auto emit_before = [&](std::size_t i) {
+    const auto it = before.find(i);
+    if (it != before.end()) out.lines.insert(out.lines.end(), it->second.begin(), it->second.end());
+  };
+
+  std::size_t next_block = 0;
+  std::size_t i = 0;
+  std::vector<std::string> words;
+  std::vector<std::string_view> views;
+  while (i < doc.end_line) {
+    emit_before(i);
+    while (next_block < doc.blocks.size() && doc.blocks[next_block].first < i) ++next_block;
+    if (next_block == doc.blocks.size() || doc.blocks[next_block].first != i) {
+      out.lines.emplace_back(StripCr(lines[i++]));
       continue;
     }
-    if (IsComment(w)) {
-      comments.push_back(input[i++]);
+    const EdiBlock& b = doc.blocks[next_block];
+    i = b.end;
+    const Rewrite how = Classify(b);
+    if (how.left_out) {
+      out.left_out.push_back(">" + b.name + " (computed from Z)");
       continue;
     }
-    const std::string keyword = Keyword(w);
-    if (keyword == "END") break;
-    std::size_t end = i + 1;
-    while (end < input.size()) {
-      const std::string_view next = FirstWord(input[end]);
-      if (!next.empty() && next[0] == '>') break;
-      ++end;
+    const bool spectra = b.kind.role == EdiBlockRole::kSpectra;
+    if (!spectra && b.values.size() != n) {
+      out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) + " values)");
+      continue;
     }
-    if (!written.count(keyword) && !IsResistivityOrPhase(keyword)) {
-      out.insert(out.end(), comments.begin(), comments.end());
-      out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(i),
-                 input.begin() + static_cast<std::ptrdiff_t>(end));
+    for (std::size_t l = b.first; l < b.header; ++l) out.lines.emplace_back(StripCr(lines[l]));
+    out.lines.push_back(HeaderWithCount(lines[b.header], static_cast<int>(b.values.size()), true));
+    if (!how.rewritten) {
+      for (std::size_t l = b.header + 1; l < b.end; ++l) out.lines.emplace_back(StripCr(lines[l]));
+      continue;
     }
-    comments.clear();
-    i = end;
+    for (std::size_t l : b.comment_lines) out.lines.emplace_back(StripCr(lines[l]));
+    words.clear();
+    for (std::size_t r = 0; r < n; ++r) {
+      const extended v = CorrectedValue(b.kind, rows[r]);
+      const bool known = rows[r].known[b.kind.component];
+      words.push_back(known ? FormatEdiValue(v, empty) : empty);
+    }
+    views.assign(words.begin(), words.end());
+    AppendValueLines(views, out.lines);
   }
-  out.push_back(">END");
+  emit_before(doc.end_line);
+  out.lines.push_back(">END");
   return out;
 }
 

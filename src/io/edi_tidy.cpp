@@ -2,69 +2,57 @@
 #include "io/edi_tidy.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
-#include <numeric>
 #include <string_view>
 
 #include "core/numconv.h"
+#include "io/edi_document.h"
+#include "io/edi_format.h"
 #include "io/edi_reader.h"
-#include "io/edi_standard.h"
 
 namespace ss {
 
 namespace {
 
-enum class Role { kFreq, kRotation, kImpedance, kVariance };
-
-struct Column {
-  const char* keyword;
-  Role role;
-  int component;  // 0..3 for Zxx, Zxy, Zyx, Zyy; -1 for the frequency and the rotation
-};
-
-// The fourteen blocks in the order "Get MT  tensor" reads them.
-constexpr int kColumns = 14;
-constexpr Column kLayout[kColumns] = {
-    {"FREQ", Role::kFreq, -1},     {"ZROT", Role::kRotation, -1},   {"ZXXR", Role::kImpedance, 0},
-    {"ZXXI", Role::kImpedance, 0}, {"ZXX.VAR", Role::kVariance, 0}, {"ZXYR", Role::kImpedance, 1},
-    {"ZXYI", Role::kImpedance, 1}, {"ZXY.VAR", Role::kVariance, 1}, {"ZYXR", Role::kImpedance, 2},
-    {"ZYXI", Role::kImpedance, 2}, {"ZYX.VAR", Role::kVariance, 2}, {"ZYYR", Role::kImpedance, 3},
-    {"ZYYI", Role::kImpedance, 3}, {"ZYY.VAR", Role::kVariance, 3},
-};
-const char* const kComponentNames[4] = {"ZXX", "ZXY", "ZYX", "ZYY"};
-
-// Values per line, as the corrected blocks are written.
-constexpr std::size_t kValuesPerLine = 7;
-constexpr std::size_t kMinField = 12;
+// The role of each of the fourteen positional blocks.
+bool IsVariance(int k) {
+  return k >= 2 && (k - 2) % 3 == 2;
+}
+// What a missing value of positional block k takes away from its row: the frequency, the
+// rotation angle, or one of the four components.
+const char* MissingLabel(int k) {
+  static const char* const kLabels[6] = {"FREQ", "ZROT", "ZXX", "ZXY", "ZYX", "ZYY"};
+  return kLabels[k < 2 ? k : 2 + (k - 2) / 3];
+}
 
 std::string Quote(std::string_view word) {
   return "\"" + std::string(word) + "\"";
 }
 
-std::string JoinNames(const std::vector<std::string>& names) {
+std::string JoinNames(const std::vector<std::string>& names, const char* separator = ", ") {
   std::string s;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) s += ", ";
+    if (i > 0) s += separator;
     s += names[i];
   }
   return s;
 }
 
-std::string_view StripCr(std::string_view line) {
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+// Shortest decimal text of a double ("30", "-12.5").
+std::string Shortest(double v) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, result.ptr);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
-std::string NoImpedanceMessage(const EdiFile& file) {
-  bool spectra = file.HasSection("=SPECTRASECT");
+std::string NoImpedanceMessage(const EdiDocument& doc) {
+  bool spectra = doc.HasSection("=SPECTRASECT");
   bool rho_phase = false;
-  for (const auto& b : file.blocks) {
-    spectra = spectra || b.keyword == "SPECTRA";
-    rho_phase = rho_phase || StartsWith(b.keyword, "RHO") || StartsWith(b.keyword, "PHS");
+  for (const auto& b : doc.blocks) {
+    spectra = spectra || b.kind.role == EdiBlockRole::kSpectra;
+    rho_phase = rho_phase || b.kind.role == EdiBlockRole::kResistivity ||
+                b.kind.role == EdiBlockRole::kPhase;
   }
   if (spectra) {
     return " Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it "
@@ -74,23 +62,8 @@ std::string NoImpedanceMessage(const EdiFile& file) {
     return " Cannot tidy: the file holds only apparent resistivity and phase blocks (>RHOXY, "
            ">PHSXY ...), no impedances; they cannot be rebuilt from these";
   }
-  if (file.blocks.empty()) return " Cannot tidy: no data blocks found; is this an EDI file?";
+  if (doc.blocks.empty()) return " Cannot tidy: no data blocks found; is this an EDI file?";
   return " Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI) in this file";
-}
-
-// Writes words right-aligned in fields as wide as the widest word plus two blanks, so that every
-// line begins with a blank and the reader never runs two lines' words together.
-void AppendValueLines(const std::vector<std::string_view>& words, TextLines& out) {
-  std::size_t width = kMinField;
-  for (auto w : words) width = std::max(width, w.size() + 2);
-  for (std::size_t i = 0; i < words.size(); i += kValuesPerLine) {
-    std::string line;
-    line.reserve(width * kValuesPerLine);
-    const std::size_t last = std::min(words.size(), i + kValuesPerLine);
-    for (std::size_t j = i; j < last; ++j)
-      line.append(width - words[j].size(), ' ').append(words[j]);
-    out.push_back(std::move(line));
-  }
 }
 
 // A head line holding an NFREQ= option becomes "NFREQ= n" with the line's indentation; the rest
@@ -115,7 +88,7 @@ void AppendCountLine(std::string_view line, const std::string& count, TextLines&
   out.push_back(prefix + "NFREQ= " + count);
 }
 
-std::string Plural(int n, const char* one, const char* many) {
+std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
@@ -128,14 +101,49 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
     r += ", no " + JoinNames(t.variances_added) +
          (t.variances_added.size() == 1 ? " block" : " blocks") + " (0 used)";
   }
-  if (t.dropped > 0) r += ", " + Plural(t.dropped, "row", "rows") + " with missing values left out";
+  if (!t.dropped.empty()) {
+    std::vector<std::string> rows;
+    for (const auto& d : t.dropped) rows.push_back(d.frequency + ": " + JoinNames(d.components));
+    r += ", " + Plural(t.dropped.size(), "row", "rows") + " with missing values left out (" +
+         JoinNames(rows, "; ") + ")";
+  }
   if (t.variances_replaced > 0) {
-    r += ", " + Plural(t.variances_replaced, "NaN/INF variance", "NaN/INF variances") +
+    r += ", " +
+         Plural(static_cast<std::size_t>(t.variances_replaced), "NaN/INF variance",
+                "NaN/INF variances") +
          " written as " + empty_word;
   }
   if (t.reordered) r += ", rows reordered";
   if (t.count_line_added) r += ", NFREQ= line added";
+  if (t.rotation_min != 0 || t.rotation_max != 0) {
+    r += t.rotation_min == t.rotation_max
+             ? ", rotation angles all " + Shortest(t.rotation_min)
+             : ", rotation angles from " + Shortest(t.rotation_min) + " to " +
+                   Shortest(t.rotation_max);
+  }
+  if (!t.left_out.empty()) {
+    r += ", left out for a count other than " + std::to_string(t.rows + t.dropped.size()) + ": " +
+         JoinNames(t.left_out);
+  }
   return r;
+}
+
+// Writes another block of the file for the rows kept, in their new order: as written when the
+// rows are all there in file order, else with its header's count set and its values reordered.
+void AppendOtherBlock(const EdiDocument& doc, const EdiBlock& b, const std::vector<int>& kept,
+                      bool identity, TextLines& out) {
+  const TextLines& lines = doc.lines;
+  if (identity) {
+    for (std::size_t i = b.first; i < b.end; ++i) out.emplace_back(StripCr(lines[i]));
+    return;
+  }
+  for (std::size_t i = b.first; i < b.header; ++i) out.emplace_back(StripCr(lines[i]));
+  out.push_back(HeaderWithCount(lines[b.header], static_cast<int>(kept.size()), false));
+  for (std::size_t i : b.comment_lines) out.emplace_back(StripCr(lines[i]));
+  std::vector<std::string_view> words;
+  words.reserve(kept.size());
+  for (int i : kept) words.push_back(b.values[i].text);
+  AppendValueLines(words, out);
 }
 
 }  // namespace
@@ -143,23 +151,23 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
 std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   out = TidiedEdi{};
   if (lines.empty()) return std::string("(no EDI file is loaded ?)");
-  const EdiFile file = ParseEdi(lines);
+  const EdiDocument doc = ParseEdiDocument(lines);
 
-  const EdiBlock* blocks[kColumns];
+  const EdiBlock* blocks[kPositionalBlockCount];
   bool any_impedance = false;
   std::vector<std::string> absent;
-  for (int k = 0; k < kColumns; ++k) {
-    const Column& c = kLayout[k];
-    if (file.CountOf(c.keyword) > 1) {
-      return std::string(" Cannot tidy: the file has more than one >") + c.keyword + " block";
+  for (int k = 0; k < kPositionalBlockCount; ++k) {
+    const char* name = kPositionalBlocks[k];
+    if (doc.CountOf(name) > 1) {
+      return std::string(" Cannot tidy: the file has more than one >") + name + " block";
     }
-    blocks[k] = file.Find(c.keyword);
-    if (c.role == Role::kImpedance) {
+    blocks[k] = doc.Find(name);
+    if (k >= 2 && !IsVariance(k)) {
       any_impedance = any_impedance || blocks[k] != nullptr;
-      if (blocks[k] == nullptr) absent.push_back(std::string(">") + c.keyword);
+      if (blocks[k] == nullptr) absent.push_back(std::string(">") + name);
     }
   }
-  if (!any_impedance) return NoImpedanceMessage(file);
+  if (!any_impedance) return NoImpedanceMessage(doc);
   const EdiBlock* freq = blocks[0];
   if (freq == nullptr) return std::string(" Cannot tidy: no >FREQ block");
   if (!absent.empty()) {
@@ -170,7 +178,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   // the number of frequencies.
   std::int32_t n = 0;
   std::string said;
-  std::string nfreq_word = file.nfreq_word;
+  std::string nfreq_word = doc.nfreq_word;
   const EdiOption* header_nfreq = freq->Option("NFREQ");
   if (nfreq_word.empty() && header_nfreq != nullptr) nfreq_word = header_nfreq->value;
   if (!nfreq_word.empty()) {
@@ -186,46 +194,57 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     said = ">FREQ holds " + std::to_string(n);
   }
   if (n <= 0) return " Cannot tidy: " + said + ", no frequencies";
-  for (int k = 0; k < kColumns; ++k) {
-    if (blocks[k] == nullptr || blocks[k]->values.size() == static_cast<std::size_t>(n)) continue;
-    return std::string(" Cannot tidy: block >") + kLayout[k].keyword + " holds " +
+  const auto count_n = static_cast<std::size_t>(n);
+  for (int k = 0; k < kPositionalBlockCount; ++k) {
+    if (blocks[k] == nullptr || blocks[k]->values.size() == count_n) continue;
+    return std::string(" Cannot tidy: block >") + kPositionalBlocks[k] + " holds " +
            std::to_string(blocks[k]->values.size()) + " values, but " + said;
   }
 
   // Rows: a missing frequency, rotation angle or impedance value leaves the row out; a variance
   // that is NaN or INF is written as the file's EMPTY value.
-  const std::string empty_word = file.empty_word.empty() ? "1.0E32" : file.empty_word;
-  std::vector<double> frequency(n, 0.0);
+  const std::string empty_word = doc.EmptyWord();
   std::vector<int> kept;
-  kept.reserve(n);
-  bool all_missing[6] = {true, true, true, true, true, true};  // freq, rotation, four components
+  kept.reserve(count_n);
+  std::vector<std::string> missing_everywhere;
+  bool all_missing[6] = {true, true, true, true, true, true};
   for (int i = 0; i < n; ++i) {
-    bool complete = true;
     bool missing[6] = {};
-    for (int k = 0; k < kColumns; ++k) {
+    bool complete = true;
+    for (int k = 0; k < kPositionalBlockCount; ++k) {
       if (blocks[k] == nullptr) continue;
-      const std::string& word = blocks[k]->values[i];
-      double v = 0;
-      const EdiValueKind kind = ClassifyEdiValue(word, file.empty, v);
-      if (kind == EdiValueKind::kNotANumber) {
-        return std::string(" Cannot tidy: block >") + kLayout[k].keyword + ", value " +
-               std::to_string(i + 1) + " " + Quote(word) + " is not a number";
+      const EdiValue& v = blocks[k]->values[static_cast<std::size_t>(i)];
+      if (v.kind == EdiValueKind::kNotANumber) {
+        return std::string(" Cannot tidy: block >") + kPositionalBlocks[k] + ", value " +
+               std::to_string(i + 1) + " " + Quote(v.text) + " is not a number";
       }
-      if (k == 0) frequency[i] = v;
-      if (kind == EdiValueKind::kMissing && kLayout[k].role != Role::kVariance) {
+      if (v.missing() && !IsVariance(k)) {
         complete = false;
-        missing[k < 2 ? k : 2 + kLayout[k].component] = true;
+        missing[k < 2 ? k : 2 + (k - 2) / 3] = true;
       }
     }
     for (int m = 0; m < 6; ++m) all_missing[m] = all_missing[m] && missing[m];
-    if (complete) kept.push_back(i);
+    if (complete) {
+      kept.push_back(i);
+      continue;
+    }
+    DroppedRow row;
+    const EdiValue& f = freq->values[static_cast<std::size_t>(i)];
+    row.frequency = f.missing() ? "row " + std::to_string(i + 1) : f.text + " Hz";
+    for (int k = 0; k < kPositionalBlockCount; ++k) {
+      const std::string label = MissingLabel(k);
+      if (missing[k < 2 ? k : 2 + (k - 2) / 3] &&
+          std::find(row.components.begin(), row.components.end(), label) == row.components.end())
+        row.components.push_back(label);
+    }
+    out.dropped.push_back(std::move(row));
   }
   if (kept.empty()) {
     std::vector<std::string> names;
-    const char* labels[6] = {"FREQ", "ZROT", "ZXX", "ZXY", "ZYX", "ZYY"};
     for (int m = 0; m < 6; ++m) {
-      if (all_missing[m]) names.push_back(labels[m]);
+      if (all_missing[m]) names.push_back(MissingLabel(m < 2 ? m : 2 + 3 * (m - 2)));
     }
+    out.dropped.clear();
     if (names.empty()) return std::string(" Cannot tidy: every frequency has a missing value");
     return " Cannot tidy: no frequency has all four impedance components; " + JoinNames(names) +
            (names.size() == 1 ? " holds" : " hold") + " only missing values";
@@ -234,24 +253,35 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     return " Cannot tidy: " + std::to_string(kept.size()) +
            " frequencies, more than the 150 this program reads";
   }
-  out.dropped = n - static_cast<int>(kept.size());
   out.rows = static_cast<int>(kept.size());
-  auto decreasing = [&frequency](int a, int b) { return frequency[a] > frequency[b]; };
+  auto decreasing = [freq](int a, int b) {
+    return freq->values[static_cast<std::size_t>(a)].number >
+           freq->values[static_cast<std::size_t>(b)].number;
+  };
   out.reordered = !std::is_sorted(kept.begin(), kept.end(), decreasing);
   std::stable_sort(kept.begin(), kept.end(), decreasing);
+  const bool identity = !out.reordered && kept.size() == count_n;
+  if (blocks[1] != nullptr) {
+    out.rotation_min = out.rotation_max = blocks[1]->values[static_cast<std::size_t>(kept[0])].number;
+    for (int i : kept) {
+      const double r = blocks[1]->values[static_cast<std::size_t>(i)].number;
+      out.rotation_min = std::min(out.rotation_min, r);
+      out.rotation_max = std::max(out.rotation_max, r);
+    }
+  }
 
   // The head, with its count lines.
   const std::string count = std::to_string(out.rows);
   std::size_t next_count_line = 0;
-  for (std::size_t i = 0; i < file.head_end; ++i) {
-    if (next_count_line < file.nfreq_lines.size() && file.nfreq_lines[next_count_line] == i) {
+  for (std::size_t i = 0; i < doc.head_end; ++i) {
+    if (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] == i) {
       AppendCountLine(lines[i], count, out.lines);
       ++next_count_line;
     } else {
       out.lines.emplace_back(StripCr(lines[i]));
     }
   }
-  if (file.nfreq_lines.empty()) {
+  if (doc.nfreq_lines.empty()) {
     out.lines.push_back("NFREQ= " + count);
     out.count_line_added = true;
   }
@@ -259,24 +289,24 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   // The fourteen blocks.
   std::vector<std::string_view> words;
   words.reserve(kept.size());
-  for (int k = 0; k < kColumns; ++k) {
-    const Column& c = kLayout[k];
-    if (c.role == Role::kFreq) out.lines.push_back(">!****FREQUENCIES****!");
-    if (c.role == Role::kRotation) out.lines.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
+  for (int k = 0; k < kPositionalBlockCount; ++k) {
+    if (k == 0) out.lines.push_back(">!****FREQUENCIES****!");
+    if (k == 1) out.lines.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
     if (k == 2) out.lines.push_back(">!****IMPEDANCES****!");
-    std::string header = std::string(">") + c.keyword;
-    if (c.role == Role::kImpedance || c.role == Role::kVariance) header += " ROT=ZROT";
+    std::string header = std::string(">") + kPositionalBlocks[k];
+    if (k >= 2) header += " ROT=ZROT";
     out.lines.push_back(header + " //" + count);
     words.clear();
     if (blocks[k] == nullptr) {
       words.assign(kept.size(), "0");
-      if (c.role == Role::kRotation) out.rotation_added = true;
-      if (c.role == Role::kVariance) out.variances_added.push_back(c.keyword);
+      if (k == 1) out.rotation_added = true;
+      if (IsVariance(k)) out.variances_added.push_back(kPositionalBlocks[k]);
     } else {
       for (int i : kept) {
-        std::string_view w = blocks[k]->values[i];
-        double v = 0;
-        if (c.role == Role::kVariance && !StrToDouble(w, v)) {
+        const EdiValue& v = blocks[k]->values[static_cast<std::size_t>(i)];
+        std::string_view w = v.text;
+        double number = 0;
+        if (IsVariance(k) && v.missing() && !StrToDouble(v.text, number)) {  // NaN or INF
           w = empty_word;
           ++out.variances_replaced;
         }
@@ -287,14 +317,24 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   }
 
   // The other blocks and whatever lies between them, in file order.
-  std::vector<bool> consumed(file.end_line - file.head_end, false);
-  for (int k = 0; k < kColumns; ++k) {
-    if (blocks[k] == nullptr) continue;
-    for (std::size_t i = blocks[k]->first; i < blocks[k]->end; ++i)
-      consumed[i - file.head_end] = true;
-  }
-  for (std::size_t i = file.head_end; i < file.end_line; ++i) {
-    if (!consumed[i - file.head_end]) out.lines.emplace_back(StripCr(lines[i]));
+  std::size_t i = doc.head_end;
+  std::size_t next_block = 0;
+  while (i < doc.end_line) {
+    while (next_block < doc.blocks.size() && doc.blocks[next_block].first < i) ++next_block;
+    if (next_block == doc.blocks.size() || doc.blocks[next_block].first != i) {
+      out.lines.emplace_back(StripCr(lines[i++]));
+      continue;
+    }
+    const EdiBlock& b = doc.blocks[next_block];
+    i = b.end;
+    if (std::find(std::begin(blocks), std::end(blocks), &b) != std::end(blocks)) continue;
+    if (b.kind.role == EdiBlockRole::kSpectra) {
+      AppendOtherBlock(doc, b, kept, true, out.lines);
+    } else if (b.values.size() == count_n) {
+      AppendOtherBlock(doc, b, kept, identity, out.lines);
+    } else {
+      out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) + " values)");
+    }
   }
   out.lines.push_back(">END");
   out.report = Report(out, empty_word);

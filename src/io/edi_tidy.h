@@ -4,9 +4,12 @@
 // The tidied text is the file's head (everything before its first data block) with its NFREQ=
 // line written as "NFREQ= n"; then the frequency, rotation and twelve impedance blocks in the
 // reader's order, each group introduced by the comment line the corrected-blocks writer uses;
-// then the file's other data blocks unchanged; then ">END". Values are the words of the file,
-// not reformatted numbers. Rows are ordered by decreasing frequency; rows with a missing
-// frequency, rotation angle or impedance value are left out.
+// then the file's other data blocks; then ">END". Values are the words of the file, not
+// reformatted numbers. Rows are ordered by decreasing frequency; rows with a missing frequency,
+// rotation angle or impedance value are left out. Every other block that holds one value per
+// frequency is reordered and cut the same way, so that no value ever lands beside another
+// frequency; a block holding another number of values is left out (SPECTRA blocks, which carry
+// their own frequency, are kept as written).
 #pragma once
 
 #include <optional>
@@ -17,16 +20,26 @@
 
 namespace ss {
 
+// A row left out of the tidied text, and why.
+struct DroppedRow {
+  std::string frequency;                // the frequency as written, or "row N" when it is missing
+  std::vector<std::string> components;  // what was missing: "FREQ", "ZROT", "ZXX" ... "ZYY"
+};
+
 struct TidiedEdi {
   TextLines lines;              // the tidied text
   std::string report;           // one status line saying what changed, beginning with a blank
   int rows = 0;                 // rows written
-  int dropped = 0;              // rows left out for a missing value
+  std::vector<DroppedRow> dropped;  // rows left out for a missing value, in file order
   bool reordered = false;       // rows were not in order of decreasing frequency
   bool rotation_added = false;  // no ZROT block: rotation angles of 0 written
   std::vector<std::string> variances_added;  // .VAR blocks absent from the file, written as 0
   int variances_replaced = 0;                // NaN/INF variances written as the file's EMPTY value
   bool count_line_added = false;             // the head had no NFREQ= line
+  double rotation_min = 0, rotation_max = 0;  // range of the rotation angles written
+  // Other blocks left out because their number of values differs from the frequency count:
+  // ">NAME (m values)".
+  std::vector<std::string> left_out;
 };
 
 // Tidies the lines of an EDI file. Returns a message (beginning with a blank, or the reader's

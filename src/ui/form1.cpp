@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "ui/form_texts.h"
+#include "ui/plot_export.h"
 
 namespace ss {
 
@@ -160,6 +162,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
       QStringLiteral("pick a point that represents the common trend and\nminimizes the phase "
                      "change ."));
   Button2->setEnabled(false);
+  // Beside "Adjust !", where the panel has room: the two charts as one picture.
+  ButtonSavePlot = MakeButton(Panel1, "ButtonSavePlot", "Save plot...", QRect(136, 192, 104, 25));
+  ButtonSavePlot->setToolTip(QStringLiteral("Saves the two charts as a PNG or SVG picture"));
 
   // Input page.
   Label3 = MakeLabel(TabSheet2, "Label3", "EDI FILES", 16, 10);
@@ -190,6 +195,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Label6 = MakeLabel(TabSheet3, "Label6", "Corrected tensors ", 11, 10);
   Memo4 =
       MakeMemo(TabSheet3, "Memo4", QRect(4, 34, 992, 562), FixedFont(13), Scroll::kNeeded, false);
+  // Above the view's right end, on the caption's line.
+  ButtonSaveEdi =
+      MakeButton(TabSheet3, "ButtonSaveEdi", "Save corrected EDI...", QRect(846, 5, 150, 25));
+  ButtonSaveEdi->setToolTip(
+      QStringLiteral("Writes the EDI file with the corrected impedances and everything else as "
+                     "read"));
 
   // Note page.
   Memo5 =
@@ -247,6 +258,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
   connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
   connect(ButtonTidy, &QPushButton::clicked, this, &TForm1::TidyEdiClick);
+  connect(ButtonSaveEdi, &QPushButton::clicked, this, &TForm1::SaveCorrectedEdiClick);
+  connect(ButtonSavePlot, &QPushButton::clicked, this, &TForm1::SavePlotClick);
+  ask_save_ = [](QWidget* parent, const QString& caption, const QString& start,
+                 const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+  };
   connect(TrackBar1, &TrackBar::clicked, this, &TForm1::TrackBar1Click);
   connect(UpDown1, &UpDown::stepped, this, &TForm1::UpDown1Click);
   FileNameEdit1->setAcceptHandler(
@@ -291,6 +308,8 @@ void TForm1::Refresh() {
   Label1->setText(label);
   Label1->resize(std::max(17, QFontMetrics(Label1->font()).horizontalAdvance(label)), 32);
   Button2->setEnabled(state_.button2_enabled);
+  ButtonSaveEdi->setEnabled(state_.CanSaveCorrected());
+  ButtonSavePlot->setEnabled(state_.CanSavePlot());
 }
 
 bool TForm1::AcceptFile(const std::optional<std::string>& error) {
@@ -361,6 +380,32 @@ void TForm1::UpDown1Click(int direction) {
 
 void TForm1::TidyEdiClick() {
   state_.TidyEdiClick();
+  Refresh();
+}
+
+void TForm1::SaveCorrectedEdiClick() {
+  const QString path =
+      ask_save_(this, QStringLiteral("Save corrected EDI"),
+                QFile::decodeName(QByteArray::fromStdString(state_.ProposedCorrectedPath())),
+                QStringLiteral("EDI FILES (*.edi);;All files (*)"));
+  if (path.isEmpty()) return;
+  state_.SaveCorrectedEdi(FileNameBytes(path), true);
+  Refresh();
+}
+
+void TForm1::SavePlotClick() {
+  const QString path =
+      ask_save_(this, QStringLiteral("Save plot"),
+                QFile::decodeName(QByteArray::fromStdString(state_.ProposedPlotPath())),
+                QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
+  if (path.isEmpty()) return;
+  std::string name = FileNameBytes(path);
+  // A name without a picture's extension is taken as PNG.
+  const QString lower = path.toLower();
+  if (!lower.endsWith(QStringLiteral(".png")) && !lower.endsWith(QStringLiteral(".svg"))) {
+    name += ".png";
+  }
+  state_.SavePlot(name, &WritePlotImage, true);
   Refresh();
 }
 

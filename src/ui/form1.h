@@ -34,6 +34,11 @@ class TForm1 : public QWidget {
   void setErrorBox(ErrorBox box) { error_box_ = std::move(box); }
   // The same dialog hook on all three file-name choosers.
   void setAskFileName(const FileNameEdit::AskFileName& ask);
+  // Asks for the name of a file to save (the standard dialog asks itself before an existing file
+  // is replaced); returns "" when cancelled. Replaceable so that tests need not answer a dialog.
+  using AskSaveFileName = std::function<QString(QWidget* parent, const QString& caption,
+                                                const QString& start, const QString& filter)>;
+  void setAskSaveFileName(AskSaveFileName ask) { ask_save_ = std::move(ask); }
 
   // Brings every widget up to date with the state.
   void Refresh();
@@ -49,6 +54,8 @@ class TForm1 : public QWidget {
   void TrackBar1Click();
   void UpDown1Click(int direction);
   void TidyEdiClick();
+  void SaveCorrectedEdiClick();  // "Save corrected EDI..."
+  void SavePlotClick();          // "Save plot..."
   bool FileNameEdit1AcceptFileName(const QString& path);
   bool FileNameEdit2AcceptFileName(const QString& path);
   bool FileNameEdit3AcceptFileName(const QString& path);
@@ -71,6 +78,8 @@ class TForm1 : public QWidget {
   QPushButton* Button6;
   QPushButton* Button7;
   QPushButton* ButtonTidy;
+  QPushButton* ButtonSaveEdi;
+  QPushButton* ButtonSavePlot;
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -99,6 +108,7 @@ class TForm1 : public QWidget {
   FormState state_;
   std::unique_ptr<PlotPanel> plots_;
   ErrorBox error_box_;
+  AskSaveFileName ask_save_;
   std::array<std::uint64_t, 4> shown_memo_revision_{};
   std::array<bool, 4> memo_shown_once_{};
 };

@@ -58,11 +58,16 @@ class CliCorrectFiles : public ::testing::Test {
 
 TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
   const std::string site = Site("a");
-  // Extra blocks after the impedances: a tipper block is kept, stale resistivities are not.
+  // Extra blocks after the impedances: a tipper block is kept as written, resistivities are
+  // recomputed, a strike angle is left out.
   TextLines lines = ReadLines(site);
   lines.pop_back();  // >END
-  for (const char* l :
-       {">!****TIPPER****!", ">TXR.EXP //30", "  0.1", ">RHOXY //30", "  1", ">END"}) {
+  const std::string thirty = "  " + std::string(29, '1') + "2";
+  std::string spaced;
+  for (char c : thirty.substr(2)) spaced += std::string(" 0.") + c;
+  for (const std::string& l : {std::string(">!****TIPPER****!"), std::string(">TXR.EXP //30"),
+                               spaced, std::string(">RHOXY"), spaced, std::string(">ZSTRIKE //30"),
+                               spaced, std::string(">END")}) {
     lines.push_back(l);
   }
   Write(site, lines);
@@ -80,9 +85,13 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
   ASSERT_LT(marker, static_cast<long>(written.size()));
   EXPECT_EQ(written[marker - 1], "");  // the head ends where the first block's comment begins
   EXPECT_EQ(written[marker + 1], ">!****FREQUENCIES****!");
-  EXPECT_EQ(written[marker + 2], ">FREQ     30");
-  EXPECT_LT(find(">TXR.EXP //30"), static_cast<long>(written.size()));
-  EXPECT_EQ(find(">RHOXY //30"), static_cast<long>(written.size()));
+  EXPECT_EQ(written[marker + 2], ">FREQ //30");
+  const auto tipper = find(">TXR.EXP //30");
+  ASSERT_LT(tipper, static_cast<long>(written.size()));
+  EXPECT_EQ(written[tipper + 1], spaced);
+  EXPECT_LT(find(">RHOXY //30"), static_cast<long>(written.size()));
+  EXPECT_EQ(find(">ZSTRIKE //30"), static_cast<long>(written.size()));
+  EXPECT_EQ(r.err, site + ": left out of " + out.string() + ": >ZSTRIKE (computed from Z)\n");
   EXPECT_EQ(written.back(), ">END");
 
   // Reading the written file gives the corrected tensors to the printed precision.
@@ -107,13 +116,13 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
                              std::pair{reread.ws.zyx[i], corrected.ws.adjzyx[i]},
                              std::pair{reread.ws.zxx[i], corrected.ws.adjzxx[i]}}) {
       EXPECT_NEAR(static_cast<double>(got.re), static_cast<double>(want.re),
-                  5e-4 * std::fabs(static_cast<double>(want.re)));
+                6e-7 * std::fabs(static_cast<double>(want.re)));
       EXPECT_NEAR(static_cast<double>(got.im), static_cast<double>(want.im),
-                  5e-4 * std::fabs(static_cast<double>(want.im)));
+                  6e-7 * std::fabs(static_cast<double>(want.im)));
     }
     EXPECT_NEAR(static_cast<double>(reread.ws.rhoxy[i]),
                 static_cast<double>(corrected.ws.adjrhoxy[i]),
-                2e-3 * static_cast<double>(corrected.ws.adjrhoxy[i]));
+                2e-6 * static_cast<double>(corrected.ws.adjrhoxy[i]));
   }
 }
 

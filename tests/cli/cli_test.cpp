@@ -48,14 +48,18 @@ TEST(CliCurves, FailuresAndUsage) {
     if (l == "   NFREQ= 5") l = "   NFREQ=5";
   }
   const std::string bad_path = WriteTemp("cli_bad.edi", bad);
-  const CliRun failed = Cli({"curves", bad_path});
+  const CliRun failed = Cli({"curves", "--no-tidy", bad_path});
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
   EXPECT_EQ(failed.err, bad_path +
                             ": end of file reached,  identifier NFREQ= not found. If exists please "
                             "put space after NFREQ=\n"
-                            "hint: try --tidy to rewrite a standard EDI file into the layout this "
-                            "reader takes\n");
+                            "hint: without --no-tidy, a standard EDI file is rewritten into the "
+                            "layout this reader takes\n");
+  // The same file is read after tidying when the command may tidy it.
+  const CliRun tidied = Cli({"curves", bad_path});
+  EXPECT_EQ(tidied.code, 0) << tidied.err;
+  EXPECT_EQ(Lines(tidied.out).size(), 6u);
 
   const CliRun missing = Cli({"curves", "/nonexistent.edi"});
   EXPECT_EQ(missing.code, 1);

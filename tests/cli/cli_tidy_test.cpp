@@ -6,12 +6,15 @@
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "common/cli_run.h"
+#include "common/edi_text.h"
 
 namespace ss {
 namespace {
 
 using testing::Cli;
 using testing::CliRun;
+using testing::Lines;
+using testing::WriteTemp;
 using testing::WriteTempBytes;
 
 // A field file: CRLF line ends, no final newline, count in lower case, ascending frequencies.
@@ -24,7 +27,10 @@ const std::string kFieldEdi =
     ">ZYYR //2\r\n  0.1 0.2\r\n>ZYYI //2\r\n  0.1 0.2\r\n>ZYY.VAR //2\r\n  0.01 0.01\r\n>END";
 
 const std::string kHint =
-    "hint: try --tidy to rewrite a standard EDI file into the layout this reader takes\n";
+    "hint: without --no-tidy, a standard EDI file is rewritten into the layout this reader "
+    "takes\n";
+const std::string kNoCount =
+    "end of file reached,  identifier NFREQ= not found. If exists please put space after NFREQ=";
 
 TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
   const std::string path = WriteTempBytes("cli_tidy_field.edi", kFieldEdi);
@@ -42,16 +48,12 @@ TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
   EXPECT_EQ(curves.code, 0) << curves.err;
 }
 
-TEST(CliTidy, CurvesWithTidyInEitherPlace) {
+TEST(CliTidy, CurvesTidiesWhatTheReaderRefusesUnlessToldNotTo) {
   const std::string path = WriteTempBytes("cli_curves_field.edi", kFieldEdi);
-  const CliRun plain = Cli({"curves", path});
-  EXPECT_EQ(plain.code, 1);
-  EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err,
-            path +
-                ": end of file reached,  identifier NFREQ= not found. If exists please put space "
-                "after NFREQ=\n" +
-                kHint);
+  const CliRun strict = Cli({"curves", "--no-tidy", path});
+  EXPECT_EQ(strict.code, 1);
+  EXPECT_EQ(strict.out, "");
+  EXPECT_EQ(strict.err, path + ": " + kNoCount + "\n" + kHint);
 
   const CliRun before = Cli({"curves", "--tidy", path});
   const CliRun after = Cli({"curves", path, "--tidy"});
@@ -61,6 +63,35 @@ TEST(CliTidy, CurvesWithTidyInEitherPlace) {
   EXPECT_EQ(after.out, before.out);
   EXPECT_EQ(after.err, before.err);
   EXPECT_NE(before.out.find("\n1\t10\t0.10000000000000001\t"), std::string::npos) << before.out;
+
+  // Without either option the file is tidied because the reader refuses it, and stderr says why.
+  const CliRun plain = Cli({"curves", path});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.out, before.out);
+  EXPECT_EQ(plain.err,
+            path + ": tidied first (" + kNoCount + "): Tidied: 2 frequencies, rows reordered\n");
+}
+
+// Regression: a 1.0E+32 placeholder that the positional reader takes as a number gave
+// rhoxx = 4e59 on the command line.
+TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
+  std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(3);
+  rows[0].z[0] = 1.0e32;  // ZXXR
+  rows[0].z[9] = 1.0e32;  // ZYYR
+  const std::string path = WriteTemp("cli_curves_placeholder.edi", testing::EdiLines(rows));
+  const CliRun strict = Cli({"curves", "--no-tidy", path});
+  ASSERT_EQ(strict.code, 0) << strict.err;
+  EXPECT_NE(strict.out.find("e+60"), std::string::npos);  // what the window's reader shows
+
+  const CliRun plain = Cli({"curves", path});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.err, path +
+                           ": tidied first (frequency 1 holds the placeholder 1e+32 for a missing "
+                           "value, which the reader would take as data): Tidied: 2 frequencies, "
+                           "1 row with missing values left out (1000 Hz: ZXX, ZYY), rotation "
+                           "angles from 10 to 20\n");
+  EXPECT_EQ(Lines(plain.out).size(), 3u);  // the header and the two complete rows
+  EXPECT_EQ(plain.out.find("e+60"), std::string::npos);
 }
 
 TEST(CliTidy, FailuresAndUsage) {
@@ -98,19 +129,15 @@ TEST(CliTidy, SharedLoaderReportsLikeTheCommands) {
   const std::string path = WriteTempBytes("cli_loader_field.edi", kFieldEdi);
   std::ostringstream out, err;
   CliEnv env{out, err, {}, false};
-  FormState state;
-  ASSERT_TRUE(LoadEdiForCli(state, path, false, env));
-  EXPECT_EQ(err.str(), "");
-  EXPECT_FALSE(GetMtTensorForCli(state, path, false, env));
-  EXPECT_NE(err.str().find(kHint), std::string::npos);
+  FormState strict;
+  EXPECT_FALSE(ReadSoundingForCli(strict, path, TidyMode::kNever, env));
+  EXPECT_EQ(err.str(), path + ": " + kNoCount + "\n" + kHint);
 
   err.str("");
-  ASSERT_TRUE(LoadEdiForCli(state, path, true, env));
+  FormState tidied;
+  ASSERT_TRUE(ReadSoundingForCli(tidied, path, TidyMode::kAlways, env));
   EXPECT_EQ(err.str(), "Tidied: 2 frequencies, rows reordered\n");
-  err.str("");
-  EXPECT_TRUE(GetMtTensorForCli(state, path, true, env));
-  EXPECT_EQ(err.str(), "");
-  EXPECT_EQ(state.ws.nfreq, 2);
+  EXPECT_EQ(tidied.ws.nfreq, 2);
   EXPECT_EQ(out.str(), "");
 }
 

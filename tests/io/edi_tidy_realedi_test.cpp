@@ -9,7 +9,7 @@
 
 #include "core/numconv.h"
 #include "io/edi_reader.h"
-#include "io/edi_standard.h"
+#include "io/edi_document.h"
 #include "io/edi_tidy.h"
 
 namespace ss {
@@ -35,7 +35,7 @@ std::map<std::string, fs::path> RealFiles() {
 // (0 without a rotation block) and all eight impedance values, by decreasing frequency; variances
 // 0 without their block, NaN/INF variances as the file's EMPTY value.
 std::vector<Row> KeywordRows(const TextLines& lines) {
-  const EdiFile f = ParseEdi(lines);
+  const EdiDocument f = ParseEdiDocument(lines);
   const char* names[14] = {"FREQ",    "ZROT", "ZXXR", "ZXXI",    "ZXX.VAR", "ZXYR", "ZXYI",
                            "ZXY.VAR", "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR",    "ZYYI", "ZYY.VAR"};
   const EdiBlock* blocks[14];
@@ -48,10 +48,10 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
       if (blocks[k] == nullptr) continue;
       const bool variance = k >= 2 && (k - 2) % 3 == 2;
       double v = 0;
-      const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i], f.empty, v);
-      EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i];
+      const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i].text, f.empty, v);
+      EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i].text;
       if (kind == EdiValueKind::kMissing && !variance) complete = false;
-      r[k] = kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i], v)
+      r[k] = kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i].text, v)
                  ? f.empty
                  : v;
     }

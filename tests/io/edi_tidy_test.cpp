@@ -117,6 +117,9 @@ std::string TidyError(const std::string& text) {
   return TidyEdi(SplitLines(text), t).value_or("(tidied)");
 }
 
+// The standard file's rotation angles, as the report gives them.
+const std::string kRotation = ", rotation angles from 5 to 7";
+
 TEST(EdiTidy, WritesTheReadersLayoutAndCarriesTheRest) {
   const TidiedEdi t = Tidy(StandardText());
   const TextLines expected = {
@@ -172,7 +175,7 @@ TEST(EdiTidy, WritesTheReadersLayoutAndCarriesTheRest) {
       ">END",
   };
   EXPECT_EQ(t.lines, expected);
-  EXPECT_EQ(t.report, " Tidied: 3 frequencies");
+  EXPECT_EQ(t.report, " Tidied: 3 frequencies" + kRotation);
   EXPECT_EQ(ReadBack(t.lines), StandardRows());
 }
 
@@ -300,7 +303,7 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
   const TidiedEdi t = Tidy(Replace(StandardText(), "  NFREQ=3\n", ""));
   EXPECT_TRUE(t.count_line_added);
-  EXPECT_EQ(t.report, " Tidied: 3 frequencies, NFREQ= line added");
+  EXPECT_EQ(t.report, " Tidied: 3 frequencies, NFREQ= line added" + kRotation);
   const auto count = std::find(t.lines.begin(), t.lines.end(), "NFREQ= 3");
   const auto freq = std::find(t.lines.begin(), t.lines.end(), ">FREQ //3");
   EXPECT_LT(count, freq);
@@ -319,23 +322,24 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
     const char* from;
     const char* to;
     const char* empty;  // the head's EMPTY line
+    const char* dropped = "";  // what the report says of the row left out
     std::vector<int> kept = {0, 2};
   };
   const Case cases[] = {
-      {"EMPTY as declared", "  5.1 5.2 5.3", "  5.1 1.0E32 5.3", "  EMPTY=1.0E32"},
+      {"EMPTY as declared", "  5.1 5.2 5.3", "  5.1 1.0E32 5.3", "  EMPTY=1.0E32", "10.0 Hz: ZXY"},
       {"EMPTY with a 3-digit exponent", "  6.1 6.2 6.3", "  6.1 1.000000e+032 6.3",
-       "  EMPTY=  1.000000e+032"},
+       "  EMPTY=  1.000000e+032", "10.0 Hz: ZXY"},
       {"EMPTY written 0.1E+33", "  2.1 2.2 2.3", "  2.1 0.1000000E+33 2.3",
-       "  EMPTY= 0.1000000E+33"},
-      {"EMPTY absent, 1.0E+32 in the data", "  12.1 12.2 12.3", "  12.1 1.0E+32 12.3", ""},
+       "  EMPTY= 0.1000000E+33", "10.0 Hz: ZXX"},
+      {"EMPTY absent, 1.0E+32 in the data", "  12.1 12.2 12.3", "  12.1 1.0E+32 12.3", "", "10.0 Hz: ZYY"},
       {"EMPTY written differently in head and data", "  9.1 9.2 9.3", "  9.1 1.000000E+32 9.3",
-       "  EMPTY=1E+32"},
-      {"EMPTY of another value", "  11.1 11.2 11.3", "  11.1 -999.0 11.3", "  EMPTY=-999"},
-      {"NaN", "  8.1 8.2 8.3", "  8.1 NaN 8.3", "  EMPTY=1.0E32"},
-      {"INF", "  3.1 3.2 3.3", "  3.1 INF 3.3", "  EMPTY=1.0E32"},
-      {"Inf and -inf", "  2.1 2.2 2.3", "  2.1 Inf -inf", "  EMPTY=1.0E32", {0}},
-      {"missing frequency", "  100.0 10.0 1.0", "  100.0 1.0E32 1.0", "  EMPTY=1.0E32"},
-      {"missing rotation angle", "  5.0 6.0 7.0", "  5.0 nan 7.0", "  EMPTY=1.0E32"},
+       "  EMPTY=1E+32", "10.0 Hz: ZYX"},
+      {"EMPTY of another value", "  11.1 11.2 11.3", "  11.1 -999.0 11.3", "  EMPTY=-999", "10.0 Hz: ZYY"},
+      {"NaN", "  8.1 8.2 8.3", "  8.1 NaN 8.3", "  EMPTY=1.0E32", "10.0 Hz: ZYX"},
+      {"INF", "  3.1 3.2 3.3", "  3.1 INF 3.3", "  EMPTY=1.0E32", "10.0 Hz: ZXX"},
+      {"Inf and -inf", "  2.1 2.2 2.3", "  2.1 Inf -inf", "  EMPTY=1.0E32", "", {0}},
+      {"missing frequency", "  100.0 10.0 1.0", "  100.0 1.0E32 1.0", "  EMPTY=1.0E32", "row 2: FREQ"},
+      {"missing rotation angle", "  5.0 6.0 7.0", "  5.0 nan 7.0", "  EMPTY=1.0E32", "10.0 Hz: ZROT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,9 +350,10 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
     ASSERT_EQ(error, std::nullopt) << *error;
     EXPECT_EQ(ReadBack(t.lines), StandardRows(c.kept));
     const int kept = static_cast<int>(c.kept.size());
-    EXPECT_EQ(t.dropped, 3 - kept);
+    EXPECT_EQ(t.dropped.size(), static_cast<std::size_t>(3 - kept));
     if (kept == 2) {
-      EXPECT_EQ(t.report, " Tidied: 2 frequencies, 1 row with missing values left out");
+      EXPECT_EQ(t.report, " Tidied: 2 frequencies, 1 row with missing values left out (" +
+                              std::string(c.dropped) + ")" + kRotation);
     }
     const std::string count = "  NFREQ= " + std::to_string(kept);
     EXPECT_NE(std::find(t.lines.begin(), t.lines.end(), count), t.lines.end());
@@ -363,7 +368,8 @@ TEST(EdiTidy, MissingVariancesKeepTheirRow) {
   text = Replace(text, "  EMPTY=1.0E32", "  EMPTY=1.000000e+032");
   const TidiedEdi t = Tidy(text);
   EXPECT_EQ(t.variances_replaced, 2);
-  EXPECT_EQ(t.report, " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.000000e+032");
+  EXPECT_EQ(t.report,
+            " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.000000e+032" + kRotation);
   const auto at = std::find(t.lines.begin(), t.lines.end(), ">ZXY.VAR ROT=ZROT //3");
   EXPECT_EQ(at[1], "            7.1  1.000000e+032  1.000000e+032");
   std::vector<Row> expected = StandardRows();
@@ -373,7 +379,7 @@ TEST(EdiTidy, MissingVariancesKeepTheirRow) {
   // Without EMPTY in the head, the default is written.
   const TidiedEdi d =
       Tidy(Replace(Replace(text, "  EMPTY=1.000000e+032\n", ""), "1.000000e+032", "1.0E32"));
-  EXPECT_EQ(d.report, " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.0E32");
+  EXPECT_EQ(d.report, " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.0E32" + kRotation);
 }
 
 TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
@@ -388,8 +394,8 @@ TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
   };
   const Case cases[] = {
       {{1}, " Tidied: 3 frequencies, no rotation block (0 used)"},
-      {{4, 7, 10, 13}, " Tidied: 3 frequencies, no variance blocks (0 used)"},
-      {{7}, " Tidied: 3 frequencies, no ZXY.VAR block (0 used)"},
+      {{4, 7, 10, 13}, " Tidied: 3 frequencies, no variance blocks (0 used), rotation angles from 5 to 7"},
+      {{7}, " Tidied: 3 frequencies, no ZXY.VAR block (0 used), rotation angles from 5 to 7"},
       {{1, 4, 7, 13},
        " Tidied: 3 frequencies, no rotation block (0 used), no ZXX.VAR, ZXY.VAR, ZYY.VAR blocks "
        "(0 used)"},
@@ -423,7 +429,7 @@ TEST(EdiTidy, RowsAreOrderedByDecreasingFrequency) {
     SCOPED_TRACE(c.freqs);
     const TidiedEdi t = Tidy(Replace(StandardText(), "  100.0 10.0 1.0", c.freqs));
     EXPECT_TRUE(t.reordered);
-    EXPECT_EQ(t.report, " Tidied: 3 frequencies, rows reordered");
+    EXPECT_EQ(t.report, " Tidied: 3 frequencies, rows reordered" + kRotation);
     std::vector<Row> expected = StandardRows(c.order);
     std::vector<Row> got = ReadBack(t.lines);
     ASSERT_EQ(got.size(), 3u);
@@ -581,7 +587,7 @@ TEST(EdiTidy, TidiedTextTidiesToItself) {
   TidiedEdi twice;
   ASSERT_EQ(TidyEdi(once.lines, twice), std::nullopt);
   EXPECT_EQ(twice.lines, once.lines);
-  EXPECT_EQ(twice.report, " Tidied: 3 frequencies");
+  EXPECT_EQ(twice.report, " Tidied: 3 frequencies" + kRotation);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ const ControlRow kControls[] = {
     {"Label1", "Panel1", {160, 152, 17, 32}, "1"},
     {"UpDown1", "Panel1", {200, 152, 48, 25}, nullptr},
     {"Button2", "Panel1", {8, 192, 104, 25}, "Adjust !"},
+    {"ButtonSavePlot", "Panel1", {136, 192, 104, 25}, "Save plot..."},
     {"Label3", "TabSheet2", {16, 10, -1, -1}, "EDI FILES"},
     {"ButtonTidy", "TabSheet2", {564, 5, 80, 25}, "Tidy EDI"},
     {"Memo1", "TabSheet2", {4, 34, 640, 538}, nullptr},
@@ -74,6 +75,7 @@ const ControlRow kControls[] = {
     {"FileNameEdit3", "TabSheet2", {662, 570, 303, 23}, "*.mod"},
     {"Label6", "TabSheet3", {11, 10, -1, -1}, "Corrected tensors "},
     {"Memo4", "TabSheet3", {4, 34, 992, 562}, nullptr},
+    {"ButtonSaveEdi", "TabSheet3", {846, 5, 150, 25}, "Save corrected EDI..."},
     {"Memo5", "TabSheet5", {12, 10, 736, 562}, nullptr},
     {"Memo6", "TabSheet5", {764, 10, 232, 560}, nullptr},
 };
@@ -130,8 +132,9 @@ TEST(Form1, StartsBehindTheNoticeWithFiveControlsDisabled) {
   EXPECT_EQ(f.StatusPanels[1]->text(), "");
   EXPECT_EQ(f.StatusPanels[2]->text(), "");
 
-  for (QWidget* disabled :
-       std::initializer_list<QWidget*>{f.Button2, f.Button3, f.Button4, f.FileNameEdit2, f.Memo2})
+  for (QWidget* disabled : std::initializer_list<QWidget*>{f.Button2, f.Button3, f.Button4,
+                                                           f.FileNameEdit2, f.Memo2,
+                                                           f.ButtonSaveEdi, f.ButtonSavePlot})
     EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
   for (QWidget* enabled : std::initializer_list<QWidget*>{
            f.Button1, f.Button5, f.ButtonTidy, f.TrackBar1, f.UpDown1, f.FileNameEdit1,

@@ -1,4 +1,4 @@
-// EDI reader by keywords.
+// The EDI document parser.
 //
 // Every line whose first non-blank character is ">" is a marker: a comment (">!"), the end
 // (">END"), a section (">HEAD", ">INFO", ">=..."), a measurement definition (">HMEAS", ">EMEAS")
@@ -6,7 +6,7 @@
 // in the head, free text in >INFO, values in a data block. A comment line does not change the
 // section whose options follow it, but it ends the values of a block; comment lines right above
 // a block header (no blank line between) introduce that block.
-#include "io/edi_standard.h"
+#include "io/edi_document.h"
 
 #include <cmath>
 
@@ -42,16 +42,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-void AppendWords(std::string_view text, std::vector<std::string>& words) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    while (i < n && IsSeparator(text[i])) ++i;
-    if (i == n) break;
-    const std::size_t start = i;
-    while (i < n && !IsSeparator(text[i])) ++i;
-    words.emplace_back(text.substr(start, i - start));
-  }
+// A value line's words, each kept as written beside what it means.
+void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& values);
+
+// A line inside a block whose first non-blank character is "!" is a comment, not values.
+bool IsBangComment(std::string_view line) {
+  const std::size_t i = line.find_first_not_of(" \t");
+  return i != std::string_view::npos && line[i] == '!';
 }
 
 enum class MarkerKind { kNone, kComment, kEnd, kSection, kMeasurement, kBlock };
@@ -91,6 +88,22 @@ Marker ReadMarker(std::string_view line) {
 }
 
 // The header's options (before "//") and its "//n" count.
+void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& values) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && IsSeparator(text[i])) ++i;
+    if (i == n) break;
+    const std::size_t start = i;
+    while (i < n && !IsSeparator(text[i])) ++i;
+    EdiValue v;
+    v.text = std::string(text.substr(start, i - start));
+    v.kind = ClassifyEdiValue(v.text, empty, v.number);
+    if (v.kind == EdiValueKind::kNotANumber) v.number = 0;
+    values.push_back(std::move(v));
+  }
+}
+
 void ReadHeader(std::string_view rest, EdiBlock& block) {
   const std::size_t slashes = rest.find("//");
   block.options = ParseEdiOptions(rest.substr(0, slashes));
@@ -156,29 +169,31 @@ const EdiOption* EdiBlock::Option(std::string_view key) const {
   return nullptr;
 }
 
-const EdiBlock* EdiFile::Find(std::string_view keyword) const {
+const EdiBlock* EdiDocument::Find(std::string_view name) const {
   for (const auto& b : blocks) {
-    if (b.keyword == keyword) return &b;
+    if (b.name == name) return &b;
   }
   return nullptr;
 }
 
-int EdiFile::CountOf(std::string_view keyword) const {
+int EdiDocument::CountOf(std::string_view name) const {
   int n = 0;
-  for (const auto& b : blocks) n += b.keyword == keyword ? 1 : 0;
+  for (const auto& b : blocks) n += b.name == name ? 1 : 0;
   return n;
 }
 
-bool EdiFile::HasSection(std::string_view name) const {
+const EdiSection* EdiDocument::Section(std::string_view name) const {
   for (const auto& s : sections) {
-    if (s == name) return true;
+    if (s.name == name) return &s;
   }
-  return false;
+  return nullptr;
 }
 
-EdiFile ParseEdi(const TextLines& lines) {
-  EdiFile file;
-  file.end_line = lines.size();
+EdiDocument ParseEdiDocument(TextLines text) {
+  EdiDocument doc;
+  doc.lines = std::move(text);
+  const TextLines& lines = doc.lines;
+  doc.end_line = lines.size();
   bool head_done = false;
   enum class Context { kOptions, kFreeText, kValues, kNone } context = Context::kOptions;
   bool in_data_section = false;   // options of a =...SECT section
@@ -186,18 +201,19 @@ EdiFile ParseEdi(const TextLines& lines) {
   std::size_t comments_from = 0;  // first line of the run of comment lines just above this one
   bool after_comment = false;
   EdiBlock* open = nullptr;
+  EdiSection* section = nullptr;
 
-  auto read_options = [&](std::string_view text, std::size_t line) {
-    for (const auto& o : ParseEdiOptions(text)) {
+  auto read_options = [&](std::string_view options, std::size_t line) {
+    for (const auto& o : ParseEdiOptions(options)) {
       if (o.key == "NFREQ") {
-        if (!head_done) file.nfreq_lines.push_back(line);
-        if (in_data_section && file.nfreq_word.empty()) file.nfreq_word = o.value;
+        if (!head_done) doc.nfreq_lines.push_back(line);
+        if (in_data_section && doc.nfreq_word.empty()) doc.nfreq_word = o.value;
         if (!in_data_section && nfreq_head.empty()) nfreq_head = o.value;
-      } else if (o.key == "EMPTY" && file.empty_word.empty()) {
+      } else if (o.key == "EMPTY" && doc.empty_word.empty()) {
         double v = 0;
         if (StrToDouble(o.value, v) && v != 0) {
-          file.empty_word = o.value;
-          file.empty = v;
+          doc.empty_word = o.value;
+          doc.empty = v;
         }
       }
     }
@@ -206,13 +222,19 @@ EdiFile ParseEdi(const TextLines& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const Marker marker = ReadMarker(line);
-    if (marker.kind != MarkerKind::kNone && open != nullptr) {
-      open->end = i;
+    if (marker.kind != MarkerKind::kNone) {
+      if (open != nullptr) open->end = i;
       open = nullptr;
     }
+    // A section runs on over comment lines; the comment lines right above a block introduce it.
+    if (marker.kind != MarkerKind::kNone && marker.kind != MarkerKind::kComment &&
+        section != nullptr) {
+      section->end = marker.kind == MarkerKind::kBlock && after_comment ? comments_from : i;
+      section = nullptr;
+    }
     if (marker.kind == MarkerKind::kEnd) {
-      file.end_line = i;
-      file.has_end = true;
+      doc.end_line = i;
+      doc.has_end = true;
       break;
     }
     if (marker.kind == MarkerKind::kComment) {
@@ -223,35 +245,43 @@ EdiFile ParseEdi(const TextLines& lines) {
     }
     switch (marker.kind) {
       case MarkerKind::kSection:
-        file.sections.push_back(marker.keyword);
+      case MarkerKind::kMeasurement:
+        doc.sections.push_back({marker.keyword, i, lines.size()});
+        section = &doc.sections.back();
+        if (marker.kind == MarkerKind::kMeasurement) {
+          context = Context::kOptions;
+          in_data_section = false;
+          break;
+        }
         context = marker.keyword == "INFO" ? Context::kFreeText : Context::kOptions;
         in_data_section = marker.keyword.size() > 4 &&
                           marker.keyword.compare(marker.keyword.size() - 4, 4, "SECT") == 0;
         if (context == Context::kOptions) read_options(line.substr(marker.rest), i);
         break;
-      case MarkerKind::kMeasurement:
-        context = Context::kOptions;
-        in_data_section = false;
-        break;
       case MarkerKind::kBlock: {
         EdiBlock block;
-        block.keyword = marker.keyword;
+        block.name = marker.keyword;
+        block.kind = ClassifyEdiBlock(block.name);
         block.header = i;
         block.first = after_comment ? comments_from : i;
         ReadHeader(line.substr(marker.rest), block);
         if (!head_done) {
-          file.head_end = block.first;
+          doc.head_end = block.first;
           head_done = true;
         }
         block.end = lines.size();
-        file.blocks.push_back(std::move(block));
-        open = &file.blocks.back();
+        doc.blocks.push_back(std::move(block));
+        open = &doc.blocks.back();
         context = Context::kValues;
         break;
       }
       default:  // not a marker
         if (context == Context::kValues) {
-          AppendWords(line, file.blocks.back().values);
+          if (IsBangComment(line)) {
+            open->comment_lines.push_back(i);
+          } else {
+            AppendValues(line, doc.empty, open->values);
+          }
         } else if (context == Context::kOptions) {
           read_options(line, i);
         }
@@ -259,10 +289,22 @@ EdiFile ParseEdi(const TextLines& lines) {
     }
     after_comment = false;
   }
-  if (open != nullptr) open->end = file.end_line;
-  if (!head_done) file.head_end = file.end_line;
-  if (file.nfreq_word.empty()) file.nfreq_word = nfreq_head;
-  return file;
+  if (open != nullptr) open->end = doc.end_line;
+  if (section != nullptr) section->end = doc.end_line;
+  if (!head_done) doc.head_end = doc.end_line;
+  if (doc.nfreq_word.empty()) doc.nfreq_word = nfreq_head;
+  std::int32_t n = 0;
+  if (!doc.nfreq_word.empty() && StrToInt32(doc.nfreq_word, n)) doc.nfreq = n;
+  return doc;
+}
+
+bool IsEdiPlaceholder(double value, double empty) {
+  if (!std::isfinite(value)) return true;
+  const double magnitude = std::fabs(value);
+  for (const double e : {std::fabs(empty), kEdiDefaultEmpty}) {
+    if (e > 0 && std::fabs(magnitude - e) <= 1e-6 * e) return true;
+  }
+  return false;
 }
 
 EdiValueKind ClassifyEdiValue(std::string_view word, double empty, double& value) {
@@ -270,9 +312,7 @@ EdiValueKind ClassifyEdiValue(std::string_view word, double empty, double& value
   if (!StrToDouble(word, value)) return EdiValueKind::kNotANumber;
   // EMPTY is written in many forms (1.0E32, 1.000000e+032, 0.1000000E+33); compare the values,
   // with either sign.
-  const double e = std::fabs(empty);
-  if (e > 0 && std::fabs(std::fabs(value) - e) <= 1e-6 * e) return EdiValueKind::kMissing;
-  return EdiValueKind::kNumber;
+  return IsEdiPlaceholder(value, empty) ? EdiValueKind::kMissing : EdiValueKind::kNumber;
 }
 
 }  // namespace ss

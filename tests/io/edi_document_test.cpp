@@ -1,4 +1,4 @@
-#include "io/edi_standard.h"
+#include "io/edi_document.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +90,15 @@ TEST(EdiParse, FindsSectionsAndBlocksByKeyword) {
       ">end",                                   // 21
       ">ZXXI //3",                              // 22: after the end
   };
-  const EdiFile f = ParseEdi(lines);
-  EXPECT_EQ(f.sections, (std::vector<std::string>{"HEAD", "INFO", "=DEFINEMEAS", "=MTSECT"}));
+  const EdiDocument f = ParseEdiDocument(lines);
+  std::vector<std::string> sections;
+  for (const auto& s : f.sections) sections.push_back(s.name + "@" + std::to_string(s.line) + "-" + std::to_string(s.end));
+  EXPECT_EQ(sections, (std::vector<std::string>{"HEAD@1-4", "INFO@4-6", "=DEFINEMEAS@6-7",
+                                                "HMEAS@7-9", "=MTSECT@9-11"}));
   EXPECT_EQ(f.empty_word, "1.000000e+032");
   EXPECT_EQ(f.empty, 1e32);
   EXPECT_EQ(f.nfreq_word, "3");  // the data section's, not the measurement's
+  EXPECT_EQ(f.nfreq, 3);
   EXPECT_EQ(f.nfreq_lines, (std::vector<std::size_t>{8, 10}));
   EXPECT_TRUE(f.has_end);
   EXPECT_EQ(f.end_line, 21u);
@@ -102,36 +106,107 @@ TEST(EdiParse, FindsSectionsAndBlocksByKeyword) {
   ASSERT_EQ(f.blocks.size(), 3u);
 
   const EdiBlock& freq = f.blocks[0];
-  EXPECT_EQ(freq.keyword, "FREQ");
+  EXPECT_EQ(freq.name, "FREQ");
+  EXPECT_EQ(freq.kind.role, EdiBlockRole::kFrequency);
   EXPECT_EQ(freq.first, 11u);
   EXPECT_EQ(freq.header, 12u);
   EXPECT_EQ(freq.end, 15u);
   EXPECT_EQ(freq.count, 3);
   ASSERT_NE(freq.Option("ORDER"), nullptr);
   EXPECT_EQ(freq.Option("ORDER")->value, "INC");
-  EXPECT_EQ(freq.values, (std::vector<std::string>{"100", "10", "1"}));
+  ASSERT_EQ(freq.values.size(), 3u);
+  EXPECT_EQ(freq.values[0].text, "100");
+  EXPECT_EQ(freq.values[2].text, "1");
+  EXPECT_EQ(freq.values[1].number, 10);
 
   const EdiBlock& zxxr = f.blocks[1];
-  EXPECT_EQ(zxxr.keyword, "ZXXR");
+  EXPECT_EQ(zxxr.name, "ZXXR");
+  EXPECT_EQ(zxxr.kind.role, EdiBlockRole::kImpedance);
   EXPECT_EQ(zxxr.first, 17u);  // the comment above is parted from it by a blank line
   EXPECT_EQ(zxxr.end, 19u);
   EXPECT_EQ(zxxr.count, 3);
   EXPECT_EQ(zxxr.Option("ROT")->value, "ZROT");
-  EXPECT_EQ(f.blocks[2].keyword, "WEIGHTS");
+  EXPECT_EQ(f.blocks[2].name, "WEIGHTS");
   EXPECT_EQ(f.blocks[2].end, 21u);
   EXPECT_EQ(f.Find("ZXXI"), nullptr);
   EXPECT_EQ(f.CountOf("FREQ"), 1);
 }
 
 TEST(EdiParse, FileWithoutBlocksOrEnd) {
-  const EdiFile f = ParseEdi({">HEAD", "  NFREQ=3", "text"});
+  const EdiDocument f = ParseEdiDocument({">HEAD", "  NFREQ=3", "text"});
   EXPECT_TRUE(f.blocks.empty());
   EXPECT_FALSE(f.has_end);
   EXPECT_EQ(f.end_line, 3u);
   EXPECT_EQ(f.head_end, 3u);
   EXPECT_EQ(f.nfreq_word, "3");
   EXPECT_EQ(f.empty, kEdiDefaultEmpty);
+  EXPECT_EQ(f.EmptyWord(), "1.0E32");
   EXPECT_EQ(f.empty_word, "");
+}
+
+// A Phoenix writer puts lines beginning with "!" among the values; they are comments, not values.
+TEST(EdiParse, BangLinesInsideABlockAreComments) {
+  const EdiDocument f = ParseEdiDocument({">HEAD", "  EMPTY=-999", ">FREQ //3", "  100 10",
+                                          "! rows below from the remote reference", "  1",
+                                          "  ! indented note 5 6", ">ZXXR //3", "  1 -999 NaN",
+                                          "  x", ">END"});
+  ASSERT_EQ(f.blocks.size(), 2u);
+  const EdiBlock& freq = f.blocks[0];
+  EXPECT_EQ(freq.values.size(), 3u);
+  EXPECT_EQ(freq.comment_lines, (std::vector<std::size_t>{4, 6}));
+  const EdiBlock& z = f.blocks[1];
+  ASSERT_EQ(z.values.size(), 4u);
+  EXPECT_EQ(z.values[0].kind, EdiValueKind::kNumber);
+  EXPECT_EQ(z.values[1].kind, EdiValueKind::kMissing);
+  EXPECT_EQ(z.values[1].number, -999);
+  EXPECT_EQ(z.values[2].kind, EdiValueKind::kMissing);
+  EXPECT_EQ(z.values[3].kind, EdiValueKind::kNotANumber);
+  EXPECT_EQ(z.values[3].text, "x");
+}
+
+TEST(EdiBlocks, NamesAndWhatTheyHold) {
+  struct Case {
+    const char* name;
+    EdiBlockRole role;
+    int component;
+    int part;
+    EdiSpread spread;
+  };
+  using enum EdiBlockRole;
+  using enum EdiSpread;
+  const Case cases[] = {
+      {"FREQ", kFrequency, -1, -1, kNone},
+      {"ZROT", kRotation, -1, -1, kNone},
+      {"ZXXR", kImpedance, 0, 0, kNone},
+      {"ZYXI", kImpedance, 2, 1, kNone},
+      {"ZYY.VAR", kImpedanceVariance, 3, -1, kVariance},
+      {"RHOXY", kResistivity, 1, -1, kNone},
+      {"RHOYX.ERR", kResistivity, 2, -1, kError},
+      {"RHOXY.VAR", kResistivity, 1, -1, kVariance},
+      {"PHSYY.ERR", kPhase, 3, -1, kError},
+      {"PHXY", kPhase, 1, -1, kNone},  // a writer's short name for PHSXY
+      {"RHOROT", kOther, -1, -1, kNone},
+      {"ZSTRIKE", kDerivedFromZ, -1, -1, kNone},
+      {"ZSKEW", kDerivedFromZ, -1, -1, kNone},
+      {"ZELLIP", kDerivedFromZ, -1, -1, kNone},
+      {"PXY.VAR", kDerivedFromZ, -1, -1, kNone},  // phase tensor
+      {"RHODET", kDerivedFromZ, -1, -1, kNone},
+      {"TXR.EXP", kOther, -1, -1, kNone},
+      {"TIPMAG", kOther, -1, -1, kNone},
+      {"COH", kOther, -1, -1, kNone},
+      {"TROT", kOther, -1, -1, kNone},
+      {"SPECTRA", kSpectra, -1, -1, kNone},
+      {"WEIGHTS", kOther, -1, -1, kNone},
+  };
+  for (const auto& c : cases) {
+    const EdiBlockKind k = ClassifyEdiBlock(c.name);
+    EXPECT_EQ(k.role, c.role) << c.name;
+    EXPECT_EQ(k.component, c.component) << c.name;
+    if (c.role == kImpedance) {
+      EXPECT_EQ(k.part, c.part) << c.name;
+    }
+    EXPECT_EQ(k.spread, c.spread) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// The complete corrected file from the snapshot of an adjustment.
+#include "app/corrected_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "model/correction.h"
+
+#ifndef STATICSHIFT_VERSION
+#define STATICSHIFT_VERSION "unknown"
+#endif
+
+namespace ss {
+
+namespace {
+
+bool Same(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::fabs(a - b) <= 1e-12 * std::fmax(std::fabs(a), std::fabs(b));
+}
+
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+std::string ProgramVersion() {
+  return std::string("staticshift ") + STATICSHIFT_VERSION;
+}
+
+std::string CorrectionDate() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    const std::string_view text(epoch);
+    std::int64_t seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec == std::errc() && end == text.data() + text.size() && seconds >= 0) {
+      now = static_cast<std::time_t>(seconds);
+    }
+  }
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const std::string& date,
+                                             CorrectedEdi& out) {
+  if (!s.edi_text) return std::string(" No adjustment to save: press \"Adjust !\" first");
+  const EdiDocument doc = ParseEdiDocument(*s.edi_text);
+  std::vector<TensorRow> rows;
+  if (auto error = ReadTensorRows(doc, rows)) {
+    return " Cannot write the corrected file:" + *error + "; tidy the EDI file first";
+  }
+  if (rows.size() != s.read.size()) {
+    return " Cannot write the corrected file: >FREQ holds " + std::to_string(rows.size()) +
+           " values, but " + std::to_string(s.read.size()) +
+           " frequencies were read; tidy the EDI file first";
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool same = Same(rows[i].freq, s.read[i].freq);
+    for (int c = 0; c < kComponents; ++c) {
+      const complex a = rows[i].z[c];
+      const complex b = s.read[i].z[c];
+      same = same && Same(static_cast<double>(a.re), static_cast<double>(b.re)) &&
+             Same(static_cast<double>(a.im), static_cast<double>(b.im));
+    }
+    if (!same) {
+      return " Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
+             "hold what \"Get MT  tensor\" read at frequency " +
+             std::to_string(i + 1) + "; tidy the EDI file first";
+    }
+  }
+  std::vector<CorrectedRow> corrected;
+  corrected.reserve(rows.size());
+  for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c));
+  CorrectionRecord record;
+  record.program = ProgramVersion();
+  record.date = date;
+  record.edi_file = FileName(s.edi_path);
+  record.model_file = FileName(s.model_path);
+  record.point = s.point;
+  record.points = s.points;
+  record.period = s.period;
+  record.c = s.c;
+  out = ComposeCorrectedEdi(doc, corrected, record);
+  return std::nullopt;
+}
+
+std::string CorrectedFileName(const std::string& input) {
+  std::filesystem::path p(input);
+  const std::string stem = p.stem().string();
+  return p.replace_filename(stem + "_ss.edi").string();
+}
+
+}  // namespace ss

@@ -1,0 +1,37 @@
+// Impedance tensors with their uncertainties, one row per frequency, as the complete corrected
+// file carries them: what a file holds, and what the correction makes of it.
+#pragma once
+
+#include <array>
+
+#include "core/complex.h"
+
+namespace ss {
+
+// Components in the order xx, xy, yx, yy; index c = 2 * r + j for row r and column j.
+constexpr int kComponents = 4;
+
+// One frequency of a sounding as its file holds it.
+struct TensorRow {
+  double freq = 0;                      // Hz
+  std::array<complex, kComponents> z{};  // mV/km per nT
+  std::array<bool, kComponents> known{};  // false where the file holds a placeholder
+  std::array<double, kComponents> var{};  // variance of each component; NaN when unknown
+};
+
+// A complex 2x2 matrix, [row][column] from 0.
+using Matrix2 = std::array<std::array<complex, 2>, 2>;
+
+// One corrected frequency: the tensor, its variances and what is computed from it. NaN marks a
+// value that cannot be known (a placeholder in what it comes from).
+struct CorrectedRow {
+  std::array<complex, kComponents> z{};
+  std::array<bool, kComponents> known{};
+  std::array<extended, kComponents> var{};      // (mV/km per nT)^2
+  std::array<extended, kComponents> rho{};      // ohm.m
+  std::array<extended, kComponents> phase{};    // degrees
+  std::array<extended, kComponents> rho_err{};  // ohm.m, standard error
+  std::array<extended, kComponents> phase_err{};  // degrees, standard error
+};
+
+}  // namespace ss

@@ -1,0 +1,84 @@
+// EDI text pieces shared by the tidy step and the corrected file.
+#include "io/edi_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace ss {
+
+namespace {
+
+constexpr std::size_t kValuesPerLine = 7;
+constexpr std::size_t kMinField = 12;
+
+// Scientific notation with digits significant digits, a capital E and an exponent of at least
+// two digits: what std::to_chars gives, upper-cased.
+std::string Scientific(double value, int digits) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, digits - 1);
+  std::string s(buffer, result.ptr);
+  for (char& c : s) {
+    if (c == 'e') c = 'E';
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string_view StripCr(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+void AppendValueLines(const std::vector<std::string_view>& words, TextLines& out) {
+  std::size_t width = kMinField;
+  for (auto w : words) width = std::max(width, w.size() + 2);
+  for (std::size_t i = 0; i < words.size(); i += kValuesPerLine) {
+    std::string line;
+    line.reserve(width * kValuesPerLine);
+    const std::size_t last = std::min(words.size(), i + kValuesPerLine);
+    for (std::size_t j = i; j < last; ++j)
+      line.append(width - words[j].size(), ' ').append(words[j]);
+    out.push_back(std::move(line));
+  }
+}
+
+std::string HeaderWithCount(std::string_view header, int n, bool add_count) {
+  std::string line(StripCr(header));
+  const std::string count = std::to_string(n);
+  const std::size_t slashes = line.find("//");
+  // NFREQ= before the "//" marker.
+  const std::string_view options = std::string_view(line).substr(0, slashes);
+  for (const auto& o : ParseEdiOptions(options)) {
+    if (o.key != "NFREQ" || o.value.empty()) continue;
+    const std::size_t value_at = o.end - o.value.size();
+    line.replace(value_at, o.value.size(), count);
+    break;
+  }
+  const std::size_t marker = line.find("//");
+  if (marker == std::string::npos) {
+    if (add_count) line.append(" //").append(count);
+    return line;
+  }
+  std::size_t i = marker + 2;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  std::size_t j = i;
+  while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
+  line.replace(i, j - i, count);
+  return line;
+}
+
+std::string FormatEdiValue(long double value, const std::string& placeholder) {
+  const double v = static_cast<double>(value);
+  if (!std::isfinite(v)) return placeholder;
+  return Scientific(v, 7);
+}
+
+std::string FormatFullPrecision(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+  return Scientific(value, 17);
+}
+
+}  // namespace ss

@@ -1,0 +1,149 @@
+// The window's two Save buttons: the complete corrected file and the picture of the charts,
+// each the same as the command line writes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "ui/plot_export.h"
+#include "ui_fixture.h"
+
+namespace ss {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class Form1Save : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("form1_save_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    setenv("SOURCE_DATE_EPOCH", "1797465600", 1);  // the >INFO date of both runs
+    form().setAskSaveFileName([this](QWidget*, const QString& caption, const QString& start,
+                                     const QString& filter) {
+      asked_ << caption + "|" + start + "|" + filter;
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    unsetenv("SOURCE_DATE_EPOCH");
+    fs::remove_all(dir_);
+  }
+  TForm1& form() { return *window_.form; }
+
+  // The bundled site corrected at TDEM point 4 of 13, through the window's controls.
+  void AdjustTheSite() {
+    window_.Choose(form().FileNameEdit1, uitest::SiteSamplePath());
+    window_.Choose(form().FileNameEdit3, uitest::SiteModelPath());
+    form().Button1->click();
+    form().Button5->click();
+    form().TrackBar1->setValue(13);
+    form().TrackBar1Click();
+    for (int i = 0; i < 3; ++i) form().UpDown1->rightButton()->click();
+    ASSERT_EQ(form().Label1->text(), "4");
+    form().Button2->click();
+    ASSERT_EQ(form().StatusPanels[2]->text(), "");
+  }
+
+  // Runs the command line in process, with plotting.
+  int Cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CliEnv env{out, err, &WritePlotImage, false};
+    const int code = RunCli(args, env);
+    EXPECT_EQ(code, 0) << err.str();
+    return code;
+  }
+
+  uitest::Window window_;
+  fs::path dir_;
+  QString answer_;
+  QStringList asked_;
+};
+
+TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
+  EXPECT_FALSE(form().ButtonSaveEdi->isEnabled());
+  AdjustTheSite();
+  EXPECT_TRUE(form().ButtonSaveEdi->isEnabled());
+
+  // Cancelling the dialog writes nothing.
+  answer_.clear();
+  form().ButtonSaveEdi->click();
+  ASSERT_EQ(asked_.size(), 1);
+  const std::string proposed =
+      (fs::path(uitest::SiteSamplePath()).parent_path() / "site_ss.edi").string();
+  EXPECT_EQ(asked_[0], "Save corrected EDI|" + QString::fromStdString(proposed) +
+                           "|EDI FILES (*.edi);;All files (*)");
+  EXPECT_FALSE(fs::exists(proposed));
+
+  const fs::path saved = dir_ / "window.edi";
+  answer_ = QString::fromStdString(saved.string());
+  form().ButtonSaveEdi->click();
+  EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
+
+  const fs::path cli = dir_ / "cli.edi";
+  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "-o", cli.string()});
+  EXPECT_EQ(Bytes(saved), Bytes(cli));
+  EXPECT_NE(Bytes(saved).find("on 2026-12-17T00:00:00Z"), std::string::npos);
+
+  // Loading another file afterwards does not change what is saved: the last adjustment is.
+  window_.Choose(form().FileNameEdit1, uitest::SamplePath());
+  form().Button1->click();
+  std::ofstream(dir_ / "again.edi") << "an older file\n";
+  answer_ = QString::fromStdString((dir_ / "again.edi").string());
+  form().ButtonSaveEdi->click();  // the dialog has asked before replacing it
+  EXPECT_EQ(Bytes(dir_ / "again.edi"), Bytes(cli));
+
+  // The input file itself is never replaced.
+  const std::string before = Bytes(uitest::SiteSamplePath());
+  answer_ = QString::fromStdString(uitest::SiteSamplePath());
+  form().ButtonSaveEdi->click();
+  EXPECT_TRUE(form().StatusPanels[2]->text().startsWith(" Not saved: refusing to overwrite"));
+  EXPECT_EQ(Bytes(uitest::SiteSamplePath()), before);
+}
+
+TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
+  EXPECT_FALSE(form().ButtonSavePlot->isEnabled());
+  AdjustTheSite();
+  ASSERT_TRUE(form().ButtonSavePlot->isEnabled());
+  const fs::path saved = dir_ / "window.png";
+  answer_ = QString::fromStdString(saved.string());
+  form().ButtonSavePlot->click();
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_TRUE(asked_[0].startsWith("Save plot|"));
+  EXPECT_TRUE(asked_[0].endsWith("site.png|PNG image (*.png);;SVG image (*.svg)"));
+  EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
+
+  const fs::path cli = dir_ / "cli.png";
+  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "--plot",
+       cli.string(), "-o", (dir_ / "cli.edi").string()});
+  QImage a, b;
+  ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
+  ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
+  EXPECT_EQ(a.size(), QSize(kPlotImageWidth, kPlotImageHeight));
+  EXPECT_EQ(a, b);
+
+  // A name without an extension is saved as PNG; SVG on request.
+  answer_ = QString::fromStdString((dir_ / "noext").string());
+  form().ButtonSavePlot->click();
+  EXPECT_TRUE(fs::exists(dir_ / "noext.png"));
+  answer_ = QString::fromStdString((dir_ / "chart.svg").string());
+  form().ButtonSavePlot->click();
+  EXPECT_EQ(Bytes(dir_ / "chart.svg").rfind("<?xml", 0), 0u);
+}
+
+}  // namespace
+}  // namespace ss
