@@ -185,6 +185,37 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
   EXPECT_GT(static_cast<double>(s1.ws.rhoxy[1]), 50);
 }
 
+// Regression: two sites of the same name in different folders were both corrected into one
+// file, the second replacing the first, and the run said "2 corrected".
+TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten) {
+  const std::string s = Site("site");
+  for (const char* sub : {"a", "b"}) {
+    fs::create_directories(dir_ / sub);
+    fs::copy_file(s, dir_ / sub / "site.edi");
+    fs::copy_file(dir_ / "site.mod", dir_ / sub / "site.mod");
+  }
+  const std::string a = (dir_ / "a" / "site.edi").string();
+  const std::string b = (dir_ / "b" / "site.edi").string();
+  const fs::path out = dir_ / "out";
+  Result r = Cli({"correct", a, b, "-d", out.string(), "--force"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "staticshift-cli: " + a + " and " + b + " would both write " +
+                       (out / "site.edi").string() + "; correct them into different folders\n");
+  EXPECT_TRUE(fs::is_empty(out));
+  // Plots are names too: a.edi and a.EDI would share a.png.
+  fs::copy_file(dir_ / "a" / "site.edi", dir_ / "a" / "site.EDI");
+  fs::copy_file(dir_ / "a" / "site.mod", dir_ / "a" / "site.MOD");
+  r = Cli({"correct", a, (dir_ / "a" / "site.EDI").string(), "-d", out.string(), "--plot",
+           "x.png"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("would both write " + (out / "site.png").string()), std::string::npos)
+      << r.err;
+  r = Cli({"correct", a, a, "-d", out.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "staticshift-cli: " + a + " is given twice\n");
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
 TEST_F(CliCorrectFiles, ModelOptionsAndUsage) {
   const std::string a = Site("m1");
   const fs::path model = dir_ / "other.mod";

@@ -582,6 +582,49 @@ TEST(EdiTidy, OtherBlocksAndTheirCommentsAreCarriedUnchanged) {
   EXPECT_EQ(ReadBack(t.lines), StandardRows());
 }
 
+// Regression: reordered or dropped impedance rows left the tipper and every other block beside
+// the frequencies they had in the file.
+TEST(EdiTidy, EveryPerFrequencyBlockFollowsTheRows) {
+  std::string text = Replace(StandardText(), "  100.0 10.0 1.0", "  1.0 10.0 100.0");
+  text = Replace(text, "  2.1 2.2 2.3", "  2.1 NaN 2.3");  // 10 Hz has no ZXXR
+  text = Replace(text, ">TXR.EXP //3\n  0.1 0.2 0.3\n",
+                 ">TXR.EXP //3\n  0.1 0.2 0.3\n"
+                 ">TXI.EXP NFREQ=3 //3\n! imaginary part\n  0.4\n  0.5 0.6\n"
+                 ">TXVAR.EXP //2\n  0.01 0.02\n"
+                 ">SPECTRA FREQ=1.0 AVGT=1 //2\n  7 8\n");
+  const TidiedEdi t = Tidy(text);
+  EXPECT_EQ(t.report,
+            " Tidied: 2 frequencies, 1 row with missing values left out (10.0 Hz: ZXX), rows "
+            "reordered, rotation angles from 5 to 7, left out for a count other than 3: "
+            ">TXVAR.EXP (2 values)");
+  EXPECT_EQ(t.left_out, (std::vector<std::string>{">TXVAR.EXP (2 values)"}));
+  const auto tipper = std::find(t.lines.begin(), t.lines.end(), ">!****TIPPER PARAMETERS****!");
+  ASSERT_NE(tipper, t.lines.end());
+  // 100 Hz was the third row, 1 Hz the first.
+  const TextLines expected = {">!****TIPPER PARAMETERS****!",
+                              ">TXR.EXP //2",
+                              "         0.3         0.1",
+                              ">TXI.EXP NFREQ=2 //2",
+                              "! imaginary part",
+                              "         0.6         0.4",
+                              ">SPECTRA FREQ=1.0 AVGT=1 //2",
+                              "  7 8",
+                              ">END"};
+  EXPECT_EQ(TextLines(tipper, t.lines.end()), expected);
+  std::vector<Row> rows = StandardRows({2, 0});
+  rows[0][0] = 100;  // the frequencies were written the other way round
+  rows[1][0] = 1;
+  EXPECT_EQ(ReadBack(t.lines), rows);
+}
+
+// Lines beginning with "!" among a block's values are comments: the block keeps its count.
+TEST(EdiTidy, BangCommentLinesAreNotValues) {
+  const std::string text = Replace(StandardText(), "  5.1 5.2 5.3",
+                                   "! from the remote site\n  5.1 5.2\n ! 9\n  5.3");
+  const TidiedEdi t = Tidy(text);
+  EXPECT_EQ(ReadBack(t.lines), StandardRows());
+}
+
 TEST(EdiTidy, TidiedTextTidiesToItself) {
   const TidiedEdi once = Tidy(Replace(StandardText(), "  100.0 10.0 1.0", "  1.0 10.0 100.0"));
   TidiedEdi twice;
