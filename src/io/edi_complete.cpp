@@ -179,6 +179,17 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
     if (it != before.end()) out.lines.insert(out.lines.end(), it->second.begin(), it->second.end());
   };
 
+  // Resistivities and phases are recomputed in the frame of the impedances; where the file gives
+  // them in other angles (RHOROT differing from ZROT) they are left out rather than mislabelled.
+  bool other_frame = false;
+  const EdiBlock* zrot = doc.Find("ZROT");
+  const EdiBlock* rhorot = doc.Find("RHOROT");
+  if (zrot != nullptr && rhorot != nullptr && zrot->values.size() == rhorot->values.size()) {
+    for (std::size_t r = 0; r < zrot->values.size(); ++r) {
+      other_frame = other_frame || zrot->values[r].number != rhorot->values[r].number;
+    }
+  }
+
   std::size_t next_block = 0;
   std::size_t i = 0;
   std::vector<std::string> words;
@@ -195,6 +206,11 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
     const Rewrite how = Classify(b);
     if (how.left_out) {
       out.left_out.push_back(">" + b.name + " (computed from Z)");
+      continue;
+    }
+    if (other_frame && (b.kind.role == EdiBlockRole::kResistivity ||
+                        b.kind.role == EdiBlockRole::kPhase)) {
+      out.left_out.push_back(">" + b.name + " (RHOROT differs from ZROT)");
       continue;
     }
     const bool spectra = b.kind.role == EdiBlockRole::kSpectra;

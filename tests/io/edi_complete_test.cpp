@@ -197,6 +197,17 @@ TEST(EdiComplete, WritesCorrectedValuesWithSevenDigitsAndLeavesStaleBlocksOut) {
   EXPECT_EQ(out.left_out, (std::vector<std::string>{">ZSTRIKE (computed from Z)", ">COH (3 values)"}));
 }
 
+TEST(EdiComplete, ResistivitiesInOtherAnglesAreLeftOut) {
+  TextLines input = kInput;
+  const auto rho = std::find(input.begin(), input.end(), ">RHOXY ROT=ZROT //2");
+  input.insert(rho, {">RHOROT //2", "  0 0"});  // ZROT holds 0 and 15
+  const CorrectedEdi out = ComposeCorrectedEdi(ParseEdiDocument(input), Rows(), Record());
+  EXPECT_TRUE(BlockOf(out.lines, ">RHOXY ROT=ZROT //2").empty());
+  EXPECT_EQ(BlockOf(out.lines, ">RHOROT //2"), (TextLines{">RHOROT //2", "  0 0"}));
+  EXPECT_EQ(out.left_out[0], ">RHOXY (RHOROT differs from ZROT)");
+  EXPECT_EQ(out.left_out[1], ">PHSXY.ERR (RHOROT differs from ZROT)");
+}
+
 TEST(EdiComplete, AddsAnInfoSectionWhenTheFileHasNone) {
   TextLines input(kInput.begin(), kInput.begin() + 4);  // >HEAD ... blank line
   input.insert(input.end(), kInput.begin() + 7, kInput.end());
