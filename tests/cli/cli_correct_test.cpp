@@ -185,6 +185,45 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
   EXPECT_GT(static_cast<double>(s1.ws.rhoxy[1]), 50);
 }
 
+// The bundled site's complete corrected file, read back by curves, gives the corrected curves of
+// "Adjust !" to six digits.
+TEST_F(CliCorrectFiles, SampleFileReadsBackAsTheCorrectedCurves) {
+  const std::string sample = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/";
+  const fs::path out = dir_ / "site.edi";
+  Result r = Cli({"correct", sample + "site.edi", "--points", "13", "--at", "4", "-o",
+                  out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Cli({"curves", out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // the corrected file is in the reader's layout
+
+  FormState window;
+  ASSERT_EQ(window.FileNameEdit1AcceptFileName(sample + "site.edi"), std::nullopt);
+  window.Button1Click();
+  ASSERT_EQ(window.FileNameEdit3AcceptFileName(sample + "site.mod"), std::nullopt);
+  window.Button5Click();
+  window.trackbar1.SetPosition(13);
+  window.TrackBar1Click();
+  window.updown1.SetPosition(4);
+  window.UpDown1Click();
+  window.Button2Click();
+  ASSERT_EQ(window.status, "");
+  const Workspace& ws = window.ws;
+  const std::vector<std::string> rows = testing::Lines(r.out);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(ws.nfreq) + 1);
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    std::istringstream row(rows[static_cast<std::size_t>(i)]);
+    double v[11];
+    for (double& x : v) row >> x;
+    const long double want[8] = {ws.adjrhoxx[i], ws.adjrhoxy[i], ws.adjrhoyx[i], ws.adjrhoyy[i],
+                                 ws.adjphsxx[i], ws.adjphsxy[i], ws.adjphsyx[i], ws.adjphsyy[i]};
+    for (int k = 0; k < 8; ++k) {
+      const double w = static_cast<double>(want[k]);
+      EXPECT_NEAR(v[3 + k], w, 1e-6 * std::fabs(w)) << "row " << i << " column " << 3 + k;
+    }
+  }
+}
+
 // Regression: two sites of the same name in different folders were both corrected into one
 // file, the second replacing the first, and the run said "2 corrected".
 TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten) {
