@@ -190,39 +190,33 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
     }
   }
 
-  std::size_t next_block = 0;
-  std::size_t i = 0;
   std::vector<std::string> words;
   std::vector<std::string_view> views;
-  while (i < doc.end_line) {
+  auto on_line = [&](std::size_t i, bool block) {
     emit_before(i);
-    while (next_block < doc.blocks.size() && doc.blocks[next_block].first < i) ++next_block;
-    if (next_block == doc.blocks.size() || doc.blocks[next_block].first != i) {
-      out.lines.emplace_back(StripCr(lines[i++]));
-      continue;
-    }
-    const EdiBlock& b = doc.blocks[next_block];
-    i = b.end;
+    if (!block) out.lines.emplace_back(StripCr(lines[i]));
+  };
+  auto on_block = [&](const EdiBlock& b) {
     const Rewrite how = Classify(b);
     if (how.left_out) {
       out.left_out.push_back(">" + b.name + " (computed from Z)");
-      continue;
+      return;
     }
     if (other_frame && (b.kind.role == EdiBlockRole::kResistivity ||
                         b.kind.role == EdiBlockRole::kPhase)) {
       out.left_out.push_back(">" + b.name + " (RHOROT differs from ZROT)");
-      continue;
+      return;
     }
     const bool spectra = b.kind.role == EdiBlockRole::kSpectra;
     if (!spectra && b.values.size() != n) {
       out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) + " values)");
-      continue;
+      return;
     }
     for (std::size_t l = b.first; l < b.header; ++l) out.lines.emplace_back(StripCr(lines[l]));
     out.lines.push_back(HeaderWithCount(lines[b.header], static_cast<int>(b.values.size()), true));
     if (!how.rewritten) {
       for (std::size_t l = b.header + 1; l < b.end; ++l) out.lines.emplace_back(StripCr(lines[l]));
-      continue;
+      return;
     }
     for (std::size_t l : b.comment_lines) out.lines.emplace_back(StripCr(lines[l]));
     words.clear();
@@ -233,7 +227,8 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
     }
     views.assign(words.begin(), words.end());
     AppendValueLines(views, out.lines);
-  }
+  };
+  WalkEdiDocument(doc, 0, on_line, on_block);
   emit_before(doc.end_line);
   out.lines.push_back(">END");
   return out;

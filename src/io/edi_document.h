@@ -98,6 +98,29 @@ struct EdiDocument {
 // (free text, lines between blocks) for the caller to carry along.
 EdiDocument ParseEdiDocument(TextLines lines);
 
+// Walks the document's lines from line `from` up to its end line in file order: each data block
+// (with the comment lines that introduce it) goes once to on_block, every other line to on_line
+// with its index. on_line may be called at a block's first line too, before it: on_line(i,
+// false) for a line that stands alone, on_line(i, true) right before block i's lines.
+template <typename OnLine, typename OnBlock>
+void WalkEdiDocument(const EdiDocument& doc, std::size_t from, OnLine&& on_line,
+                     OnBlock&& on_block) {
+  std::size_t next_block = 0;
+  std::size_t i = from;
+  while (i < doc.end_line) {
+    while (next_block < doc.blocks.size() && doc.blocks[next_block].first < i) ++next_block;
+    const bool block = next_block < doc.blocks.size() && doc.blocks[next_block].first == i;
+    on_line(i, block);
+    if (!block) {
+      ++i;
+      continue;
+    }
+    const EdiBlock& b = doc.blocks[next_block];
+    i = b.end;
+    on_block(b);
+  }
+}
+
 // Whether a value equals a placeholder for a missing number: the file's EMPTY value or 1.0E32,
 // with either sign and in any written form, or not finite.
 bool IsEdiPlaceholder(double value, double empty);

@@ -317,25 +317,22 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   }
 
   // The other blocks and whatever lies between them, in file order.
-  std::size_t i = doc.head_end;
-  std::size_t next_block = 0;
-  while (i < doc.end_line) {
-    while (next_block < doc.blocks.size() && doc.blocks[next_block].first < i) ++next_block;
-    if (next_block == doc.blocks.size() || doc.blocks[next_block].first != i) {
-      out.lines.emplace_back(StripCr(lines[i++]));
-      continue;
-    }
-    const EdiBlock& b = doc.blocks[next_block];
-    i = b.end;
-    if (std::find(std::begin(blocks), std::end(blocks), &b) != std::end(blocks)) continue;
-    if (b.kind.role == EdiBlockRole::kSpectra) {
-      AppendOtherBlock(doc, b, kept, true, out.lines);
-    } else if (b.values.size() == count_n) {
-      AppendOtherBlock(doc, b, kept, identity, out.lines);
-    } else {
-      out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) + " values)");
-    }
-  }
+  WalkEdiDocument(
+      doc, doc.head_end,
+      [&](std::size_t i, bool block) {
+        if (!block) out.lines.emplace_back(StripCr(lines[i]));
+      },
+      [&](const EdiBlock& b) {
+        if (std::find(std::begin(blocks), std::end(blocks), &b) != std::end(blocks)) return;
+        if (b.kind.role == EdiBlockRole::kSpectra) {
+          AppendOtherBlock(doc, b, kept, true, out.lines);
+        } else if (b.values.size() == count_n) {
+          AppendOtherBlock(doc, b, kept, identity, out.lines);
+        } else {
+          out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) +
+                                 " values)");
+        }
+      });
   out.lines.push_back(">END");
   out.report = Report(out, empty_word);
 
