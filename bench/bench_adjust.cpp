@@ -10,15 +10,13 @@ namespace {
 void BM_Adjust150(benchmark::State& state) {
   ss::FormState form;
   form.memo1.SetLines(ss::testing::EdiLines(ss::testing::HalfSpaceRows(150, 100, 1e4, 0.6, 1.8)));
-  form.Button1Click();
+  form.GetMtTensor();
   form.memo3.SetLines({"100 300", "30 2000", "500 9999"});
-  form.Button5Click();
-  form.trackbar1.SetPosition(50);
-  form.TrackBar1Click();
-  form.updown1.SetPosition(20);
-  form.UpDown1Click();
+  form.LoadModel();
+  form.SetReferencePoints(50);
+  form.SelectTiePoint(20);
   for (auto _ : state) {
-    form.Button2Click();
+    form.Adjust();
     benchmark::DoNotOptimize(form.memo4.lines().data());
   }
   if (!form.status.empty()) state.SkipWithError(form.status.c_str());

@@ -14,7 +14,7 @@ void BM_GetMtTensor150(benchmark::State& state) {
   std::size_t bytes = 0;
   for (const auto& l : form.memo1.lines()) bytes += l.size() + 1;
   for (auto _ : state) {
-    form.Button1Click();
+    form.GetMtTensor();
     benchmark::DoNotOptimize(form.ws.rhoxy[150]);
   }
   state.counters["text_bytes"] = static_cast<double>(bytes);

@@ -1,10 +1,11 @@
-// "Adjust !": the static shift correction, its curves and the corrected EDI blocks.
+// "Adjust !": the static shift correction, its curves and the corrected EDI blocks; and the two
+// Save actions of what it made.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/draw.h"
 #include "app/form_state.h"
-#include "core/numconv.h"
 #include "io/edi_writer.h"
 #include "io/safe_write.h"
 #include "model/adjust.h"
@@ -12,29 +13,21 @@
 
 namespace ss {
 
-void FormState::Button2Click() {
+ActionResult FormState::Adjust() {
   status.clear();
   const int m = ws.nref;
-  if (m <= 0) {
-    status = " No TDEM model is loaded";
-    return;
-  }
-  // The adjustment point: the label's value, pulled back to the slider's position, and never
+  if (m <= 0) return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  // The adjustment point: the one Label1 shows, pulled back to the slider's position, and never
   // beyond the reference points that exist.
-  std::int32_t k = 1;
-  if (!StrToInt32(label1, k) || k < 1) k = 1;
+  int k = tie_point < 1 ? 1 : tie_point;
   int bound = trackbar1.position();
   bound = std::min({bound, m, static_cast<int>(ws.refz.size()) - 1, ws.nfreq});
-  if (bound < 1) {
-    status = " No TDEM model is loaded";
-    return;
-  }
+  if (bound < 1) return Report(ActionResult::Failed(" No TDEM model is loaded"));
   const bool pulled_back = bound < k;
   if (pulled_back) k = bound;
   if (!TensorInvertibleAt(ws, k)) {
-    status =
-        " Unable to adjust: the MT tensor at TDEM point " + std::to_string(k) + " has no inverse";
-    return;
+    return Report(ActionResult::Failed(" Unable to adjust: the MT tensor at TDEM point " +
+                                       std::to_string(k) + " has no inverse"));
   }
 
   using enum SeriesId;
@@ -43,11 +36,12 @@ void FormState::Button2Click() {
     series[id].Clear();
   }
   if (pulled_back) {
-    label1 = std::to_string(k);
+    tie_point = k;
     updown1.SetMax(bound);
   }
   ws.adjpoint = k;
-  AdjustSounding(ws, k, series);
+  AdjustSounding(ws, k);
+  DrawCorrected(ws, series);
   memo4.SetLines(WriteCorrectedEdi(ws));
 
   correction_.edi_text = sounding_text_;
@@ -55,7 +49,7 @@ void FormState::Button2Click() {
   correction_.model_path = model_path_;
   correction_.point = k;
   correction_.points = m;
-  correction_.period = ws.refperiod[k];
+  correction_.period = ws.refperiod[static_cast<std::size_t>(k)];
   correction_.c = CorrectionMatrix(ws);
   correction_.read.resize(static_cast<std::size_t>(ws.nfreq));
   for (int i = 1; i <= ws.nfreq; ++i) {
@@ -63,36 +57,33 @@ void FormState::Button2Click() {
     row.freq = ws.freq[i];
     row.z = {ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]};
   }
+  return ActionResult::Done();
 }
 
-std::optional<std::string> FormState::ComposeCorrectedFile(const std::string& date,
-                                                           CorrectedEdi& out) const {
-  return BuildCorrectedEdi(correction_, date, out);
+ActionResult FormState::ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const {
+  if (auto error = BuildCorrectedEdi(correction_, date, out)) return ActionResult::Failed(*error);
+  return ActionResult::Done();
 }
 
-std::optional<std::string> FormState::SaveCorrectedEdi(const std::string& path, bool overwrite) {
+ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite) {
   status.clear();
   CorrectedEdi file;
-  std::optional<std::string> error = ComposeCorrectedFile(CorrectionDate(), file);
-  if (!error) {
-    error = WriteFileSafely(path, file.lines, overwrite,
-                            {correction_.edi_path, correction_.model_path});
-    if (error) error = " Not saved: " + *error;
+  ActionResult composed = ComposeCorrectedFile(CorrectionDate(), file);
+  if (!composed.ok) return Report(composed);
+  if (auto error = WriteFileSafely(path, file.lines, overwrite,
+                                   {correction_.edi_path, correction_.model_path})) {
+    return Report(ActionResult::Failed(" Not saved: " + *error));
   }
-  if (error) {
-    status = *error;
-    return error;
-  }
-  status = " Saved " + path;
+  std::string saved = " Saved " + path;
   if (!file.left_out.empty()) {
-    status += "; left out:";
-    for (const auto& b : file.left_out) status += " " + b;
+    saved += "; left out:";
+    for (const auto& b : file.left_out) saved += " " + b;
   }
-  return std::nullopt;
+  return Report(ActionResult::Done(saved));
 }
 
-std::optional<std::string> FormState::SavePlot(const std::string& path, const PlotWriter& writer,
-                                               bool overwrite) {
+ActionResult FormState::SavePlot(const std::string& path, const PlotWriter& writer,
+                                 bool overwrite) {
   status.clear();
   std::string error;
   const std::string temp = TempFileBeside(path, error);
@@ -100,18 +91,14 @@ std::optional<std::string> FormState::SavePlot(const std::string& path, const Pl
     error = writer ? writer(*this, temp) : std::string("plotting is not available in this build");
     if (!error.empty()) {
       std::remove(temp.c_str());
-    } else if (auto moved = MoveIntoPlace(temp, path, overwrite,
-                                          {memo1_path_, memo3_path_, sounding_path_,
-                                           model_path_})) {
+    } else if (auto moved =
+                   MoveIntoPlace(temp, path, overwrite,
+                                 {memo1_path_, memo3_path_, sounding_path_, model_path_})) {
       error = *moved;
     }
   }
-  if (!error.empty()) {
-    status = " Not saved: " + error;
-    return status;
-  }
-  status = " Saved " + path;
-  return std::nullopt;
+  if (!error.empty()) return Report(ActionResult::Failed(" Not saved: " + error));
+  return Report(ActionResult::Done(" Saved " + path));
 }
 
 bool FormState::CanSavePlot() const {

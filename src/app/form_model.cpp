@@ -1,32 +1,31 @@
 // "Get TDEM model" and the slider: the layered model and its reference curve.
+#include "app/draw.h"
 #include "app/form_state.h"
 #include "io/model_reader.h"
 #include "model/reference.h"
 
 namespace ss {
 
-void FormState::Button5Click() {
+ActionResult FormState::LoadModel() {
   status.clear();
   LayeredModel read;
   if (auto error = ReadLayeredModel(memo3.lines(), read)) {
-    status = *error;
-    return;
+    return Report(ActionResult::Failed(*error));
   }
   if (const int layer = FirstNonPositiveResistivity(read)) {
-    status = " TDEM model: the resistivity of layer " + std::to_string(layer) + " is 0 or below";
-    return;
+    return Report(ActionResult::Failed(" TDEM model: the resistivity of layer " +
+                                       std::to_string(layer) + " is 0 or below"));
   }
   if (ws.nfreq != 0) {
     // The set-up below moves the slider and computes the curve at once: make sure the new model
     // gives a curve at the periods it will use before anything changes.
     TrackBarModel slider = trackbar1;
     slider.SetMin(1);
-    slider.SetMax(ws.nfreq / 3);
-    slider.SetPosition(4);
+    slider.SetMax(ws.nfreq / kReferenceRangeDivisor);
+    slider.SetPosition(kReferenceStartPoints);
     ReferenceCurve curve;
     if (auto error = ComputeReference(ws, read.model, read.nmodel, slider.position(), curve)) {
-      status = *error;
-      return;
+      return Report(ActionResult::Failed(*error));
     }
   }
   using enum SeriesId;
@@ -38,35 +37,38 @@ void FormState::Button5Click() {
   ws.nmodel = read.nmodel;
   model_path_ = memo3_path_;
   ReferenceSetUp();
+  return ActionResult::Done();
 }
 
 void FormState::ReferenceSetUp() {
   if (ws.nfreq == 0) return;
   trackbar1.SetMin(1);
-  trackbar1.SetMax(ws.nfreq / 3);
-  trackbar1.SetPosition(4);
-  TrackBar1Click();
+  trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
+  trackbar1.SetPosition(kReferenceStartPoints);
+  ComputeReferenceCurve();
   button2_enabled = true;
 }
 
-void FormState::TrackBar1Click() {
+ActionResult FormState::SetReferencePoints(int points) {
+  trackbar1.SetPosition(points);
+  return ComputeReferenceCurve();
+}
+
+ActionResult FormState::ComputeReferenceCurve() {
   status.clear();
-  if (ws.nmodel == 0) {
-    status = " No TDEM model is loaded";
-    return;
-  }
+  if (ws.nmodel == 0) return Report(ActionResult::Failed(" No TDEM model is loaded"));
   if (ws.nref == 0 && ws.nfreq == 0) {
-    status = " TDEM curve need frequency data from MT";
-    return;
+    return Report(ActionResult::Failed(" TDEM curve need frequency data from MT"));
   }
   ReferenceCurve curve;
   if (auto error = ComputeReference(ws, ws.model, ws.nmodel, trackbar1.position(), curve)) {
-    status = *error;
-    return;
+    return Report(ActionResult::Failed(*error));
   }
-  CommitReference(ws, curve, series);
+  CommitReference(ws, curve);
+  DrawReference(ws, series);
   updown1.SetMin(1);
   updown1.SetMax(ws.nref);
+  return ActionResult::Done();
 }
 
 }  // namespace ss

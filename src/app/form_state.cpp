@@ -1,6 +1,9 @@
-// Event handlers of the main window, run on its headless state.
+// The window's state: loading files into the views, "Get MT  tensor" and the tie-point selector.
 #include "app/form_state.h"
 
+#include <memory>
+
+#include "app/draw.h"
 #include "io/edi_reader.h"
 #include "model/curves.h"
 
@@ -10,12 +13,12 @@ const char* const kStatusContact = "   staticshift@mt-group.example";
 
 namespace {
 
-std::optional<std::string> LoadView(TextView& view, const std::string& path) {
+ActionResult LoadView(TextView& view, const std::string& path) {
   view.Clear();
   TextLines lines;
-  if (auto error = LoadTextFile(path, lines)) return error;
+  if (auto error = LoadTextFile(path, lines)) return ActionResult::Failed(*error);
   view.SetLines(std::move(lines));
-  return std::nullopt;
+  return ActionResult::Done();
 }
 
 void ClearSeries(PlotSeries& series, std::initializer_list<SeriesId> ids) {
@@ -28,43 +31,48 @@ FormState::FormState() {
   InitWorkspace(ws);
 }
 
-std::optional<std::string> FormState::FileNameEdit1AcceptFileName(const std::string& path) {
+ActionResult FormState::Report(ActionResult result) {
+  status = result.message;
+  return result;
+}
+
+ActionResult FormState::OpenEdiFile(const std::string& path) {
   memo1_path_.clear();
-  if (auto error = LoadView(memo1, path)) return error;
+  ActionResult loaded = LoadView(memo1, path);
+  if (!loaded.ok) return loaded;
   memo1_path_ = path;
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation, kReference});
-  return std::nullopt;
+  return loaded;
 }
 
-std::optional<std::string> FormState::FileNameEdit2AcceptFileName(const std::string& path) {
+ActionResult FormState::OpenTemixFile(const std::string& path) {
   return LoadView(memo2, path);
 }
 
-std::optional<std::string> FormState::FileNameEdit3AcceptFileName(const std::string& path) {
+ActionResult FormState::OpenModelFile(const std::string& path) {
   memo3_path_.clear();
-  if (auto error = LoadView(memo3, path)) return error;
-  memo3_path_ = path;
-  return std::nullopt;
+  ActionResult loaded = LoadView(memo3, path);
+  if (loaded.ok) memo3_path_ = path;
+  return loaded;
 }
 
-void FormState::Button1Click() {
+ActionResult FormState::GetMtTensor() {
   status.clear();
-  EdiScratch scratch;
-  if (auto error = ReadEdiImpedances(memo1.lines(), scratch)) {
-    status = *error;
-    return;
+  auto scratch = std::make_unique<EdiScratch>();
+  if (auto error = ReadEdiImpedances(memo1.lines(), *scratch)) {
+    return Report(ActionResult::Failed(*error));
   }
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
-  ws.nfreq = scratch.nfreq;
+  ws.nfreq = scratch->nfreq;
   sounding_text_ = std::make_shared<const TextLines>(memo1.lines());
   sounding_path_ = memo1_path_;
   for (int i = 1; i <= ws.nfreq; ++i) {
-    const auto& row = scratch.rows[i];
-    auto d = [&row](int col) { return static_cast<double>(row[col]); };
+    const auto& row = scratch->rows[static_cast<std::size_t>(i)];
+    auto d = [&row](int col) { return static_cast<double>(row[static_cast<std::size_t>(col)]); };
     ws.freq[i] = d(kColFreq);
     ws.zrot[i] = d(kColRot);
     ws.zxxreal[i] = d(kColZxxReal);
@@ -80,18 +88,25 @@ void FormState::Button1Click() {
     ws.zyyimag[i] = d(kColZyyImag);
     ws.zyyvar[i] = d(kColZyyVar);
     ComputeRow(ws, i);
-    PlotRow(ws, i, series);
+    DrawMeasuredRow(ws, i, series);
   }
   if (ws.nmodel != 0) {
     trackbar1.SetMin(1);
-    trackbar1.SetMax(ws.nfreq / 3);
+    trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
     ws.nref = trackbar1.position();
     button2_enabled = true;
   }
+  return ActionResult::Done();
 }
 
-void FormState::UpDown1Click() {
-  label1 = std::to_string(updown1.position());
+void FormState::StepTiePoint(int direction) {
+  updown1.Step(direction);
+  tie_point = updown1.position();
+}
+
+void FormState::SelectTiePoint(int k) {
+  updown1.SetPosition(k);
+  tie_point = updown1.position();
 }
 
 }  // namespace ss

@@ -1,9 +1,11 @@
 // The main window without its widgets: the workspace, the nineteen chart series, the status
-// message and every control an action reads or writes, with one method per event handler. The Qt
-// window forwards its events here and only shows this state; the CLI drives the same methods.
+// message and every control an action reads or writes, with one method per action. The Qt
+// window forwards each event to the method that does its work and then shows this state; the CLI
+// drives the same methods, so the two always agree.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,10 +19,26 @@ namespace ss {
 // The contact text of the first status panel: three blanks and a 28-character address.
 extern const char* const kStatusContact;
 
+// The slider after "Get TDEM model": from 1 to a third of the frequency count, at 4 points.
+inline constexpr int kReferenceRangeDivisor = 3;
+inline constexpr int kReferenceStartPoints = 4;
+
+// What an action did. ok tells whether it did its work; message is the text it reports (the
+// status message for the actions that report in the status bar, the error box's text for a
+// file that cannot be loaded): empty, a report such as " Tidied: 3 frequencies", or the message
+// that stopped it.
+struct ActionResult {
+  bool ok = true;
+  std::string message;
+
+  static ActionResult Done(std::string message = {}) { return {true, std::move(message)}; }
+  static ActionResult Failed(std::string message) { return {false, std::move(message)}; }
+};
+
 class FormState;
 
 // Draws the two charts of a state into an image file (PNG or SVG, by the path's extension);
-// returns an error message or an empty string. Provided by the plotting part, which needs Qt.
+// returns an error message or an empty string. Provided by the plotting library, which needs Qt.
 using PlotWriter = std::function<std::string(const FormState& state, const std::string& path)>;
 
 class FormState {
@@ -28,44 +46,52 @@ class FormState {
   // What window creation does to the workspace (matrices sized, counters and rows zeroed).
   FormState();
 
-  // File accepted in a chooser: the view is emptied and filled with the file's lines. On a file
-  // that cannot be read the view stays empty, nothing else changes and the error box text is
-  // returned. The EDI chooser also clears fourteen series.
-  std::optional<std::string> FileNameEdit1AcceptFileName(const std::string& path);
-  std::optional<std::string> FileNameEdit2AcceptFileName(const std::string& path);
-  std::optional<std::string> FileNameEdit3AcceptFileName(const std::string& path);
+  // A file accepted in a chooser: its view is emptied and filled with the file's lines. A file
+  // that cannot be read leaves the view empty, changes nothing else and fails with the error
+  // box's text. Opening an EDI file also clears fourteen series.
+  ActionResult OpenEdiFile(const std::string& path);
+  ActionResult OpenTemixFile(const std::string& path);
+  ActionResult OpenModelFile(const std::string& path);
 
-  void Button1Click();    // "Get MT  tensor"
-  void Button5Click();    // "Get TDEM model"
-  void TrackBar1Click();  // reference curve at the slider's position
-  void UpDown1Click();    // Label1 shows the selector's position
-  void Button2Click();    // "Adjust !"
-  void Button3Click();    // "Get Temix data"
-  void Button4Click();    // "MTforward"
-  void TidyEdiClick();    // "Tidy EDI": Memo1 rewritten in the layout "Get MT  tensor" reads
+  // "Get MT  tensor": reads the EDI view into the sounding and draws its measured curves.
+  ActionResult GetMtTensor();
+  // "Get TDEM model": reads the model view, sets the slider up and computes the reference curve.
+  ActionResult LoadModel();
+  // The slider moved to points (clamped to its range): the reference curve at that many points.
+  ActionResult SetReferencePoints(int points);
+  // The slider's action at its current position.
+  ActionResult ComputeReferenceCurve();
+  // An arrow of the adjustment-point selector: +1 the next point, -1 the previous one.
+  void StepTiePoint(int direction);
+  // The selector set to point k (clamped to its range), as if its arrows had been clicked there.
+  void SelectTiePoint(int k);
+  // "Adjust !": ties the sounding to the reference curve at the tie point.
+  ActionResult Adjust();
+  // "Get Temix data" and "MTforward".
+  ActionResult GetTemixData();
+  void RunForwardCheck();
+  // "Tidy EDI": the EDI view rewritten in the layout "Get MT  tensor" reads; the report is the
+  // message.
+  ActionResult Tidy();
 
   // Why the EDI text should be tidied before "Get MT  tensor": the message of the positional
   // reader when it refuses the text, or a note naming the placeholder it would read as a value
   // (the file's EMPTY value or 1.0E32). Nothing when the reader takes the text as it is.
   std::optional<std::string> ReasonToTidy() const;
 
-  // The complete corrected file of the last "Adjust !", dated date. Returns the message that
+  // The complete corrected file of the last "Adjust !", dated date; fails with the message that
   // stops it (the file cannot be tied to the text that was read, or nothing was adjusted yet).
-  std::optional<std::string> ComposeCorrectedFile(const std::string& date,
-                                                  CorrectedEdi& out) const;
+  ActionResult ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const;
   // "Save corrected EDI...": writes that file to path through a temporary file. An existing
-  // file is replaced only with overwrite; the input files never. Sets the status message and
-  // returns the error, if any.
-  std::optional<std::string> SaveCorrectedEdi(const std::string& path, bool overwrite);
+  // file is replaced only with overwrite; the input files never.
+  ActionResult SaveCorrectedEdi(const std::string& path, bool overwrite);
   // Whether "Adjust !" has made something the Save button can write.
   bool CanSaveCorrected() const { return correction_.edi_text != nullptr; }
   // The file the Save dialog proposes: "<stem>_ss.edi" beside the corrected sounding's file.
   std::string ProposedCorrectedPath() const;
   // "Save plot...": draws the charts with writer into a temporary file beside path and moves it
-  // into place (replacing an existing file only with overwrite, the input files never). Sets the
-  // status message and returns the error, if any.
-  std::optional<std::string> SavePlot(const std::string& path, const PlotWriter& writer,
-                                      bool overwrite);
+  // into place (replacing an existing file only with overwrite, the input files never).
+  ActionResult SavePlot(const std::string& path, const PlotWriter& writer, bool overwrite);
   // Whether the charts show anything to save.
   bool CanSavePlot() const;
   // The file the plot's Save dialog proposes: "<stem>.png" beside the sounding's file.
@@ -73,12 +99,15 @@ class FormState {
   // The last adjustment, as the file writer takes it.
   const CorrectionSnapshot& correction() const { return correction_; }
 
+  // The tie point as Label1 shows it.
+  std::string TiePointText() const { return std::to_string(tie_point); }
+
   Workspace ws;
   PlotSeries series;
   std::string status;  // third status panel
   TrackBarModel trackbar1;
   UpDownModel updown1;
-  std::string label1 = "1";
+  int tie_point = 1;  // the adjustment point Label1 shows, which "Adjust !" uses
   bool button2_enabled = false;
   TextView memo1;  // EDI text
   TextView memo2;  // TEMIX text, and the output of "MTforward"
@@ -86,6 +115,8 @@ class FormState {
   TextView memo4;  // corrected EDI blocks
 
  private:
+  // Sets status to the result's message and returns the result.
+  ActionResult Report(ActionResult result);
   void ReferenceSetUp();
 
   std::string memo1_path_;  // the file loaded into each view

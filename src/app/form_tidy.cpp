@@ -9,15 +9,12 @@
 
 namespace ss {
 
-void FormState::TidyEdiClick() {
+ActionResult FormState::Tidy() {
   status.clear();
   TidiedEdi tidied;
-  if (auto error = TidyEdi(memo1.lines(), tidied)) {
-    status = *error;
-    return;
-  }
+  if (auto error = TidyEdi(memo1.lines(), tidied)) return Report(ActionResult::Failed(*error));
   memo1.SetLines(std::move(tidied.lines));
-  status = tidied.report;
+  return Report(ActionResult::Done(tidied.report));
 }
 
 std::optional<std::string> FormState::ReasonToTidy() const {

@@ -8,6 +8,17 @@
 
 namespace ss {
 
+// The colours of the components, as the resistivity chart's title gives them.
+namespace colors {
+constexpr Rgb kGreen{0, 128, 0};     // xx
+constexpr Rgb kBlue{0, 0, 255};      // xy
+constexpr Rgb kRed{255, 0, 0};       // yx
+constexpr Rgb kPurple{128, 0, 128};  // yy
+constexpr Rgb kGray{128, 128, 128};  // rotation angles, TEMIX data
+constexpr Rgb kBlack{0, 0, 0};       // reference curve
+constexpr Rgb kMoneyGreen{192, 220, 192};
+}  // namespace colors
+
 enum class MarkerShape { kNone, kRectangle, kCircle, kCross };
 
 struct SeriesStyle {
@@ -42,6 +53,11 @@ inline constexpr std::array<SeriesStyle, kSeriesCount> kSeriesStyles = {{
     {SeriesId::kAdjPhsYX, 2, colors::kRed, true, MarkerShape::kNone, 0, 0},
     {SeriesId::kAdjPhsYY, 2, colors::kPurple, true, MarkerShape::kNone, 0, 0},
 }};
+
+// The style of a series, from the table above.
+constexpr const SeriesStyle& SeriesStyleOf(SeriesId id) {
+  return kSeriesStyles[static_cast<std::size_t>(id)];
+}
 
 struct ChartStyle {
   const char* title;

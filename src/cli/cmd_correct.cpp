@@ -133,27 +133,20 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     return false;
   }
   const std::string model = ModelFor(o, site);
-  if (auto error = state.FileNameEdit3AcceptFileName(model)) return fail(site, *error);
-  state.Button5Click();
-  if (!state.status.empty()) return fail(model, state.status);
+  if (auto r = state.OpenModelFile(model); !r.ok) return fail(site, r.message);
+  if (auto r = state.LoadModel(); !r.ok) return fail(model, r.message);
   if (o.points >= 0) {
-    state.trackbar1.SetPosition(o.points);
-    state.TrackBar1Click();
-    if (!state.status.empty()) return fail(site, state.status);
+    if (auto r = state.SetReferencePoints(o.points); !r.ok) return fail(site, r.message);
   }
-  if (o.at >= 0) {
-    state.updown1.SetPosition(o.at);
-    state.UpDown1Click();
-  }
-  state.Button2Click();
-  if (!state.status.empty()) return fail(site, state.status);
+  if (o.at >= 0) state.SelectTiePoint(o.at);
+  if (auto r = state.Adjust(); !r.ok) return fail(site, r.message);
 
   const Outputs out = OutputsFor(o, site);
   if (to_stdout) {
     for (const auto& line : state.memo4.lines()) env.out << line << '\n';
   } else {
     CorrectedEdi file;
-    if (auto error = state.ComposeCorrectedFile(date, file)) return fail(site, *error);
+    if (auto r = state.ComposeCorrectedFile(date, file); !r.ok) return fail(site, r.message);
     if (auto error = WriteFileSafely(out.edi, file.lines, o.force, inputs)) {
       return fail(site, *error);
     }

@@ -9,13 +9,12 @@
 namespace ss {
 
 bool GetTdemModelForCli(FormState& state, const std::string& path, CliEnv& env) {
-  if (auto error = state.FileNameEdit3AcceptFileName(path)) {
-    env.err << "staticshift-cli: " << *error << "\n";
+  if (auto r = state.OpenModelFile(path); !r.ok) {
+    env.err << "staticshift-cli: " << r.message << "\n";
     return false;
   }
-  state.Button5Click();
-  if (!state.status.empty()) {
-    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+  if (auto r = state.LoadModel(); !r.ok) {
+    env.err << path << ": " << TrimLeadingBlanks(r.message) << "\n";
     return false;
   }
   return true;

@@ -5,7 +5,7 @@
 #include "cli/commands.h"
 #include "core/numconv.h"
 #include "io/safe_write.h"
-#include "model/synth.h"
+#include "app/synth_file.h"
 
 namespace ss {
 

@@ -20,13 +20,12 @@ int CmdTemix(const std::vector<std::string>& args, CliEnv& env) {
   }
   const std::string& path = args[0];
   FormState state;
-  if (auto error = state.FileNameEdit2AcceptFileName(path)) {
-    env.err << "staticshift-cli: " << *error << "\n";
+  if (auto r = state.OpenTemixFile(path); !r.ok) {
+    env.err << "staticshift-cli: " << r.message << "\n";
     return 1;
   }
-  state.Button3Click();
-  if (!state.status.empty()) {
-    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+  if (auto r = state.GetTemixData(); !r.ok) {
+    env.err << path << ": " << TrimLeadingBlanks(r.message) << "\n";
     return 1;
   }
   const Workspace& ws = state.ws;
@@ -53,7 +52,7 @@ int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env) {
   }
   if (!args.empty()) return UsageError(env, "forward-check takes no arguments");
   FormState state;
-  state.Button4Click();
+  state.RunForwardCheck();
   for (const std::string& line : state.memo2.lines()) env.out << line << '\n';
   return 0;
 }

@@ -7,19 +7,17 @@
 namespace ss {
 
 bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env) {
-  if (auto error = state.FileNameEdit1AcceptFileName(path)) {
-    env.err << "staticshift-cli: " << *error << "\n";
+  if (auto r = state.OpenEdiFile(path); !r.ok) {
+    env.err << "staticshift-cli: " << r.message << "\n";
     return false;
   }
   if (!tidy) return true;
-  // The button replaces the view's lines only when it succeeds.
-  const auto revision = state.memo1.revision();
-  state.TidyEdiClick();
-  if (state.memo1.revision() == revision) {
-    env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+  const ActionResult tidied = state.Tidy();
+  if (!tidied.ok) {
+    env.err << path << ": " << TrimLeadingBlanks(tidied.message) << "\n";
     return false;
   }
-  env.err << TrimLeadingBlanks(state.status) << "\n";
+  env.err << TrimLeadingBlanks(tidied.message) << "\n";
   return true;
 }
 
@@ -27,20 +25,19 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
   if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
   if (mode == TidyMode::kAuto) {
     if (const auto reason = state.ReasonToTidy()) {
-      const auto revision = state.memo1.revision();
-      state.TidyEdiClick();
-      if (state.memo1.revision() == revision) {
+      const ActionResult tidied = state.Tidy();
+      if (!tidied.ok) {
         env.err << path << ": " << TrimLeadingBlanks(*reason) << "\n";
-        env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+        env.err << path << ": " << TrimLeadingBlanks(tidied.message) << "\n";
         return false;
       }
       env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
-              << "): " << TrimLeadingBlanks(state.status) << "\n";
+              << "): " << TrimLeadingBlanks(tidied.message) << "\n";
     }
   }
-  state.Button1Click();
-  if (state.status.empty()) return true;
-  env.err << path << ": " << TrimLeadingBlanks(state.status) << "\n";
+  const ActionResult read = state.GetMtTensor();
+  if (read.ok) return true;
+  env.err << path << ": " << TrimLeadingBlanks(read.message) << "\n";
   if (mode == TidyMode::kNever) {
     env.err << "hint: without --no-tidy, a standard EDI file is rewritten into the layout this "
                "reader takes\n";

@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #ifdef STATICSHIFT_WITH_PLOT
-#include "ui/plot_export.h"
+#include "plot/plot_export.h"
 #endif
 
 int main(int argc, char** argv) {

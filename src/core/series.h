@@ -14,15 +14,6 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-namespace colors {
-constexpr Rgb kGreen{0, 128, 0};     // xx
-constexpr Rgb kBlue{0, 0, 255};      // xy
-constexpr Rgb kRed{255, 0, 0};       // yx
-constexpr Rgb kPurple{128, 0, 128};  // yy
-constexpr Rgb kGray{128, 128, 128};  // rotation angles, TEMIX data
-constexpr Rgb kBlack{0, 0, 0};       // reference curve
-constexpr Rgb kMoneyGreen{192, 220, 192};
-}  // namespace colors
 
 struct ChartPoint {
   double x = 0;

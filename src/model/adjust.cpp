@@ -27,7 +27,7 @@ bool TensorInvertibleAt(const Workspace& ws, int k) {
   return err == 0;
 }
 
-void AdjustSounding(Workspace& ws, int k, PlotSeries& series) {
+void AdjustSounding(Workspace& ws, int k) {
   SizeMatrix(ws.measured, 3, 3);
   SizeMatrix(ws.target, 3, 3);
   int m = 0, err = 0;
@@ -60,15 +60,6 @@ void AdjustSounding(Workspace& ws, int k, PlotSeries& series) {
     ws.adjphsxy[i] = PhaseDegrees(ws.adjzxy[i]);
     ws.adjphsyx[i] = PhaseDegrees(ws.adjzyx[i]);
     ws.adjphsyy[i] = PhaseDegrees(ws.adjzyy[i]);
-    const double x = ChartLog10(ws.period[i]);
-    series[SeriesId::kAdjRhoXX].Add(x, ChartLog10(ws.adjrhoxx[i]), "", colors::kGreen);
-    series[SeriesId::kAdjRhoXY].Add(x, ChartLog10(ws.adjrhoxy[i]), "", colors::kBlue);
-    series[SeriesId::kAdjRhoYX].Add(x, ChartLog10(ws.adjrhoyx[i]), "", colors::kRed);
-    series[SeriesId::kAdjRhoYY].Add(x, ChartLog10(ws.adjrhoyy[i]), "", colors::kPurple);
-    series[SeriesId::kAdjPhsXX].Add(x, static_cast<double>(ws.adjphsxx[i]), "", colors::kGreen);
-    series[SeriesId::kAdjPhsXY].Add(x, static_cast<double>(ws.adjphsxy[i]), "", colors::kBlue);
-    series[SeriesId::kAdjPhsYX].Add(x, static_cast<double>(ws.adjphsyx[i]), "", colors::kRed);
-    series[SeriesId::kAdjPhsYY].Add(x, static_cast<double>(ws.adjphsyy[i]), "", colors::kPurple);
   }
 }
 

@@ -3,7 +3,6 @@
 // row.
 #pragma once
 
-#include "core/series.h"
 #include "core/workspace.h"
 
 namespace ss {
@@ -12,11 +11,9 @@ namespace ss {
 // Changes nothing.
 bool TensorInvertibleAt(const Workspace& ws, int k);
 
-// With k the adjustment point (1 <= k <= nref, the tensor at k invertible): fills the adjustment
-// matrices, the corrected tensors Z(i) * B^-1 * T of rows 1..nfreq with their apparent
-// resistivities and phases, and adds their points to the eight corrected series (which the caller
-// has cleared). Points that cannot be drawn (a resistivity of 0, a period of 0 or below) are left
-// out.
-void AdjustSounding(Workspace& ws, int k, PlotSeries& series);
+// With k the adjustment point (1 <= k <= nref, the tensor at k invertible; not checked here):
+// fills the adjustment matrices and the corrected tensors Z(i) * B^-1 * T of rows 1..nfreq with
+// their apparent resistivities and phases.
+void AdjustSounding(Workspace& ws, int k);
 
 }  // namespace ss

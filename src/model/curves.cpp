@@ -28,17 +28,4 @@ void ComputeRow(Workspace& ws, int i) {
   ws.phsyy[i] = PhaseDegrees(ws.zyy[i]);
 }
 
-void PlotRow(const Workspace& ws, int i, PlotSeries& series) {
-  const double x = ChartLog10(ws.period[i]);
-  series[SeriesId::kRhoXX].Add(x, ChartLog10(ws.rhoxx[i]), "", colors::kGreen);
-  series[SeriesId::kRhoXY].Add(x, ChartLog10(ws.rhoxy[i]), "", colors::kBlue);
-  series[SeriesId::kRhoYX].Add(x, ChartLog10(ws.rhoyx[i]), "", colors::kRed);
-  series[SeriesId::kRhoYY].Add(x, ChartLog10(ws.rhoyy[i]), "", colors::kPurple);
-  series[SeriesId::kPhsXX].Add(x, static_cast<double>(ws.phsxx[i]), "", colors::kGreen);
-  series[SeriesId::kPhsXY].Add(x, static_cast<double>(ws.phsxy[i]), "", colors::kBlue);
-  series[SeriesId::kPhsYX].Add(x, static_cast<double>(ws.phsyx[i]), "", colors::kRed);
-  series[SeriesId::kPhsYY].Add(x, static_cast<double>(ws.phsyy[i]), "", colors::kPurple);
-  series[SeriesId::kRotation].Add(x, ws.zrot[i], "", colors::kGray);
-}
-
 }  // namespace ss

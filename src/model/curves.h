@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/complex.h"
-#include "core/series.h"
 #include "core/workspace.h"
 
 namespace ss {
@@ -17,10 +16,5 @@ extended PhaseDegrees(complex z);
 
 // Period, the four complex components, apparent resistivities and phases of row i.
 void ComputeRow(Workspace& ws, int i);
-
-// Adds row i's nine points (four resistivities, four phases, rotation angle) to the measured
-// series. A coordinate that is not finite (frequency 0 or below, a zero component) leaves that
-// one point out.
-void PlotRow(const Workspace& ws, int i, PlotSeries& series);
 
 }  // namespace ss

@@ -34,9 +34,7 @@ std::optional<std::string> ComputeReference(const Workspace& ws, const DArray& m
   return std::nullopt;
 }
 
-void CommitReference(Workspace& ws, const ReferenceCurve& curve, PlotSeries& series) {
-  Series& points = series[SeriesId::kReference];
-  points.Clear();
+void CommitReference(Workspace& ws, const ReferenceCurve& curve) {
   ws.nref = curve.count;
   const int n = curve.count < 0 ? 0 : curve.count;
   SizeArray(ws.refperiod, curve.count + 1);
@@ -48,8 +46,6 @@ void CommitReference(Workspace& ws, const ReferenceCurve& curve, PlotSeries& ser
     ws.refrho[i] = curve.rho[i];
     ws.refphs[i] = curve.phase[i];
     ws.refz[i] = curve.z[i];
-    points.Add(ChartLog10(ws.refperiod[i]), ChartLog10(ws.refrho[i]), std::to_string(i),
-               colors::kBlack);
   }
 }
 

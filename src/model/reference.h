@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "core/series.h"
 #include "core/workspace.h"
 
 namespace ss {
@@ -21,8 +20,7 @@ struct ReferenceCurve {
 std::optional<std::string> ComputeReference(const Workspace& ws, const DArray& model, int nmodel,
                                             int count, ReferenceCurve& curve);
 
-// Makes curve the workspace's reference curve (nref, refperiod, refrho, refphs, refz) and redraws
-// the reference series; the labels are the point numbers.
-void CommitReference(Workspace& ws, const ReferenceCurve& curve, PlotSeries& series);
+// Makes curve the workspace's reference curve (nref, refperiod, refrho, refphs, refz).
+void CommitReference(Workspace& ws, const ReferenceCurve& curve);
 
 }  // namespace ss

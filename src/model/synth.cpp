@@ -32,30 +32,6 @@ class Random {
   std::uint64_t state_;
 };
 
-// " 1.234568E+02": seven significant digits, a leading blank keeps the values apart.
-std::string Value(double v) {
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 6);
-  std::string text(buffer, r.ptr);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
-  }
-  if (text.size() < 14) text.insert(0, 14 - text.size(), ' ');
-  return " " + text;
-}
-
-void Block(TextLines& out, const std::string& header, const DArray& values) {
-  out.push_back(header);
-  std::string line;
-  for (std::size_t i = 1; i < values.size(); ++i) {
-    line += Value(values[i]);
-    if (i % 6 == 0 || i + 1 == values.size()) {
-      out.push_back(line);
-      line.clear();
-    }
-  }
-}
-
 std::string Number(double v) {
   char buffer[40];
   const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -64,9 +40,11 @@ std::string Number(double v) {
 
 }  // namespace
 
-TextLines SynthesizeEdi(const DArray& model, int nmodel, const SynthOptions& o) {
-  const int n = o.count;
-  DArray freq(n + 1), period(n + 1), rhoa, phase;
+std::vector<TensorRow> SynthesizeSounding(const DArray& model, int nmodel,
+                                          const SynthOptions& o) {
+  const int n = o.count < 0 ? 0 : o.count;
+  DArray freq(static_cast<std::size_t>(n) + 1), period(static_cast<std::size_t>(n) + 1), rhoa,
+      phase;
   CArray z;
   for (int j = 1; j <= n; ++j) {
     const double t = n > 1 ? static_cast<double>(j - 1) / (n - 1) : 0.0;
@@ -75,12 +53,12 @@ TextLines SynthesizeEdi(const DArray& model, int nmodel, const SynthOptions& o) 
   }
   LayeredForward(n, nmodel, rhoa, period, model, phase, z);
 
-  // Components per row: xx, xy, yx, yy; real, imaginary and variance of each.
-  DArray comp[12];
-  for (auto& c : comp) c.assign(n + 1, 0.0);
+  std::vector<TensorRow> rows(static_cast<std::size_t>(n));
   Random random(o.seed);
   const double axy = std::sqrt(o.shift_xy), ayx = std::sqrt(o.shift_yx);
   for (int j = 1; j <= n; ++j) {
+    TensorRow& row = rows[static_cast<std::size_t>(j - 1)];
+    row.freq = freq[j];
     const double zr = static_cast<double>(z[j].re), zi = static_cast<double>(z[j].im);
     auto rotate = [zr, zi](double scale, double angle, double& re, double& im) {
       re = scale * (zr * std::cos(angle) - zi * std::sin(angle));
@@ -96,74 +74,32 @@ TextLines SynthesizeEdi(const DArray& model, int nmodel, const SynthOptions& o) 
     for (int c = 0; c < 4; ++c) {
       const double sigma = o.noise / 100 * scale[c];
       const double g1 = random.Gaussian(), g2 = random.Gaussian();
-      comp[3 * c][j] = parts[c][0] + sigma * g1 / std::sqrt(2.0);
-      comp[3 * c + 1][j] = parts[c][1] + sigma * g2 / std::sqrt(2.0);
-      comp[3 * c + 2][j] = sigma * sigma;
+      // Each part rounded to double as the text will hold it.
+      const double re = parts[c][0] + sigma * g1 / std::sqrt(2.0);
+      const double im = parts[c][1] + sigma * g2 / std::sqrt(2.0);
+      row.z[c] = MakeComplex(re, im);
+      row.known[c] = true;
+      row.var[c] = sigma * sigma;
     }
   }
+  return rows;
+}
 
-  const std::string count = std::to_string(n);
+std::vector<std::string> SynthDescription(const DArray& model, int nmodel,
+                                          const SynthOptions& o) {
+  std::vector<std::string> notes = {
+      "Synthetic MT sounding over a layered earth (staticshift synth).",
+      "Impedance in mV/km per nT; variances from the noise level."};
   const int layers = (nmodel + 1) / 2;
-  TextLines out = {">HEAD",
-                   "   DATAID=\"" + o.site + "\"",
-                   "   ACQBY=\"staticshift synth\"",
-                   "   FILEBY=\"staticshift synth\"",
-                   "   LAT=0:00:00.0",
-                   "   LONG=0:00:00.0",
-                   "   ELEV=0",
-                   "   STDVERS=\"SEG 1.0\"",
-                   "   PROGVERS=\"staticshift synth\"",
-                   "   EMPTY=1.0E+32",
-                   "",
-                   ">INFO MAXLINES=1000",
-                   "   Synthetic MT sounding over a layered earth (staticshift synth).",
-                   "   Impedance in mV/km per nT; variances from the noise level."};
   for (int m = 1; m <= layers; ++m) {
-    std::string line = "   Layer " + std::to_string(m) + ": " + Number(model[m]) + " ohm.m";
+    std::string line = "Layer " + std::to_string(m) + ": " + Number(model[m]) + " ohm.m";
     line += m < layers ? ", " + Number(model[layers + m]) + " m" : " (basement)";
-    out.push_back(line);
+    notes.push_back(line);
   }
-  out.push_back("   Static shift factors: xy " + Number(o.shift_xy) + ", yx " + Number(o.shift_yx));
-  out.push_back("   Noise: " + Number(o.noise) + " % of each component, seed " +
-                std::to_string(o.seed));
-  const TextLines defs = {"",
-                          ">=DEFINEMEAS",
-                          "   MAXCHAN=5",
-                          "   MAXRUN=999",
-                          "   MAXMEAS=9999",
-                          "   UNITS=M",
-                          "   REFTYPE=CART",
-                          "   REFLAT=0:00:00.0",
-                          "   REFLONG=0:00:00.0",
-                          "   REFELEV=0",
-                          ">HMEAS ID=1001.001 CHTYPE=HX X=0.0 Y=0.0 AZM=0.0",
-                          ">HMEAS ID=1002.001 CHTYPE=HY X=0.0 Y=0.0 AZM=90.0",
-                          ">HMEAS ID=1003.001 CHTYPE=HZ X=0.0 Y=0.0 AZM=0.0",
-                          ">EMEAS ID=1004.001 CHTYPE=EX X=-50.0 Y=0.0 X2=50.0 Y2=0.0",
-                          ">EMEAS ID=1005.001 CHTYPE=EY X=0.0 Y=-50.0 X2=0.0 Y2=50.0",
-                          "",
-                          ">=MTSECT",
-                          "   SECTID=\"" + o.site + "\"",
-                          "   NFREQ= " + count,
-                          "   HX=1001.001",
-                          "   HY=1002.001",
-                          "   HZ=1003.001",
-                          "   EX=1004.001",
-                          "   EY=1005.001",
-                          ""};
-  out.insert(out.end(), defs.begin(), defs.end());
-  out.push_back(">!****FREQUENCIES****!");
-  Block(out, ">FREQ //" + count, freq);
-  out.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
-  Block(out, ">ZROT //" + count, DArray(n + 1, 0.0));
-  out.push_back(">!****IMPEDANCES****!");
-  const char* names[12] = {"ZXXR", "ZXXI", "ZXX.VAR", "ZXYR", "ZXYI", "ZXY.VAR",
-                           "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR", "ZYYI", "ZYY.VAR"};
-  for (int c = 0; c < 12; ++c) {
-    Block(out, std::string(">") + names[c] + " ROT=ZROT //" + count, comp[c]);
-  }
-  out.push_back(">END");
-  return out;
+  notes.push_back("Static shift factors: xy " + Number(o.shift_xy) + ", yx " + Number(o.shift_yx));
+  notes.push_back("Noise: " + Number(o.noise) + " % of each component, seed " +
+                  std::to_string(o.seed));
+  return notes;
 }
 
 }  // namespace ss

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/arrays.h"
-#include "io/text_lines.h"
+#include "core/tensor.h"
 
 namespace ss {
 
@@ -20,11 +21,16 @@ struct SynthOptions {
   std::string site = "SITE";  // DATAID and SECTID
 };
 
-// The sounding over model (as the model reader stores it, nmodel values) as EDI lines in the
-// layout "Get MT  tensor" reads: Zxy = sqrt(shift_xy) * Z, Zyx = -sqrt(shift_yx) * Z for the
-// model's impedance Z, small diagonal components proportional to Z, complex Gaussian noise of
-// the given level (relative to each component's modulus) and its variance. The same options give
-// the same text.
-TextLines SynthesizeEdi(const DArray& model, int nmodel, const SynthOptions& options);
+// The sounding over model (as the model reader stores it, nmodel values), one row per frequency
+// from high down to low: Zxy = sqrt(shift_xy) * Z, Zyx = -sqrt(shift_yx) * Z for the model's
+// impedance Z, small diagonal components proportional to Z, complex Gaussian noise of the given
+// level (relative to each component's modulus) and its variance. The same options give the same
+// rows.
+std::vector<TensorRow> SynthesizeSounding(const DArray& model, int nmodel,
+                                          const SynthOptions& options);
+
+// The notes that describe such a sounding (model, shift factors, noise), one per line.
+std::vector<std::string> SynthDescription(const DArray& model, int nmodel,
+                                          const SynthOptions& options);
 
 }  // namespace ss

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "ui/form_texts.h"
-#include "ui/plot_export.h"
+#include "plot/plot_export.h"
 
 namespace ss {
 
@@ -247,8 +247,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button6->setFocus();
 
   // Events to handlers.
-  error_box_ = [](QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text);
+  error_box_ = [](QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox::critical(owner, title, text);
   };
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -260,9 +260,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(ButtonTidy, &QPushButton::clicked, this, &TForm1::TidyEdiClick);
   connect(ButtonSaveEdi, &QPushButton::clicked, this, &TForm1::SaveCorrectedEdiClick);
   connect(ButtonSavePlot, &QPushButton::clicked, this, &TForm1::SavePlotClick);
-  ask_save_ = [](QWidget* parent, const QString& caption, const QString& start,
+  ask_save_ = [](QWidget* owner, const QString& caption, const QString& start,
                  const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+    return QFileDialog::getSaveFileName(owner, caption, start, filter);
   };
   connect(TrackBar1, &TrackBar::clicked, this, &TForm1::TrackBar1Click);
   connect(UpDown1, &UpDown::stepped, this, &TForm1::UpDown1Click);
@@ -304,7 +304,7 @@ void TForm1::Refresh() {
   }
   UpDown1->setState(state_.updown1.min(), state_.updown1.max(), state_.updown1.position());
 
-  const QString label = QString::fromStdString(state_.label1);
+  const QString label = QString::fromStdString(state_.TiePointText());
   Label1->setText(label);
   Label1->resize(std::max(17, QFontMetrics(Label1->font()).horizontalAdvance(label)), 32);
   Button2->setEnabled(state_.button2_enabled);
@@ -312,47 +312,46 @@ void TForm1::Refresh() {
   ButtonSavePlot->setEnabled(state_.CanSavePlot());
 }
 
-bool TForm1::AcceptFile(const std::optional<std::string>& error) {
+bool TForm1::AcceptFile(const ActionResult& loaded) {
   Refresh();
-  if (!error) return true;
-  error_box_(this, QStringLiteral("Error"), ViewLine(*error));
-  return false;
+  if (!loaded.ok) error_box_(this, QStringLiteral("Error"), ViewLine(loaded.message));
+  return loaded.ok;
 }
 
 bool TForm1::FileNameEdit1AcceptFileName(const QString& path) {
-  return AcceptFile(state_.FileNameEdit1AcceptFileName(FileNameBytes(path)));
+  return AcceptFile(state_.OpenEdiFile(FileNameBytes(path)));
 }
 
 bool TForm1::FileNameEdit2AcceptFileName(const QString& path) {
-  return AcceptFile(state_.FileNameEdit2AcceptFileName(FileNameBytes(path)));
+  return AcceptFile(state_.OpenTemixFile(FileNameBytes(path)));
 }
 
 bool TForm1::FileNameEdit3AcceptFileName(const QString& path) {
-  return AcceptFile(state_.FileNameEdit3AcceptFileName(FileNameBytes(path)));
+  return AcceptFile(state_.OpenModelFile(FileNameBytes(path)));
 }
 
 void TForm1::Button1Click() {
-  state_.Button1Click();
+  state_.GetMtTensor();
   Refresh();
 }
 
 void TForm1::Button2Click() {
-  state_.Button2Click();
+  state_.Adjust();
   Refresh();
 }
 
 void TForm1::Button3Click() {
-  state_.Button3Click();
+  state_.GetTemixData();
   Refresh();
 }
 
 void TForm1::Button4Click() {
-  state_.Button4Click();
+  state_.RunForwardCheck();
   Refresh();
 }
 
 void TForm1::Button5Click() {
-  state_.Button5Click();
+  state_.LoadModel();
   Refresh();
 }
 
@@ -367,19 +366,17 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::TrackBar1Click() {
-  state_.trackbar1.SetPosition(TrackBar1->sliderPosition());
-  state_.TrackBar1Click();
+  state_.SetReferencePoints(TrackBar1->sliderPosition());
   Refresh();
 }
 
 void TForm1::UpDown1Click(int direction) {
-  state_.updown1.Step(direction);
-  state_.UpDown1Click();
+  state_.StepTiePoint(direction);
   Refresh();
 }
 
 void TForm1::TidyEdiClick() {
-  state_.TidyEdiClick();
+  state_.Tidy();
   Refresh();
 }
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/form_state.h"
-#include "ui/plot_panel.h"
+#include "plot/plot_panel.h"
 #include "ui/widgets.h"
 
 namespace ss {
@@ -103,7 +103,7 @@ class TForm1 : public QWidget {
 
  private:
   // Shows the loaded view and, when the file could not be read, the error box.
-  bool AcceptFile(const std::optional<std::string>& error);
+  bool AcceptFile(const ActionResult& loaded);
 
   FormState state_;
   std::unique_ptr<PlotPanel> plots_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/form_state.h"
+#include "app/plot_style.h"
 #include "common/edi_text.h"
 
 namespace ss {
@@ -19,10 +20,10 @@ FormState Ready(std::vector<EdiRow> rows = HalfSpaceRows(30, 100, 1000, 0.6, 1.8
                 const TextLines& model = {"100 300", "30 9999"}) {
   FormState s;
   s.memo1.SetLines(EdiLines(rows));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   s.memo3.SetLines(model);
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.status, "");
   return s;
 }
@@ -52,11 +53,9 @@ Tensor Inverse(const Tensor& t) {
 
 TEST(Adjust, TiesTheSoundingToTheReferenceAtThePoint) {
   FormState s = Ready();
-  s.trackbar1.SetPosition(10);
-  s.TrackBar1Click();
-  s.updown1.SetPosition(3);
-  s.UpDown1Click();
-  s.Button2Click();
+  s.SetReferencePoints(10);
+  s.SelectTiePoint(3);
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   const Workspace& ws = s.ws;
   const int k = 3;
@@ -97,27 +96,24 @@ TEST(Adjust, NoReferenceCurve) {
     FormState s;
     if (nfreq > 0) s = Ready(HalfSpaceRows(nfreq));
     s.memo4.SetLines({"previous"});
-    const auto label = s.label1;
-    s.Button2Click();
+    const auto label = s.TiePointText();
+    s.Adjust();
     EXPECT_EQ(s.status, " No TDEM model is loaded");
     EXPECT_EQ(s.memo4.lines(), TextLines{"previous"});
-    EXPECT_EQ(s.label1, label);
+    EXPECT_EQ(s.TiePointText(), label);
     EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 0u);
   }
 }
 
 TEST(Adjust, LabelIsPulledBackToTheSlider) {
   FormState s = Ready();
-  s.trackbar1.SetPosition(10);
-  s.TrackBar1Click();
-  s.updown1.SetPosition(8);
-  s.UpDown1Click();
-  s.trackbar1.SetPosition(5);
-  s.TrackBar1Click();
-  EXPECT_EQ(s.label1, "8");  // the slider does not touch the label
-  s.Button2Click();
+  s.SetReferencePoints(10);
+  s.SelectTiePoint(8);
+  s.SetReferencePoints(5);
+  EXPECT_EQ(s.TiePointText(), "8");  // the slider does not touch the label
+  s.Adjust();
   EXPECT_EQ(s.status, "");
-  EXPECT_EQ(s.label1, "5");
+  EXPECT_EQ(s.TiePointText(), "5");
   EXPECT_EQ(s.updown1.max(), 5);
   EXPECT_EQ(s.ws.adjpoint, 5);
 }
@@ -127,9 +123,8 @@ TEST(Adjust, MatchingTensorLeavesTheSoundingAsItIs) {
   const int k = 2;
   s.ws.zxy[k] = s.ws.refz[k];
   s.ws.zyx[k] = MakeComplex(-s.ws.refz[k].re, -s.ws.refz[k].im);
-  s.updown1.SetPosition(k);
-  s.UpDown1Click();
-  s.Button2Click();
+  s.SelectTiePoint(k);
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   for (int i = 1; i <= s.ws.nfreq; ++i) {
     ExpectNear(s.ws.adjzxy[i], s.ws.zxy[i], 1e-12, "xy");
@@ -149,8 +144,8 @@ TEST(Adjust, RealScaleOfTheSoundingCancels) {
     for (int c : {0, 1, 3, 4, 6, 7, 9, 10}) r.z[c] *= 7.25;
   }
   FormState b = Ready(rows);
-  a.Button2Click();
-  b.Button2Click();
+  a.Adjust();
+  b.Adjust();
   for (int i = 1; i <= 30; ++i) {
     ExpectNear(b.ws.adjzxy[i], a.ws.adjzxy[i], 1e-12, "xy");
     ExpectNear(b.ws.adjzyx[i], a.ws.adjzyx[i], 1e-12, "yx");
@@ -162,7 +157,7 @@ TEST(Adjust, ZeroDiagonalsNeedTheRowExchange) {
   auto rows = HalfSpaceRows(12, 100, 1000, 0.5, 2.0);
   for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
   FormState s = Ready(rows, {"100 9999"});
-  s.Button2Click();
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   for (int i = 1; i <= 12; ++i) {
     EXPECT_NEAR(static_cast<double>(s.ws.adjrhoxy[i]), 100, 1e-9);
@@ -176,16 +171,14 @@ TEST(Adjust, SingularTensorChangesNothing) {
     if (c % 3 != 2) rows[0].z[c] = 0;  // the whole tensor of row 1 is zero
   }
   FormState s = Ready(rows);
-  s.updown1.SetPosition(2);
-  s.UpDown1Click();
-  s.Button2Click();
+  s.SelectTiePoint(2);
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   const TextLines text = s.memo4.lines();
   const auto revision = s.series[SeriesId::kAdjPhsXY].revision();
   const auto adjzxy = s.ws.adjzxy;
-  s.updown1.SetPosition(1);
-  s.UpDown1Click();
-  s.Button2Click();
+  s.SelectTiePoint(1);
+  s.Adjust();
   EXPECT_EQ(s.status, " Unable to adjust: the MT tensor at TDEM point 1 has no inverse");
   EXPECT_EQ(s.memo4.lines(), text);
   EXPECT_EQ(s.series[SeriesId::kAdjPhsXY].revision(), revision);
@@ -195,9 +188,9 @@ TEST(Adjust, SingularTensorChangesNothing) {
 
 TEST(Adjust, SecondRunGivesTheSameText) {
   FormState s = Ready();
-  s.Button2Click();
+  s.Adjust();
   const TextLines first = s.memo4.lines();
-  s.Button2Click();
+  s.Adjust();
   EXPECT_EQ(s.memo4.lines(), first);
   EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 30u);
 }
@@ -207,7 +200,7 @@ TEST(Adjust, UndrawableRowsKeepTheirText) {
   rows[20].freq = 0;   // row 21, beyond the reference points
   rows[25].freq = -2;  // row 26
   FormState s = Ready(rows);
-  s.Button2Click();
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 28u);
   EXPECT_EQ(s.series[SeriesId::kAdjPhsXY].size(), 28u);
@@ -218,8 +211,8 @@ TEST(Adjust, UndrawableRowsKeepTheirText) {
 
 TEST(Adjust, TheAdjustedPhaseCurvesSurviveANewTensorRead) {
   FormState s = Ready();
-  s.Button2Click();
-  s.Button1Click();
+  s.Adjust();
+  s.GetMtTensor();
   EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 0u);
   EXPECT_EQ(s.series[SeriesId::kAdjPhsXY].size(), 30u);
 }

@@ -1,4 +1,5 @@
 #include "app/form_state.h"
+#include "app/plot_style.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ struct Snapshot {
         zxyreal(s.ws.zxyreal),
         rhoxy(s.ws.rhoxy),
         trackbar{s.trackbar1.min(), s.trackbar1.max(), s.trackbar1.position()},
-        label1(s.label1),
+        label1(s.TiePointText()),
         button2(s.button2_enabled) {
     for (int i = 0; i < kSeriesCount; ++i) series_revisions.push_back(s.series.at(i).revision());
   }
@@ -49,7 +50,7 @@ TEST(FormState, StartsLikeTheWindow) {
   EXPECT_EQ(s.ws.realmeasured.size(), 5u);
   EXPECT_EQ(s.ws.measured.size(), 3u);
   EXPECT_EQ(s.trackbar1.max(), 10);
-  EXPECT_EQ(s.label1, "1");
+  EXPECT_EQ(s.TiePointText(), "1");
   EXPECT_FALSE(s.button2_enabled);
   EXPECT_EQ(std::string(kStatusContact).size(), 31u);
   EXPECT_EQ(std::string(kStatusContact).substr(0, 3), "   ");
@@ -58,7 +59,7 @@ TEST(FormState, StartsLikeTheWindow) {
 TEST(FormState, GetMtTensorFillsNineSeries) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nfreq, 30);
   struct Expect {
@@ -94,16 +95,16 @@ TEST(FormState, GetMtTensorFillsNineSeries) {
 TEST(FormState, FailedReadChangesOnlyTheStatus) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   const Snapshot before(s);
   TextLines bad = EdiLines(HalfSpaceRows(20));
   bad.pop_back();  // the text ends inside the last block
   s.memo1.SetLines(bad);
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "Error reading tensor :zyyvar");
   EXPECT_TRUE(Snapshot(s) == before);
   s.memo1.Clear();
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "(no EDI file is loaded ?)");
   EXPECT_TRUE(Snapshot(s) == before);
 }
@@ -112,9 +113,9 @@ TEST(FormState, ShorterSoundingKeepsOldRowsBeyondItsCount) {
   FormState s;
   const auto long_rows = HalfSpaceRows(30, 100);
   s.memo1.SetLines(EdiLines(long_rows));
-  s.Button1Click();
+  s.GetMtTensor();
   s.memo1.SetLines(EdiLines(HalfSpaceRows(20, 10)));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.ws.nfreq, 20);
   EXPECT_EQ(s.ws.freq[25], long_rows[24].freq);
   EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 20u);
@@ -123,9 +124,9 @@ TEST(FormState, ShorterSoundingKeepsOldRowsBeyondItsCount) {
 TEST(FormState, CountOfZeroClearsAndPlotsNothing) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   s.memo1.SetLines(EdiLines({}, 6, "0"));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nfreq, 0);
   EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 0u);
@@ -137,7 +138,7 @@ TEST(FormState, ZeroDiagonalsReadWithoutMessage) {
   for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
   FormState s;
   s.memo1.SetLines(EdiLines(rows));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.series[SeriesId::kRhoXX].size(), 0u);  // log of 0 is not drawn
   EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 12u);
@@ -147,13 +148,13 @@ TEST(FormState, ZeroDiagonalsReadWithoutMessage) {
 TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   // Put a point in every series, to see which ones the chooser clears.
   for (int i = 0; i < kSeriesCount; ++i) s.series.at(i).Add(0, 0, "", colors::kBlack);
   s.status = "kept";
   const TextLines lines = EdiLines(HalfSpaceRows(5));
   const std::string path = WriteTemp("accept.edi", lines);
-  EXPECT_EQ(s.FileNameEdit1AcceptFileName(path), std::nullopt);
+  EXPECT_TRUE(s.OpenEdiFile(path).ok);
   EXPECT_EQ(s.memo1.lines(), lines);
   EXPECT_EQ(s.status, "kept");
   EXPECT_EQ(s.ws.nfreq, 30);  // loading parses nothing
@@ -171,24 +172,22 @@ TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
 TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   const Snapshot before(s);
-  const auto error = s.FileNameEdit1AcceptFileName("/nonexistent/dir/x.edi");
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("/nonexistent/dir/x.edi"), std::string::npos);
+  const ActionResult error = s.OpenEdiFile("/nonexistent/dir/x.edi");
+  ASSERT_FALSE(error.ok);
+  EXPECT_NE(error.message.find("/nonexistent/dir/x.edi"), std::string::npos);
   EXPECT_TRUE(s.memo1.lines().empty());
   EXPECT_TRUE(Snapshot(s) == before);
 }
 
 TEST(FormState, SelectorClickShowsPosition) {
   FormState s;
-  s.updown1.Step(+1);
-  s.UpDown1Click();
-  EXPECT_EQ(s.label1, "1");
+  s.StepTiePoint(+1);
+  EXPECT_EQ(s.TiePointText(), "1");
   s.updown1.SetMax(4);
-  s.updown1.Step(+1);
-  s.UpDown1Click();
-  EXPECT_EQ(s.label1, "2");
+  s.StepTiePoint(+1);
+  EXPECT_EQ(s.TiePointText(), "2");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/form_state.h"
+#include "app/plot_style.h"
 #include "model/forward_check.h"
 
 namespace ss {
@@ -26,7 +27,7 @@ TEST(GetTemixData, DrawsOneGrayPointPerRow) {
   s.status = "old message";
   s.memo2.SetLines(Temix({"1.0 x 100", "2.0 x 50", "3.0 x 25"}));
   const auto before = Revisions(s);
-  s.Button3Click();
+  s.GetTemixData();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.ntem, 3);
   ASSERT_EQ(s.ws.temperiod.size(), 4u);
@@ -52,15 +53,15 @@ TEST(GetTemixData, DrawsOneGrayPointPerRow) {
 TEST(GetTemixData, ReplacesEarlierPointsAndRepeatsTheSame) {
   FormState s;
   s.memo2.SetLines(Temix({"1 x 100", "2 x 50", "3 x 25"}));
-  s.Button3Click();
+  s.GetTemixData();
   s.memo2.SetLines(Temix({"5 x 10", "6 x 20"}));
-  s.Button3Click();
+  s.GetTemixData();
   const auto points = s.series[SeriesId::kTemix].points();
   const DArray period = s.ws.temperiod;
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(s.ws.ntem, 2);
   EXPECT_EQ(s.ws.temrho, (DArray{0, 10, 20}));
-  s.Button3Click();
+  s.GetTemixData();
   const auto again = s.series[SeriesId::kTemix].points();
   ASSERT_EQ(again.size(), 2u);
   for (int i = 0; i < 2; ++i) {
@@ -73,7 +74,7 @@ TEST(GetTemixData, ReplacesEarlierPointsAndRepeatsTheSame) {
 TEST(GetTemixData, FailureChangesOnlyTheStatus) {
   FormState s;
   s.memo2.SetLines(Temix({"1 x 100", "2 x 50"}));
-  s.Button3Click();
+  s.GetTemixData();
   const auto revisions = Revisions(s);
   const DArray period = s.ws.temperiod, rho = s.ws.temrho;
   const struct {
@@ -87,7 +88,7 @@ TEST(GetTemixData, FailureChangesOnlyTheStatus) {
   };
   for (const auto& c : cases) {
     s.memo2.SetLines(c.lines);
-    s.Button3Click();
+    s.GetTemixData();
     EXPECT_EQ(s.status, c.message);
     EXPECT_EQ(s.ws.ntem, 2);
     EXPECT_EQ(s.ws.temperiod, period);
@@ -100,7 +101,7 @@ TEST(GetTemixData, FailureChangesOnlyTheStatus) {
 TEST(GetTemixData, RowsWithoutALogarithmAreKeptButNotDrawn) {
   FormState s;
   s.memo2.SetLines(Temix({"0 x 10", "1 x 0", "-2 x 30", "3 x -4", "5 x 60"}));
-  s.Button3Click();
+  s.GetTemixData();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.ntem, 5);
   EXPECT_EQ(s.ws.temrho, (DArray{0, 10, 0, 30, -4, 60}));
@@ -119,11 +120,11 @@ TEST(MtForward, WritesTheComparisonIntoTheTemixView) {
   s.ws.ntem = 1;
   s.ws.temperiod = {0, 2};
   const auto revisions = Revisions(s);
-  s.Button4Click();
+  s.RunForwardCheck();
   const TextLines first = s.memo2.lines();
   EXPECT_EQ(first.size(), 123u);
   EXPECT_EQ(first, ForwardCheckLines());
-  s.Button4Click();
+  s.RunForwardCheck();
   EXPECT_EQ(s.memo2.lines(), first);
   EXPECT_EQ(s.status, " Unable to read TEMIX data");
   EXPECT_EQ(s.ws.ntem, 1);

@@ -28,7 +28,7 @@ struct Rest {
         zxyreal(s.ws.zxyreal),
         trackbar{s.trackbar1.min(), s.trackbar1.max(), s.trackbar1.position()},
         updown{s.updown1.min(), s.updown1.max(), s.updown1.position()},
-        label1(s.label1),
+        label1(s.TiePointText()),
         button2(s.button2_enabled),
         views{s.memo2.revision(), s.memo3.revision(), s.memo4.revision()} {
     for (int i = 0; i < kSeriesCount; ++i) series.push_back(s.series.at(i).revision());
@@ -46,19 +46,19 @@ struct Rest {
 TEST(FormTidy, RewritesTheViewAndSaysWhatChanged) {
   FormState s;
   s.memo1.SetLines(testing::EdiLines(testing::HalfSpaceRows(30)));
-  s.Button1Click();  // an earlier sounding on the charts
+  s.GetMtTensor();  // an earlier sounding on the charts
   s.memo1.SetLines(SplitLines(kFieldEdi));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_NE(s.status, "");  // the reader cannot take the file as it is
   s.status = "earlier message";
   const Rest before(s);
 
-  s.TidyEdiClick();
+  s.Tidy();
   EXPECT_EQ(s.status, " Tidied: 3 frequencies, no rotation block (0 used), rows reordered");
   EXPECT_TRUE(Rest(s) == before);
   EXPECT_EQ(s.memo1.lines().back(), ">END");
 
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nfreq, 3);
   EXPECT_EQ(s.ws.freq[1], 100.0);
@@ -85,7 +85,7 @@ TEST(FormTidy, FailureLeavesTheViewAsItWas) {
     s.status = "earlier message";
     const auto revision = s.memo1.revision();
     const Rest before(s);
-    s.TidyEdiClick();
+    s.Tidy();
     EXPECT_EQ(s.status, c.status);
     EXPECT_EQ(s.memo1.revision(), revision);
     EXPECT_EQ(s.memo1.lines(), c.lines);
@@ -103,16 +103,16 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
     if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
     SCOPED_TRACE(e.path().string());
     FormState s;
-    ASSERT_EQ(s.FileNameEdit1AcceptFileName(e.path().string()), std::nullopt);
+    ASSERT_TRUE(s.OpenEdiFile(e.path().string()).ok);
     const auto revision = s.memo1.revision();
-    s.TidyEdiClick();
+    s.Tidy();
     if (s.memo1.revision() == revision) {
       EXPECT_EQ(s.status.rfind(" Cannot tidy: ", 0), 0u) << s.status;
       ++refused;
       continue;
     }
     EXPECT_EQ(s.status.rfind(" Tidied: ", 0), 0u) << s.status;
-    s.Button1Click();
+    s.GetMtTensor();
     EXPECT_EQ(s.status, "");
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;

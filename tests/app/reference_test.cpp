@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/form_state.h"
+#include "app/plot_style.h"
 #include "common/edi_text.h"
 #include "model/layered_forward.h"
 
@@ -18,7 +19,7 @@ const TextLines kModel = {"40 100", "20 45", "3 9999"};
 FormState WithSounding(int nfreq) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(nfreq)));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   return s;
 }
@@ -26,7 +27,7 @@ FormState WithSounding(int nfreq) {
 TEST(Reference, ThirtyFrequenciesThenModel) {
   FormState s = WithSounding(30);
   s.memo3.SetLines(kModel);
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nmodel, 5);
   EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
@@ -53,13 +54,12 @@ TEST(Reference, ThirtyFrequenciesThenModel) {
   EXPECT_EQ(s.ws.refrho, rhoa);
   EXPECT_EQ(s.ws.refphs, phase);
 
-  s.trackbar1.SetPosition(10);
-  s.TrackBar1Click();
+  s.SetReferencePoints(10);
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 10u);
   EXPECT_EQ(s.updown1.max(), 10);
   const auto revision = s.series[SeriesId::kReference].revision();
   const auto before = s.series[SeriesId::kReference].points();
-  s.TrackBar1Click();
+  s.ComputeReferenceCurve();
   EXPECT_GT(s.series[SeriesId::kReference].revision(), revision);
   ASSERT_EQ(s.series[SeriesId::kReference].size(), before.size());
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -70,24 +70,23 @@ TEST(Reference, ThirtyFrequenciesThenModel) {
 TEST(Reference, ModelFirstThenSounding) {
   FormState s;
   s.memo3.SetLines(kModel);
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nmodel, 5);
   EXPECT_EQ(s.trackbar1.max(), 10);  // left alone
   EXPECT_EQ(s.trackbar1.position(), 0);
   EXPECT_FALSE(s.button2_enabled);
-  s.TrackBar1Click();
+  s.ComputeReferenceCurve();
   EXPECT_EQ(s.status, " TDEM curve need frequency data from MT");
 
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  s.Button1Click();
+  s.GetMtTensor();
   EXPECT_EQ(s.trackbar1.min(), 1);
   EXPECT_EQ(s.trackbar1.max(), 10);
   EXPECT_EQ(s.ws.nref, s.trackbar1.position());
   EXPECT_TRUE(s.button2_enabled);
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);  // not computed until the slider moves
-  s.trackbar1.SetPosition(6);
-  s.TrackBar1Click();
+  s.SetReferencePoints(6);
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 6u);
 }
@@ -99,7 +98,7 @@ TEST(Reference, SmallSoundings) {
   for (const auto& c : cases) {
     FormState s = WithSounding(c.nfreq);
     s.memo3.SetLines(kModel);
-    s.Button5Click();
+    s.LoadModel();
     EXPECT_EQ(s.status, "") << c.nfreq;
     EXPECT_EQ(s.trackbar1.max(), c.max) << c.nfreq;
     EXPECT_EQ(s.trackbar1.min(), c.max == 0 ? 0 : 1) << c.nfreq;
@@ -113,7 +112,7 @@ TEST(Reference, SmallSoundings) {
 
 TEST(Reference, NoModelMessage) {
   FormState s = WithSounding(30);
-  s.TrackBar1Click();
+  s.ComputeReferenceCurve();
   EXPECT_EQ(s.status, " No TDEM model is loaded");
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);
 }
@@ -121,13 +120,12 @@ TEST(Reference, NoModelMessage) {
 TEST(Reference, FailedModelReadKeepsEverything) {
   FormState s = WithSounding(30);
   s.memo3.SetLines(kModel);
-  s.Button5Click();
-  s.trackbar1.SetPosition(7);
-  s.TrackBar1Click();
+  s.LoadModel();
+  s.SetReferencePoints(7);
   const auto points = s.series[SeriesId::kReference].points().size();
   for (const TextLines& bad : {TextLines{"40 100m", "3 9999"}, TextLines{"7"}, TextLines{}}) {
     s.memo3.SetLines(bad);
-    s.Button5Click();
+    s.LoadModel();
     EXPECT_NE(s.status, "");
     EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
     EXPECT_EQ(s.trackbar1.position(), 7);
@@ -138,10 +136,10 @@ TEST(Reference, FailedModelReadKeepsEverything) {
 TEST(Reference, SecondModelReplacesTheFirstAndClearsCorrectedCurves) {
   FormState s = WithSounding(30);
   s.memo3.SetLines(kModel);
-  s.Button5Click();
+  s.LoadModel();
   for (int i = 0; i < kSeriesCount; ++i) s.series.at(i).Add(0, 0, "", colors::kBlack);
   s.memo3.SetLines({"10 9999"});
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.ws.model, (DArray{0, 10, 9999}));
   EXPECT_EQ(s.ws.nmodel, 1);
   using enum SeriesId;
@@ -157,8 +155,8 @@ TEST(Reference, BasementThicknessDoesNotChangeTheCurve) {
   FormState a = WithSounding(30), b = WithSounding(30);
   a.memo3.SetLines(kModel);
   b.memo3.SetLines({"40 100", "20 45", "3 0"});
-  a.Button5Click();
-  b.Button5Click();
+  a.LoadModel();
+  b.LoadModel();
   EXPECT_EQ(a.ws.refrho, b.ws.refrho);
   EXPECT_EQ(a.ws.refphs, b.ws.refphs);
 }
@@ -167,7 +165,7 @@ TEST(Reference, BasementThicknessDoesNotChangeTheCurve) {
 TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
   FormState s = WithSounding(30);
   s.memo3.SetLines({"40 100", "0 45", "3 9999"});
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.status, " TDEM model: the resistivity of layer 2 is 0 or below");
   EXPECT_EQ(s.ws.nmodel, 0);
   EXPECT_FALSE(s.button2_enabled);
@@ -177,14 +175,13 @@ TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
   rows[5].freq = 0;  // row 6
   FormState t;
   t.memo1.SetLines(EdiLines(rows));
-  t.Button1Click();
+  t.GetMtTensor();
   ASSERT_EQ(t.status, "");
   t.memo3.SetLines(kModel);
-  t.Button5Click();  // position 4: rows 1..4 are fine
+  t.LoadModel();  // position 4: rows 1..4 are fine
   EXPECT_EQ(t.status, "");
   EXPECT_EQ(t.ws.nref, 4);
-  t.trackbar1.SetPosition(8);
-  t.TrackBar1Click();
+  t.SetReferencePoints(8);
   EXPECT_EQ(t.status,
             " TDEM curve needs positive periods: frequency 6 of the MT data is 0 or below");
   EXPECT_EQ(t.ws.nref, 4);
@@ -196,9 +193,9 @@ TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
   rows[1].freq = -5;  // row 2, inside the first four
   FormState u;
   u.memo1.SetLines(EdiLines(rows));
-  u.Button1Click();
+  u.GetMtTensor();
   u.memo3.SetLines(kModel);
-  u.Button5Click();
+  u.LoadModel();
   EXPECT_EQ(u.status,
             " TDEM curve needs positive periods: frequency 2 of the MT data is 0 or below");
   EXPECT_EQ(u.ws.nmodel, 0);
@@ -215,12 +212,12 @@ namespace {
 TEST(Reference, ModelWithoutAFiniteCurveIsRefused) {
   FormState s = WithSounding(30);
   s.memo3.SetLines(kModel);
-  s.Button5Click();
+  s.LoadModel();
   ASSERT_EQ(s.status, "");
   const auto points = s.series[SeriesId::kReference].points();
   s.series[SeriesId::kAdjRhoXY].Add(0, 0, "", colors::kBlue);
   s.memo3.SetLines({"1 -100000", "10 9999"});
-  s.Button5Click();
+  s.LoadModel();
   EXPECT_EQ(s.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
   EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
   EXPECT_EQ(s.ws.nmodel, 5);
@@ -229,11 +226,11 @@ TEST(Reference, ModelWithoutAFiniteCurveIsRefused) {
   // The slider refuses it likewise once it is the model in use without a sounding first.
   FormState t;
   t.memo3.SetLines({"1 -100000", "10 9999"});
-  t.Button5Click();
+  t.LoadModel();
   EXPECT_EQ(t.status, "");
   t.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  t.Button1Click();
-  t.TrackBar1Click();
+  t.GetMtTensor();
+  t.ComputeReferenceCurve();
   EXPECT_EQ(t.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
   EXPECT_EQ(t.series[SeriesId::kReference].size(), 0u);
 }

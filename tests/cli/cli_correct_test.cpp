@@ -96,19 +96,17 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
 
   // Reading the written file gives the corrected tensors to the printed precision.
   FormState corrected;
-  ASSERT_EQ(corrected.FileNameEdit1AcceptFileName(site), std::nullopt);
-  corrected.Button1Click();
-  ASSERT_EQ(corrected.FileNameEdit3AcceptFileName((dir_ / "a.mod").string()), std::nullopt);
-  corrected.Button5Click();
-  corrected.trackbar1.SetPosition(10);
-  corrected.TrackBar1Click();
-  corrected.updown1.SetPosition(4);
-  corrected.UpDown1Click();
-  corrected.Button2Click();
+  ASSERT_TRUE(corrected.OpenEdiFile(site).ok);
+  corrected.GetMtTensor();
+  ASSERT_TRUE(corrected.OpenModelFile((dir_ / "a.mod").string()).ok);
+  corrected.LoadModel();
+  corrected.SetReferencePoints(10);
+  corrected.SelectTiePoint(4);
+  corrected.Adjust();
   ASSERT_EQ(corrected.status, "");
   FormState reread;
-  ASSERT_EQ(reread.FileNameEdit1AcceptFileName(out.string()), std::nullopt);
-  reread.Button1Click();
+  ASSERT_TRUE(reread.OpenEdiFile(out.string()).ok);
+  reread.GetMtTensor();
   ASSERT_EQ(reread.status, "");
   ASSERT_EQ(reread.ws.nfreq, 30);
   for (int i = 1; i <= 30; ++i) {
@@ -175,13 +173,13 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
 
   // Each site was corrected with the model beside it: s2's corrected rho_a is 10 ohm.m.
   FormState s2;
-  ASSERT_EQ(s2.FileNameEdit1AcceptFileName((out / "s2.edi").string()), std::nullopt);
-  s2.Button1Click();
+  ASSERT_TRUE(s2.OpenEdiFile((out / "s2.edi").string()).ok);
+  s2.GetMtTensor();
   ASSERT_EQ(s2.status, "");
   EXPECT_NEAR(static_cast<double>(s2.ws.rhoxy[30]), 10, 0.02);
   FormState s1;
-  ASSERT_EQ(s1.FileNameEdit1AcceptFileName((out / "s1.edi").string()), std::nullopt);
-  s1.Button1Click();
+  ASSERT_TRUE(s1.OpenEdiFile((out / "s1.edi").string()).ok);
+  s1.GetMtTensor();
   EXPECT_GT(static_cast<double>(s1.ws.rhoxy[1]), 50);
 }
 
@@ -198,15 +196,13 @@ TEST_F(CliCorrectFiles, SampleFileReadsBackAsTheCorrectedCurves) {
   EXPECT_EQ(r.err, "");  // the corrected file is in the reader's layout
 
   FormState window;
-  ASSERT_EQ(window.FileNameEdit1AcceptFileName(sample + "site.edi"), std::nullopt);
-  window.Button1Click();
-  ASSERT_EQ(window.FileNameEdit3AcceptFileName(sample + "site.mod"), std::nullopt);
-  window.Button5Click();
-  window.trackbar1.SetPosition(13);
-  window.TrackBar1Click();
-  window.updown1.SetPosition(4);
-  window.UpDown1Click();
-  window.Button2Click();
+  ASSERT_TRUE(window.OpenEdiFile(sample + "site.edi").ok);
+  window.GetMtTensor();
+  ASSERT_TRUE(window.OpenModelFile(sample + "site.mod").ok);
+  window.LoadModel();
+  window.SetReferencePoints(13);
+  window.SelectTiePoint(4);
+  window.Adjust();
   ASSERT_EQ(window.status, "");
   const Workspace& ws = window.ws;
   const std::vector<std::string> rows = testing::Lines(r.out);
@@ -308,8 +304,8 @@ TEST_F(CliCorrectFiles, SynthOptions) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(ReadLines(edi), first);  // deterministic
   FormState s;
-  ASSERT_EQ(s.FileNameEdit1AcceptFileName(edi.string()), std::nullopt);
-  s.Button1Click();
+  ASSERT_TRUE(s.OpenEdiFile(edi.string()).ok);
+  s.GetMtTensor();
   EXPECT_EQ(s.ws.nfreq, 5);
   EXPECT_NEAR(s.ws.freq[5], 1, 1e-9);
 

@@ -72,11 +72,11 @@ TEST(Correction, UnknownValuesSpreadOnlyWhereCTakesThem) {
 TEST(Correction, MatrixOfTheAdjustmentGivesItsTensors) {
   FormState s;
   const std::string dir = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/";
-  ASSERT_EQ(s.FileNameEdit1AcceptFileName(dir + "site.edi"), std::nullopt);
-  s.Button1Click();
-  ASSERT_EQ(s.FileNameEdit3AcceptFileName(dir + "site.mod"), std::nullopt);
-  s.Button5Click();
-  s.Button2Click();
+  ASSERT_TRUE(s.OpenEdiFile(dir + "site.edi").ok);
+  s.GetMtTensor();
+  ASSERT_TRUE(s.OpenModelFile(dir + "site.mod").ok);
+  s.LoadModel();
+  s.Adjust();
   ASSERT_EQ(s.status, "");
   const Matrix2 c = CorrectionMatrix(s.ws);
   for (int i = 1; i <= s.ws.nfreq; ++i) {

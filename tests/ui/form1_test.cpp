@@ -12,6 +12,7 @@
 #include <QValueAxis>
 #include <QXYSeries>
 
+#include "app/plot_style.h"
 #include "ui/form_texts.h"
 #include "ui_fixture.h"
 
@@ -132,9 +133,9 @@ TEST(Form1, StartsBehindTheNoticeWithFiveControlsDisabled) {
   EXPECT_EQ(f.StatusPanels[1]->text(), "");
   EXPECT_EQ(f.StatusPanels[2]->text(), "");
 
-  for (QWidget* disabled : std::initializer_list<QWidget*>{f.Button2, f.Button3, f.Button4,
-                                                           f.FileNameEdit2, f.Memo2,
-                                                           f.ButtonSaveEdi, f.ButtonSavePlot})
+  for (QWidget* disabled :
+       std::initializer_list<QWidget*>{f.Button2, f.Button3, f.Button4, f.FileNameEdit2, f.Memo2,
+                                       f.ButtonSaveEdi, f.ButtonSavePlot})
     EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
   for (QWidget* enabled : std::initializer_list<QWidget*>{
            f.Button1, f.Button5, f.ButtonTidy, f.TrackBar1, f.UpDown1, f.FileNameEdit1,

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "ui/plot_export.h"
+#include "plot/plot_export.h"
 #include "ui_fixture.h"
 
 namespace ss {
@@ -33,11 +33,11 @@ class Form1Save : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     setenv("SOURCE_DATE_EPOCH", "1797465600", 1);  // the >INFO date of both runs
-    form().setAskSaveFileName([this](QWidget*, const QString& caption, const QString& start,
-                                     const QString& filter) {
-      asked_ << caption + "|" + start + "|" + filter;
-      return answer_;
-    });
+    form().setAskSaveFileName(
+        [this](QWidget*, const QString& caption, const QString& start, const QString& filter) {
+          asked_ << caption + "|" + start + "|" + filter;
+          return answer_;
+        });
   }
   void TearDown() override {
     unsetenv("SOURCE_DATE_EPOCH");
@@ -128,8 +128,8 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
 
   const fs::path cli = dir_ / "cli.png";
-  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "--plot",
-       cli.string(), "-o", (dir_ / "cli.edi").string()});
+  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "--plot", cli.string(),
+       "-o", (dir_ / "cli.edi").string()});
   QImage a, b;
   ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
   ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));

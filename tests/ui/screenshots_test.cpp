@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QTest>
 
-#include "ui/plot_export.h"
+#include "app/plot_style.h"
+#include "plot/plot_export.h"
 #include "ui_fixture.h"
 
 namespace ss {

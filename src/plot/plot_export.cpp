@@ -1,5 +1,5 @@
 // Plot export: the plot panel rendered off screen into PNG or SVG.
-#include "ui/plot_export.h"
+#include "plot/plot_export.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ui/plot_panel.h"
+#include "plot/plot_panel.h"
 
 namespace ss {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
-#include "ui/plot_export.h"
+#include "plot/plot_export.h"
 
 namespace ss {
 namespace {

@@ -1,5 +1,5 @@
 // The two charts of the Plots tab, built with Qt Charts.
-#include "ui/plot_panel.h"
+#include "plot/plot_panel.h"
 
 #include <QChart>
 #include <QChartView>

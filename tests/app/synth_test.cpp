@@ -1,4 +1,4 @@
-#include "model/synth.h"
+#include "app/synth_file.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(Synth, DeterministicAndReadable) {
 
   FormState s;
   s.memo1.SetLines(a);
-  s.Button1Click();
+  s.GetMtTensor();
   ASSERT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nfreq, 40);
   EXPECT_DOUBLE_EQ(s.ws.freq[1], 1000);
@@ -49,7 +49,7 @@ TEST(Synth, ShiftsTheModelResponse) {
   o.count = 12;
   FormState s;
   s.memo1.SetLines(SynthesizeEdi(kModel, 7, o));
-  s.Button1Click();
+  s.GetMtTensor();
   ASSERT_EQ(s.status, "");
   DArray periods(13), rhoa, phase;
   CArray z;
@@ -73,14 +73,12 @@ TEST(Synth, CorrectionRemovesTheShiftAtAnyPoint) {
   for (int k = 1; k <= 13; ++k) {
     FormState s;
     s.memo1.SetLines(edi);
-    s.Button1Click();
+    s.GetMtTensor();
     s.memo3.SetLines(model);
-    s.Button5Click();
-    s.trackbar1.SetPosition(13);
-    s.TrackBar1Click();
-    s.updown1.SetPosition(k);
-    s.UpDown1Click();
-    s.Button2Click();
+    s.LoadModel();
+    s.SetReferencePoints(13);
+    s.SelectTiePoint(k);
+    s.Adjust();
     ASSERT_EQ(s.status, "") << k;
     DArray periods(41), rhoa, phase;
     CArray z;

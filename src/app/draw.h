@@ -1,0 +1,25 @@
+// What the actions draw: the one place that knows which series each curve goes to, in which
+// colour, on which axis quantity. The numerics only compute into the workspace.
+#pragma once
+
+#include "core/series.h"
+#include "core/workspace.h"
+
+namespace ss {
+
+// The nine points of row i's measured curves: log10 period against log10 of the four apparent
+// resistivities, against the four phases, and against the rotation angle. A coordinate that is
+// not finite (a frequency of 0 or below, a zero component) leaves that one point out.
+void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series);
+
+// The eight corrected curves of rows 1..nfreq (the caller has cleared their series).
+void DrawCorrected(const Workspace& ws, PlotSeries& series);
+
+// The reference curve, points 1..nref labelled with their numbers; the series is cleared first.
+void DrawReference(const Workspace& ws, PlotSeries& series);
+
+// The TEMIX data, rows 1..ntem; a time or resistivity of 0 or below is not drawn. The series is
+// cleared first.
+void DrawTemix(const Workspace& ws, PlotSeries& series);
+
+}  // namespace ss
