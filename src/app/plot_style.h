@@ -59,7 +59,13 @@ constexpr const SeriesStyle& SeriesStyleOf(SeriesId id) {
   return kSeriesStyles[static_cast<std::size_t>(id)];
 }
 
+// A chart's place on the Plots tab, in pixels.
+struct ChartPlace {
+  int left, top, width, height;
+};
+
 struct ChartStyle {
+  ChartPlace place;  // Chart2 overlaps the right 8 pixels of Chart1 and is drawn above it
   const char* title;
   const char* foot;  // nullptr: the foot band is hidden
   const char* bottom_axis_title;
@@ -73,6 +79,7 @@ inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kSilver{192, 192, 192};  // grid lines
 
 inline constexpr ChartStyle kChart1Style = {
+    {4, 2, 744, 604},
     "Apparent resistivity vs T,  blue:xy, red:yx, green:xx, purple:yy, black:TDEM, "
     "markers:original, lines:corrected.",
     "MT tensors are aligned to the tabulated rotation angles in the EDI file. e.g the gray "
@@ -85,7 +92,15 @@ inline constexpr ChartStyle kChart1Style = {
     3,
     kCream};
 
-inline constexpr ChartStyle kChart2Style = {
-    " Phase vs T", nullptr, "log(T, second)", "phase, degree", -4, 4, -180, 180, kWhite};
+inline constexpr ChartStyle kChart2Style = {{740, 2, 264, 368},
+                                            " Phase vs T",
+                                            nullptr,
+                                            "log(T, second)",
+                                            "phase, degree",
+                                            -4,
+                                            4,
+                                            -180,
+                                            180,
+                                            kWhite};
 
 }  // namespace ss

@@ -102,13 +102,13 @@ std::optional<std::string> ReadTensorRows(const EdiDocument& doc, std::vector<Te
   const std::size_t n = freq->values.size();
   auto check = [&](const EdiBlock* b, const std::string& name) -> std::optional<std::string> {
     if (b->values.size() != n) {
-      return " block >" + name + " holds " + std::to_string(b->values.size()) +
-             " values for " + std::to_string(n) + " frequencies";
+      return " block >" + name + " holds " + std::to_string(b->values.size()) + " values for " +
+             std::to_string(n) + " frequencies";
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (b->values[i].kind == EdiValueKind::kNotANumber) {
-        return " block >" + name + ", value " + std::to_string(i + 1) + " \"" +
-               b->values[i].text + "\" is not a number";
+        return " block >" + name + ", value " + std::to_string(i + 1) + " \"" + b->values[i].text +
+               "\" is not a number";
       }
     }
     return std::nullopt;
@@ -202,8 +202,8 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
       out.left_out.push_back(">" + b.name + " (computed from Z)");
       return;
     }
-    if (other_frame && (b.kind.role == EdiBlockRole::kResistivity ||
-                        b.kind.role == EdiBlockRole::kPhase)) {
+    if (other_frame &&
+        (b.kind.role == EdiBlockRole::kResistivity || b.kind.role == EdiBlockRole::kPhase)) {
       out.left_out.push_back(">" + b.name + " (RHOROT differs from ZROT)");
       return;
     }

@@ -59,13 +59,16 @@ bool ReadBlock(LineCursor& cursor, WordList& words, std::string& text, EdiScratc
   return true;
 }
 
+// The reader's word list: slot 0 unused, then room for one block of the most frequencies.
+constexpr int kEdiWordSlots = kMaxRows + 1;
+
 }  // namespace
 
 std::optional<std::string> ReadEdiImpedances(const TextLines& lines, EdiScratch& out) {
   if (lines.empty()) return std::string("(no EDI file is loaded ?)");
 
   LineCursor cursor(lines);
-  WordList words(151);
+  WordList words(kEdiWordSlots);
   int count = 0;
   for (;;) {
     if (cursor.AtEnd()) {

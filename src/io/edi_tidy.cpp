@@ -116,10 +116,9 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
   if (t.reordered) r += ", rows reordered";
   if (t.count_line_added) r += ", NFREQ= line added";
   if (t.rotation_min != 0 || t.rotation_max != 0) {
-    r += t.rotation_min == t.rotation_max
-             ? ", rotation angles all " + Shortest(t.rotation_min)
-             : ", rotation angles from " + Shortest(t.rotation_min) + " to " +
-                   Shortest(t.rotation_max);
+    r += t.rotation_min == t.rotation_max ? ", rotation angles all " + Shortest(t.rotation_min)
+                                          : ", rotation angles from " + Shortest(t.rotation_min) +
+                                                " to " + Shortest(t.rotation_max);
   }
   if (!t.left_out.empty()) {
     r += ", left out for a count other than " + std::to_string(t.rows + t.dropped.size()) + ": " +
@@ -262,7 +261,8 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   std::stable_sort(kept.begin(), kept.end(), decreasing);
   const bool identity = !out.reordered && kept.size() == count_n;
   if (blocks[1] != nullptr) {
-    out.rotation_min = out.rotation_max = blocks[1]->values[static_cast<std::size_t>(kept[0])].number;
+    out.rotation_min = out.rotation_max =
+        blocks[1]->values[static_cast<std::size_t>(kept[0])].number;
     for (int i : kept) {
       const double r = blocks[1]->values[static_cast<std::size_t>(i)].number;
       out.rotation_min = std::min(out.rotation_min, r);

@@ -13,12 +13,14 @@ const char* const kTemixUnreadable = " Unable to read TEMIX data";
 namespace {
 
 constexpr int kHeaderLines = 4;
+// The reader's word list: slot 0 unused, then 100 words, all a line or the data block may hold.
+constexpr int kTemixWordSlots = 101;
 
 // Reads lines one at a time into one word list. A line without words leaves the words of the
 // line before it in the list, so word 1 is always that of the last line that had words.
 class LineCursor {
  public:
-  explicit LineCursor(const TextLines& lines) : lines_(lines), words_(101) {}
+  explicit LineCursor(const TextLines& lines) : lines_(lines), words_(kTemixWordSlots) {}
 
   bool AtEnd() const { return next_ >= lines_.size(); }
   const std::string& Read() {

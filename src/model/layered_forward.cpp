@@ -15,6 +15,20 @@
 namespace ss {
 
 namespace {
+
+// The permittivity of the displacement-current term, in F/m. It is not the vacuum permittivity
+// (8.854e-12 F/m, ten times smaller): the forward routine has always used this value, and the
+// stored check values of "MTforward" depend on it (at their six digits the term shows at the
+// shortest periods).
+constexpr extended kDisplacementPermittivity = 8.8534e-11L;
+
+// pi/4 as the routine has always written it, cut after 13 decimals: it sets the phase of the
+// impedance the routine returns, and the stored check values depend on it.
+constexpr extended kQuarterPiAsCut = 0.7853981633975L;
+
+// Magnetic permeability of free space, H/m.
+constexpr extended kMu0 = kPi * 4e-7L;
+
 double At(const DArray& a, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < a.size() ? a[i] : 0.0;
 }
@@ -33,18 +47,15 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
   for (int m = 1; m <= layers; ++m) rho[m] = At(values, m);
   for (int m = 1; m < layers; ++m) thickness[m] = At(values, layers + m);
 
-  const extended mu0 = kPi * 4e-7L;
-  const extended eps = 8.8534e-11L;
   const complex one = MakeComplex(1, 0);
   const complex half = MakeComplex(0.5L, 0);
-  const extended angle_offset = 0.7853981633975L;
   std::vector<complex> k(layers + 1), a(layers + 1);
   a[1] = MakeComplex(1, 0);
 
   for (int i = 1; i <= n; ++i) {
     const extended omega = 2.0L * kPi / periods[i];
     for (int m = 1; m <= layers; ++m) {
-      const extended t = (1.0L / rho[m] + eps * omega) * (mu0 * omega);
+      const extended t = (1.0L / rho[m] + kDisplacementPermittivity * omega) * (kMu0 * omega);
       k[m] = ComplexPower(MakeComplex(0, t), half);
     }
     for (int j = 2; j <= layers; ++j) {
@@ -63,8 +74,8 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
     const extended theta = ComplexPolar(surface).im;
     phase[i] = static_cast<double>(45.0L - theta * 180.0L / kPi);
     const extended zabs = std::sqrt(5.0L * rhoa[i] / periods[i]);
-    z[i] =
-        MakeComplex(zabs * std::cos(angle_offset - theta), zabs * std::sin(angle_offset - theta));
+    z[i] = MakeComplex(zabs * std::cos(kQuarterPiAsCut - theta),
+                       zabs * std::sin(kQuarterPiAsCut - theta));
   }
 }
 

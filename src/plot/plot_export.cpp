@@ -82,7 +82,7 @@ std::string WritePlotImage(const FormState& state, const std::string& path) {
   canvas.setAutoFillBackground(true);
   PlotPanel panel(&canvas);
   panel.chart1()->move(0, 0);
-  panel.chart2()->move(744, 0);
+  panel.chart2()->move(kChart1Style.place.width, 0);
   panel.Update(state.series);
   canvas.show();
   QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/form_state.h"
+#include "app/plot_style.h"
 
 namespace ss {
 
@@ -14,7 +15,7 @@ namespace ss {
 std::string WritePlotImage(const FormState& state, const std::string& path);
 
 // The size in pixels of that picture.
-inline constexpr int kPlotImageWidth = 744 + 264;
-inline constexpr int kPlotImageHeight = 604;
+inline constexpr int kPlotImageWidth = kChart1Style.place.width + kChart2Style.place.width;
+inline constexpr int kPlotImageHeight = kChart1Style.place.height;
 
 }  // namespace ss

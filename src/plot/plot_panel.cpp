@@ -125,7 +125,11 @@ QImage MarkerImage(const SeriesStyle& style) {
 PlotPanel::PlotPanel(QWidget* parent) {
   const std::array<const ChartStyle*, 2> styles = {&kChart1Style, &kChart2Style};
   const std::array<const char*, 2> names = {"Chart1", "Chart2"};
-  const std::array<QRect, 2> places = {QRect(4, 2, 744, 604), QRect(740, 2, 264, 368)};
+  std::array<QRect, 2> places;
+  for (std::size_t c = 0; c < 2; ++c) {
+    const ChartPlace& p = styles[c]->place;
+    places[c] = QRect(p.left, p.top, p.width, p.height);
+  }
   const std::array<int, 2> y_ticks = {7, 7};
   const QColor money_green = ToQColor(colors::kMoneyGreen);
   const QFont title_font = ChartTitleFont(12);

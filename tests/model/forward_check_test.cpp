@@ -1,10 +1,20 @@
+// The check of the forward routine and of the six-digit table of "MTforward" against
+// tests/data/forward_reference.txt: values from tools/forward_reference.py, an independent
+// evaluation in 30-digit decimal arithmetic; run python3 tools/forward_reference.py to
+// regenerate.
 #include "model/forward_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "model/layered_forward.h"
 
@@ -36,19 +46,95 @@ TEST(ForwardCheck, PeriodsAndModel) {
   EXPECT_EQ(kForwardCheckModel, (std::array<long double, 6>{0, 100, 10, 300, 500, 500}));
 }
 
-TEST(ForwardCheck, TableAgreesWithTheForwardRoutine) {
-  DArray periods(42), values = {0, 100, 10, 300, 500, 500}, rhoa, phase;
+// tests/data/forward_reference.txt, one row per check period: period (s), rho_a (ohm.m), phase
+// (degrees), Re Z and Im Z (mV/km per nT), each with 20 significant digits.
+using ReferenceRow = std::array<long double, 5>;
+std::vector<ReferenceRow> ReadReference() {
+  std::vector<ReferenceRow> rows;
+  std::ifstream in(std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/forward_reference.txt");
+  EXPECT_TRUE(in.is_open()) << "cannot read tests/data/forward_reference.txt";
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ReferenceRow row{};
+    std::size_t n = 0;
+    for (std::string f; fields >> f; ++n) {
+      if (n < row.size()) row[n] = Parse(f);
+    }
+    EXPECT_EQ(n, row.size()) << line;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The forward routine carries the impedance from the basement up in 80-bit extended arithmetic
+// and hands rho_a and the phase over as doubles, so against the 30-digit reference what is left
+// is the rounding to double: at most 2^-53 = 1.1e-16 relative for rho_a, half an ulp (7.1e-15
+// below 128) for the phase in degrees, and half the relative rounding of rho_a for the impedance,
+// whose modulus is the square root of 5 rho_a / T. The bounds leave room for a few ulps of the
+// extended arithmetic (5.4e-20 each) and nothing more; a routine in double precision throughout
+// misses them.
+TEST(ForwardCheck, RoutineMatchesTheIndependentReference) {
+  const std::vector<ReferenceRow> reference = ReadReference();
+  ASSERT_EQ(reference.size(), 41u);
+  DArray periods(42), rhoa, phase;
   CArray z;
-  for (int i = 1; i <= 41; ++i) periods[i] = static_cast<double>(kForwardCheckPeriod[i]);
-  LayeredForward(41, 5, rhoa, periods, values, phase, z);
+  for (int i = 1; i <= 41; ++i) {
+    periods[i] = static_cast<double>(reference[i - 1][0]);
+    EXPECT_EQ(periods[i], static_cast<double>(kForwardCheckPeriod[i])) << i;
+  }
+  LayeredForward(41, 5, rhoa, periods, {0, 100, 10, 300, 500, 500}, phase, z);
+  for (int i = 1; i <= 41; ++i) {
+    const ReferenceRow& ref = reference[i - 1];
+    EXPECT_LT(std::fabs(rhoa[i] / ref[1] - 1), 2e-16L) << i << ": " << rhoa[i];
+    EXPECT_LT(std::fabs(phase[i] - ref[2]), 1e-14L) << i << ": " << phase[i];
+    EXPECT_LT(std::fabs(z[i].re / ref[3] - 1), 1e-16L) << i << ": " << z[i].re;
+    EXPECT_LT(std::fabs(z[i].im / ref[4] - 1), 1e-16L) << i << ": " << z[i].im;
+  }
+  // "MTforward" runs the same computation.
+  const ForwardCheckResult check = ComputeForwardCheck();
+  EXPECT_EQ(check.rhoa, rhoa);
+  EXPECT_EQ(check.phase, phase);
+  EXPECT_EQ(check.z, z);
+}
+
+// Every value of the six-digit table is the reference rounded to six significant digits, except
+// two apparent resistivities among the rows published with the program, which keep their
+// published value one unit off in the last digit: at 0.00251189 s the reference gives
+// 102.71830 (published 102.719, 6.8e-6 too high), at 0.0630957 s 48.628872 (published 48.6288,
+// 1.5e-6 too low). Both stay within the 1e-5 the comparison promises.
+TEST(ForwardCheck, TableIsTheReferenceRoundedToSixDigits) {
+  const std::vector<ReferenceRow> reference = ReadReference();
+  ASSERT_EQ(reference.size(), 41u);
+  enum Column { kRhoa, kPhase, kReZ };
+  const struct Published {
+    int row;
+    Column column;
+    long double stored, reference_rounded;
+  } published[] = {
+      {8, kRhoa, 102.719L, 102.718L},
+      {15, kRhoa, 48.6288L, 48.6289L},
+  };
+  int differing = 0;
   for (int i = 1; i <= 41; ++i) {
     const ForwardCheckRow& e = kForwardCheckExpected[i];
-    EXPECT_LT(std::fabs(rhoa[i] / e.rhoa - 1), 1e-5L) << i;
-    EXPECT_LT(std::fabs(phase[i] - e.phase), 0.0002L) << i;
-    EXPECT_LT(std::fabs(z[i].re / e.re_z - 1), 1e-5L) << i;
-    // Six significant digits at most.
-    for (long double v : {e.rhoa, e.phase, e.re_z}) EXPECT_EQ(Round6(v), v) << i;
+    const long double stored[] = {e.rhoa, e.phase, e.re_z};
+    for (const Column c : {kRhoa, kPhase, kReZ}) {
+      const long double exact = reference[i - 1][1 + c];
+      EXPECT_EQ(Round6(stored[c]), stored[c]) << "more than six digits, row " << i;
+      const auto p = std::find_if(std::begin(published), std::end(published),
+                                  [&](const Published& q) { return q.row == i && q.column == c; });
+      if (p == std::end(published)) {
+        EXPECT_EQ(stored[c], Round6(exact)) << "row " << i << ", column " << c;
+        continue;
+      }
+      ++differing;
+      EXPECT_EQ(stored[c], p->stored) << i;
+      EXPECT_EQ(Round6(exact), p->reference_rounded) << i;
+      EXPECT_LT(std::fabs(stored[c] / exact - 1), 1e-5L) << i;
+    }
   }
+  EXPECT_EQ(differing, 2);
 }
 
 TEST(ForwardCheck, PublishedRows) {
