@@ -9,8 +9,8 @@ namespace ss {
 
 namespace {
 
-void Add(PlotSeries& series, SeriesId id, double x, double y, std::string label = {}) {
-  series[id].Add(x, y, std::move(label), SeriesStyleOf(id).color);
+void Add(PlotSeries& series, SeriesId id, double x, double y, const std::string& label = {}) {
+  series[id].Add(x, y, label, SeriesStyleOf(id).color);
 }
 
 double Y(extended v) {

@@ -1,7 +1,7 @@
-// Subcommand dispatch and the shared pieces of the command-line companion.
+// The command-line companion's entry: the command looked up in the table, and the usage texts
+// made from the table.
 #include "cli/cli.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "cli/commands.h"
@@ -10,60 +10,87 @@ namespace ss {
 
 namespace {
 
-const char* const kUsage =
-    "usage: staticshift-cli COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  curves FILE.edi            measured apparent resistivity and phase of every row\n"
-    "  forward FILE.mod PERIOD... | --periods-of FILE.edi\n"
-    "                             MT response of the layered model\n"
-    "  temix FILE.tem             TEMIX data rows as \"Get Temix data\" reads them\n"
-    "  forward-check              the 123 lines of \"MTforward\": expected beside computed\n"
-    "  correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N] [--at K]\n"
-    "          [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg] [--force] [--tidy]\n"
-    "                             static shift correction of one site or a survey\n"
-    "  synth MODEL.mod --shift-xy A --shift-yx B [--freqs HIGH:LOW:COUNT] [--noise PCT]\n"
-    "        [--seed S] -o SITE.edi  synthetic sounding with a static shift\n"
-    "  tidy FILE.edi              standard EDI file rewritten in the layout curves reads\n"
-    "\n"
-    "  --help                     this text\n";
+constexpr std::size_t kSummaryColumn = 29;
+
+// The lines of a form after prefix, each later line aligned under the first.
+std::string FormLines(const std::string& prefix, const std::string& form) {
+  const std::string indent(prefix.size(), ' ');
+  std::string text = prefix;
+  for (const char c : form) {
+    text += c;
+    if (c == '\n') text += indent;
+  }
+  return text + "\n";
+}
+
+// left ("  NAME FORM" lines) with the summary at kSummaryColumn: on the last line when there is
+// room for it, else on a line of its own.
+std::string WithSummary(std::string left, const std::string& summary) {
+  left.pop_back();                                // the last line's line feed
+  const std::size_t last = left.rfind('\n') + 1;  // 0 when there is one line
+  if (left.size() - last + 2 <= kSummaryColumn) {
+    left.resize(last + kSummaryColumn, ' ');
+  } else {
+    left += "\n" + std::string(kSummaryColumn, ' ');
+  }
+  return left + summary + "\n";
+}
 
 }  // namespace
 
-std::string Format17(double v) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
+const Command* FindCommand(const std::string& name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
 }
 
-int UsageError(CliEnv& env, const std::string& message) {
-  if (!message.empty()) env.err << "staticshift-cli: " << message << "\n";
-  env.err << kUsage;
-  return 2;
+std::string CommandUsage(const Command& command) {
+  std::string text;
+  for (const std::string& form : command.forms) {
+    text += FormLines((text.empty() ? "usage: " : "       ") + std::string("staticshift-cli ") +
+                          command.name + " ",
+                      form);
+  }
+  return text + command.description;
 }
 
-std::string TrimLeadingBlanks(const std::string& s) {
-  const auto pos = s.find_first_not_of(' ');
-  return pos == std::string::npos ? std::string() : s.substr(pos);
+std::string ProgramUsage() {
+  std::string text = "usage: staticshift-cli COMMAND [ARGS]\n\ncommands:\n";
+  for (const Command& command : Commands()) {
+    std::string forms;
+    for (const std::string& form : command.forms) {
+      forms += FormLines("  " + command.name + " ", form);
+    }
+    text += WithSummary(forms, command.summary);
+  }
+  text += "\n";
+  text += WithSummary("  COMMAND --help\n", "the command's usage");
+  text += WithSummary("  --help\n", "this text");
+  return text;
+}
+
+std::optional<int> Invocation::Parse(const ArgSpec& spec) const {
+  const ParsedArgs parsed = ParseArgs(args, spec);
+  if (parsed.help) {
+    env.out << CommandUsage(command);
+    return 0;
+  }
+  if (!parsed.error.empty()) return UsageError(env, parsed.error);
+  return std::nullopt;
 }
 
 int RunCli(const std::vector<std::string>& args, CliEnv& env) {
   if (args.empty()) return UsageError(env, "no command given");
-  const std::string& command = args[0];
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (command == "--help" || command == "-h" || command == "help") {
-    env.out << kUsage;
+  const std::string& name = args[0];
+  if (name == "--help" || name == "-h" || name == "help") {
+    env.out << ProgramUsage();
     return 0;
   }
-  if (command == "curves") return CmdCurves(rest, env);
-  if (command == "forward") return CmdForward(rest, env);
-  if (command == "temix") return CmdTemix(rest, env);
-  if (command == "forward-check") return CmdForwardCheck(rest, env);
-  if (command == "correct") return CmdCorrect(rest, env);
-  if (command == "synth") return CmdSynth(rest, env);
-  if (command == "tidy") return CmdTidy(rest, env);
-  return UsageError(env, "unknown command '" + command + "'");
+  const Command* command = FindCommand(name);
+  if (command == nullptr) return UsageError(env, "unknown command '" + name + "'");
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  return command->run(Invocation{*command, rest, env});
 }
 
 }  // namespace ss

@@ -18,12 +18,14 @@ struct CliEnv {
   bool err_is_terminal = false;  // progress bar on stderr for batch runs
 };
 
-// Runs the subcommand in args (args[0] is the subcommand, without the program name). Returns the
-// process exit code: 0 success, 1 failed input, 2 usage error.
+// Runs the subcommand in args (args[0] is the subcommand, without the program name), looked up
+// in the table of commands (commands.cpp). Returns the process exit code: 0 success, 1 failed
+// input, 2 usage error.
 int RunCli(const std::vector<std::string>& args, CliEnv& env);
 
 // Shortest decimal text that gives back the double, with 17 significant digits ("%.17g"),
-// independent of the locale.
+// independent of the locale: the number format of every table the commands print (defined with
+// the commands' shared pieces in common.cpp).
 std::string Format17(double v);
 
 }  // namespace ss

@@ -1,5 +1,7 @@
 // staticshift-cli correct: the correction of one site or of a whole survey, each site run
 // through the window's actions as a user would run it.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "core/numconv.h"
 #include "io/edi_complete.h"
 #include "io/safe_write.h"
 
@@ -16,24 +17,6 @@ namespace ss {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kCorrectUsage =
-    "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
-    "                               [--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n"
-    "                               [--force] [--tidy | --no-tidy]\n"
-    "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
-    "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the slider\n"
-    "to N points, selects TDEM point K and runs \"Adjust !\".\n"
-    "Without -o/-d the corrected blocks of one site go to stdout. -o (one site) or -d DIR (any\n"
-    "number; the file name is kept) write complete corrected EDI files: the input with its\n"
-    "impedances corrected (7 digits), variances carried through the correction, resistivity\n"
-    "and phase blocks recomputed, every other value as written, and the correction recorded\n"
-    "in >INFO. --plot draws the two charts (with -d and several sites, one plot per site in\n"
-    "DIR). Existing outputs are kept unless --force is given; input files are never\n"
-    "overwritten, and two sites that would write the same file are refused before anything is\n"
-    "written. A file the reader refuses, or in which it would take a placeholder for data, is\n"
-    "tidied first (\"Tidy EDI\"); --tidy always tidies, --no-tidy never. A positional FILE.mod\n"
-    "is taken as --model.\n";
 
 struct Options {
   std::vector<std::string> sites;
@@ -117,15 +100,37 @@ std::optional<std::string> SharedOutput(const Options& o) {
   return std::nullopt;
 }
 
+// The inputs of the run by the file they are (device and inode), so that an output that would
+// replace any of them is found without comparing every output with every input.
+class InputFiles {
+ public:
+  explicit InputFiles(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0) files_.emplace(std::pair{st.st_dev, st.st_ino}, path);
+    }
+  }
+  // The input that path is, if path exists and is one; else an empty string.
+  std::string At(const std::string& path) const {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    const auto it = files_.find(std::pair{st.st_dev, st.st_ino});
+    return it == files_.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::map<std::pair<dev_t, ino_t>, std::string> files_;
+};
+
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
 bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
-                 const std::vector<std::string>& inputs, CliEnv& env, std::ostream& err,
-                 bool to_stdout) {
+                 const InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false};
   FormState state;
   auto fail = [&](const std::string& file, const std::string& message) {
-    err << messages.str() << file << ": " << TrimLeadingBlanks(message) << "\n";
+    err << messages.str();
+    ReportFileMessage(err, file, message);
     return false;
   };
   if (!ReadSoundingForCli(state, site, o.tidy, quiet)) {
@@ -142,6 +147,10 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   if (auto r = state.Adjust(); !r.ok) return fail(site, r.message);
 
   const Outputs out = OutputsFor(o, site);
+  std::vector<std::string> inputs = {site, model};
+  for (const std::string* path : {&out.edi, &out.plot}) {
+    if (std::string input = all_inputs.At(*path); !input.empty()) inputs.push_back(input);
+  }
   if (to_stdout) {
     for (const auto& line : state.memo4.lines()) env.out << line << '\n';
   } else {
@@ -173,45 +182,35 @@ void Progress(CliEnv& env, std::size_t done, std::size_t total, const std::strin
 
 }  // namespace
 
-int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
-  if (IsHelp(args)) {
-    env.out << kCorrectUsage;
-    return 0;
-  }
+int CmdCorrect(const Invocation& call) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--points" || a == "--at") {
-      std::string v;
-      std::int32_t n = 0;
-      if (!NextArg(args, i, v) || !StrToInt32(v, n) || n < 0)
-        return UsageError(env, a + " needs a whole number");
-      (a == "--points" ? o.points : o.at) = n;
-    } else if (a == "--model") {
-      if (!NextArg(args, i, o.model)) return UsageError(env, "--model needs a file");
-    } else if (a == "-o") {
-      if (!NextArg(args, i, o.out_file)) return UsageError(env, "-o needs a file name");
-    } else if (a == "-d") {
-      if (!NextArg(args, i, o.out_dir)) return UsageError(env, "-d needs a folder");
-    } else if (a == "--plot") {
-      if (!NextArg(args, i, o.plot)) return UsageError(env, "--plot needs a file name");
-      if (!EndsWith(o.plot, ".png") && !EndsWith(o.plot, ".svg")) {
-        return UsageError(env, "--plot writes a .png or .svg file");
-      }
-    } else if (a == "--force") {
-      o.force = true;
-    } else if (a == "--tidy") {
-      o.tidy = TidyMode::kAlways;
-    } else if (a == "--no-tidy") {
-      o.tidy = TidyMode::kNever;
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(env, "unknown option '" + a + "'");
-    } else if (EndsWith(a, ".mod") && o.model.empty()) {
-      o.model = a;
-    } else {
-      o.sites.push_back(a);
-    }
-  }
+  std::vector<Option> options = {
+      TextOption("--model", "a file", o.model),
+      CountOption("--points", o.points),
+      CountOption("--at", o.at),
+      TextOption("-o", "a file name", o.out_file),
+      TextOption("-d", "a folder", o.out_dir),
+      TextOption("--plot", "a file name",
+                 [&o](const std::string& v) {
+                   o.plot = v;
+                   return EndsWith(v, ".png") || EndsWith(v, ".svg");
+                 })
+          .IfRefused("--plot writes a .png or .svg file"),
+      FlagOption("--force", o.force),
+  };
+  for (Option& tidy : TidyOptions(o.tidy)) options.push_back(std::move(tidy));
+  // A FILE.mod is the model of every site unless a model is named already.
+  const Positionals sites =
+      TakePositionals(0, kNoLimit, {}, [&o](std::size_t, const std::string& arg) {
+        if (EndsWith(arg, ".mod") && o.model.empty()) {
+          o.model = arg;
+        } else {
+          o.sites.push_back(arg);
+        }
+        return std::string();
+      });
+  if (const auto stop = call.Parse({options, sites})) return *stop;
+  CliEnv& env = call.env;
   if (o.sites.empty()) return UsageError(env, "correct needs at least one EDI file");
   if (!o.out_file.empty() && !o.out_dir.empty()) return UsageError(env, "give -o or -d, not both");
   if (!o.out_file.empty() && o.sites.size() > 1) {
@@ -224,13 +223,13 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     std::error_code ec;
     fs::create_directories(o.out_dir, ec);
     if (!fs::is_directory(o.out_dir, ec)) {
-      env.err << "staticshift-cli: cannot use " << o.out_dir << " as output folder\n";
+      ReportError(env, "cannot use " + o.out_dir + " as output folder");
       return 1;
     }
   }
 
   if (auto shared = SharedOutput(o)) {
-    env.err << "staticshift-cli: " << *shared << "\n";
+    ReportError(env, *shared);  // a usage error, told without the usage
     return 2;
   }
   // No site's output may replace any input of the run, whichever site reads it.
@@ -239,6 +238,7 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     inputs.push_back(site);
     inputs.push_back(ModelFor(o, site));
   }
+  const InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
@@ -249,7 +249,7 @@ int CmdCorrect(const std::vector<std::string>& args, CliEnv& env) {
     const std::string& site = o.sites[i];
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
-    if (!CorrectSite(o, site, date, inputs, env, site_err, to_stdout)) ++failed;
+    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout)) ++failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";
       env.err << site_err.str();

@@ -8,48 +8,34 @@
 
 namespace ss {
 
-bool GetTdemModelForCli(FormState& state, const std::string& path, CliEnv& env) {
-  if (auto r = state.OpenModelFile(path); !r.ok) {
-    env.err << "staticshift-cli: " << r.message << "\n";
-    return false;
-  }
-  if (auto r = state.LoadModel(); !r.ok) {
-    env.err << path << ": " << TrimLeadingBlanks(r.message) << "\n";
-    return false;
-  }
-  return true;
-}
-
-int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
-  if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli forward FILE.mod PERIOD...\n"
-               "       staticshift-cli forward FILE.mod --periods-of FILE.edi\n"
-               "Reads the model as \"Get TDEM model\" does and prints its MT response at the\n"
-               "periods given in seconds, or at the periods of the sounding in file order.\n";
-    return 0;
-  }
+int CmdForward(const Invocation& call) {
   std::string model_path, edi_path;
   std::vector<double> periods;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--periods-of") {
-      if (i + 1 >= args.size()) return UsageError(env, "--periods-of needs an EDI file");
-      edi_path = args[++i];
-    } else if (model_path.empty()) {
-      model_path = a;
-    } else {
-      double p = 0;
-      if (!StrToDouble(a, p)) return UsageError(env, "'" + a + "' is not a period in seconds");
-      periods.push_back(p);
+  // The model file, then the periods in seconds. A negative period is a period (refused below
+  // with the others that are not positive), not an option.
+  auto take = [&](std::size_t index, const std::string& arg) -> std::string {
+    if (index == 0) {
+      model_path = arg;
+      return {};
     }
+    double p = 0;
+    if (!StrToDouble(arg, p)) return "'" + arg + "' is not a period in seconds";
+    periods.push_back(p);
+    return {};
+  };
+  Positionals positionals = TakePositionals(1, kNoLimit, "forward needs a model file", take);
+  positionals.negative_numbers = true;
+  if (const auto stop = call.Parse(
+          {{TextOption("--periods-of", "an EDI file", edi_path)}, std::move(positionals)})) {
+    return *stop;
   }
-  if (model_path.empty()) return UsageError(env, "forward needs a model file");
+  CliEnv& env = call.env;
   if (periods.empty() == edi_path.empty()) {
     return UsageError(env, "give either periods or --periods-of FILE.edi");
   }
 
   FormState state;
-  if (!GetTdemModelForCli(state, model_path, env)) return 1;
+  if (!ReadModelForCli(state, model_path, env)) return 1;
   if (!edi_path.empty()) {
     if (!ReadSoundingForCli(state, edi_path, TidyMode::kAuto, env)) return 1;
     for (int i = 1; i <= state.ws.nfreq; ++i) {
@@ -58,8 +44,8 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
   }
   for (std::size_t i = 0; i < periods.size(); ++i) {
     if (!(periods[i] > 0) || !std::isfinite(periods[i])) {
-      env.err << "staticshift-cli: period " << i + 1 << " is " << Format17(periods[i])
-              << ": periods must be positive\n";
+      ReportError(env, "period " + std::to_string(i + 1) + " is " + Format17(periods[i]) +
+                           ": periods must be positive");
       return 1;
     }
   }
@@ -73,8 +59,9 @@ int CmdForward(const std::vector<std::string>& args, CliEnv& env) {
     if (!std::isfinite(rhoa[i]) || !std::isfinite(phase[i]) ||
         !std::isfinite(static_cast<double>(z[i].re)) ||
         !std::isfinite(static_cast<double>(z[i].im))) {
-      env.err << model_path << ": the model's response is not finite at period " << Format17(p[i])
-              << ": check the model\n";
+      ReportFileMessage(
+          env.err, model_path,
+          "the model's response is not finite at period " + Format17(p[i]) + ": check the model");
       return 1;
     }
   }

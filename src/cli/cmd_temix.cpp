@@ -7,25 +7,20 @@
 
 namespace ss {
 
-int CmdTemix(const std::vector<std::string>& args, CliEnv& env) {
-  if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli temix FILE.tem\n"
-               "Loads the TEMIX file as the window does, runs \"Get Temix data\" and prints one\n"
-               "tab-separated row per data row: the equivalent MT period (time / 194) in seconds\n"
-               "and the apparent resistivity in ohm.m.\n";
-    return 0;
+int CmdTemix(const Invocation& call) {
+  std::string path;
+  if (const auto stop =
+          call.Parse({{}, OnePositional(path, "temix takes exactly one TEMIX file")})) {
+    return *stop;
   }
-  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    return UsageError(env, "temix takes exactly one TEMIX file");
-  }
-  const std::string& path = args[0];
+  CliEnv& env = call.env;
   FormState state;
-  if (auto r = state.OpenTemixFile(path); !r.ok) {
-    env.err << "staticshift-cli: " << r.message << "\n";
+  if (const ActionResult opened = state.OpenTemixFile(path); !opened.ok) {
+    ReportError(env, opened.message);
     return 1;
   }
-  if (auto r = state.GetTemixData(); !r.ok) {
-    env.err << path << ": " << TrimLeadingBlanks(r.message) << "\n";
+  if (const ActionResult read = state.GetTemixData(); !read.ok) {
+    ReportFileMessage(env.err, path, read.message);
     return 1;
   }
   const Workspace& ws = state.ws;
@@ -36,24 +31,19 @@ int CmdTemix(const std::vector<std::string>& args, CliEnv& env) {
   return 0;
 }
 
-int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env) {
-  if (IsHelp(args)) {
-    env.out << "usage: staticshift-cli forward-check [--table-source]\n"
-               "Runs \"MTforward\" and prints the 123 lines it writes: expected and computed\n"
-               "apparent resistivity, phase and real part of the impedance of the built-in\n"
-               "three-layer model at its 41 periods.\n"
-               "--table-source prints the expected-value table as C++ source, worked out afresh\n"
-               "from the forward routine.\n";
+int CmdForwardCheck(const Invocation& call) {
+  bool table_source = false;
+  if (const auto stop = call.Parse({{FlagOption("--table-source", table_source)},
+                                    NoPositionals("forward-check takes no arguments")})) {
+    return *stop;
+  }
+  if (table_source) {
+    call.env.out << ForwardCheckTableSource();
     return 0;
   }
-  if (args.size() == 1 && args[0] == "--table-source") {
-    env.out << ForwardCheckTableSource();
-    return 0;
-  }
-  if (!args.empty()) return UsageError(env, "forward-check takes no arguments");
   FormState state;
   state.RunForwardCheck();
-  for (const std::string& line : state.memo2.lines()) env.out << line << '\n';
+  for (const std::string& line : state.memo2.lines()) call.env.out << line << '\n';
   return 0;
 }
 

@@ -1,45 +1,55 @@
-// The subcommands of staticshift-cli (internal to the CLI).
+// The commands of staticshift-cli (internal to the CLI): the table RunCli looks them up in, the
+// usage texts made from it, and what a command is given when it runs.
+//
+// A new command is one row of the table in commands.cpp (name, summary, usage, function) and one
+// cmd_NAME.cpp file with its function, which declares its options and positional arguments in an
+// ArgSpec, hands them to Invocation::Parse and then does its work.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/arg_parser.h"
 #include "cli/cli.h"
+#include "cli/common.h"
 
 namespace ss {
 
-int CmdCurves(const std::vector<std::string>& args, CliEnv& env);
-int CmdForward(const std::vector<std::string>& args, CliEnv& env);
-int CmdTemix(const std::vector<std::string>& args, CliEnv& env);
-int CmdForwardCheck(const std::vector<std::string>& args, CliEnv& env);
-int CmdCorrect(const std::vector<std::string>& args, CliEnv& env);
-int CmdSynth(const std::vector<std::string>& args, CliEnv& env);
-int CmdTidy(const std::vector<std::string>& args, CliEnv& env);
+struct Command;
 
-// Whether a command tidies an EDI file before "Get MT  tensor": when the reader refuses the text
-// or would take a placeholder for data (the default), always (--tidy) or never (--no-tidy).
-enum class TidyMode { kAuto, kAlways, kNever };
+// A command being run.
+struct Invocation {
+  const Command& command;
+  const std::vector<std::string>& args;  // after the command's name
+  CliEnv& env;
 
-// Loads path into the EDI view as the file chooser does and, when tidy is set, runs "Tidy EDI"
-// on it. Failures go to stderr ("staticshift-cli: ..." for a file that cannot be read,
-// "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report line on success.
-// Returns false on failure.
-bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env);
-// Loads path and runs "Get MT  tensor", tidying first as mode says; an automatic tidy is told
-// on stderr ("FILE: tidied first: ..."). On failure prints "FILE: MESSAGE" lines on stderr and
-// returns false.
-bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env);
+  // Takes the arguments as spec declares them. Returns the exit code when the command stops
+  // here: 0 after printing its usage for --help or -h, 2 after a usage error; nothing when it
+  // goes on.
+  std::optional<int> Parse(const ArgSpec& spec) const;
+};
 
-// Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
-// stderr. Returns false on failure.
-bool GetTdemModelForCli(FormState& state, const std::string& path, CliEnv& env);
+struct Command {
+  std::string name;
+  std::string summary;  // one line, in the program's usage
+  // The arguments, one entry per way of calling the command; a line feed continues an entry on
+  // the next line, aligned under its start.
+  std::vector<std::string> forms;
+  std::string description;  // what the command's usage says after its forms
+  int (*run)(const Invocation& call);
+};
 
-// Prints usage (with an optional message) on stderr and returns 2.
-int UsageError(CliEnv& env, const std::string& message);
-// The status message as the CLI reports it: leading blanks removed.
-std::string TrimLeadingBlanks(const std::string& s);
-bool IsHelp(const std::vector<std::string>& args);
-// The value of the option at args[i]: moves i on to it and sets value; false when it is missing.
-bool NextArg(const std::vector<std::string>& args, std::size_t& i, std::string& value);
+// Every command, in the order the program's usage lists them.
+const std::vector<Command>& Commands();
+// The command called name, or nullptr.
+const Command* FindCommand(const std::string& name);
+
+// "usage: staticshift-cli NAME FORM" for each form, then the description: what NAME --help
+// prints.
+std::string CommandUsage(const Command& command);
+// The list of commands with their forms and summaries: what --help prints, and what follows a
+// usage error.
+std::string ProgramUsage();
 
 }  // namespace ss

@@ -14,7 +14,6 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-
 struct ChartPoint {
   double x = 0;
   double y = 0;

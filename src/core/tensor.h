@@ -13,8 +13,8 @@ constexpr int kComponents = 4;
 
 // One frequency of a sounding as its file holds it.
 struct TensorRow {
-  double freq = 0;                      // Hz
-  std::array<complex, kComponents> z{};  // mV/km per nT
+  double freq = 0;                        // Hz
+  std::array<complex, kComponents> z{};   // mV/km per nT
   std::array<bool, kComponents> known{};  // false where the file holds a placeholder
   std::array<double, kComponents> var{};  // variance of each component; NaN when unknown
 };
@@ -27,10 +27,10 @@ using Matrix2 = std::array<std::array<complex, 2>, 2>;
 struct CorrectedRow {
   std::array<complex, kComponents> z{};
   std::array<bool, kComponents> known{};
-  std::array<extended, kComponents> var{};      // (mV/km per nT)^2
-  std::array<extended, kComponents> rho{};      // ohm.m
-  std::array<extended, kComponents> phase{};    // degrees
-  std::array<extended, kComponents> rho_err{};  // ohm.m, standard error
+  std::array<extended, kComponents> var{};        // (mV/km per nT)^2
+  std::array<extended, kComponents> rho{};        // ohm.m
+  std::array<extended, kComponents> phase{};      // degrees
+  std::array<extended, kComponents> rho_err{};    // ohm.m, standard error
   std::array<extended, kComponents> phase_err{};  // degrees, standard error
 };
 

@@ -43,7 +43,8 @@ EdiValueKind ClassifyEdiValue(std::string_view word, double empty, double& value
 struct EdiValue {
   std::string text;
   EdiValueKind kind = EdiValueKind::kNumber;
-  double number = 0;  // numbers and EMPTY values; 0 for NaN/INF words and words that are not numbers
+  double number =
+      0;  // numbers and EMPTY values; 0 for NaN/INF words and words that are not numbers
 
   bool missing() const { return kind == EdiValueKind::kMissing; }
 };
@@ -66,9 +67,9 @@ struct EdiBlock {
 // A section (">HEAD", ">INFO", ">=DEFINEMEAS", ">=MTSECT"...) or a measurement (">HMEAS",
 // ">EMEAS") and the lines that follow it up to the next marker line.
 struct EdiSection {
-  std::string name;       // upper case: "HEAD", "INFO", "=MTSECT", "HMEAS"
-  std::size_t line = 0;   // the section's own line
-  std::size_t end = 0;    // one past its last line
+  std::string name;      // upper case: "HEAD", "INFO", "=MTSECT", "HMEAS"
+  std::size_t line = 0;  // the section's own line
+  std::size_t end = 0;   // one past its last line
 };
 
 struct EdiDocument {
@@ -78,9 +79,9 @@ struct EdiDocument {
   std::size_t head_end = 0;  // first line of the first data block; end_line when there is none
   std::size_t end_line = 0;  // the ">END" line, or the number of lines
   bool has_end = false;
-  std::string empty_word;           // EMPTY= as written, empty when absent or not a number
-  double empty = kEdiDefaultEmpty;  // the value of empty_word, or the default
-  std::string nfreq_word;           // NFREQ= of a data section (else of the head), as written
+  std::string empty_word;                // EMPTY= as written, empty when absent or not a number
+  double empty = kEdiDefaultEmpty;       // the value of empty_word, or the default
+  std::string nfreq_word;                // NFREQ= of a data section (else of the head), as written
   std::optional<std::int32_t> nfreq;     // nfreq_word as a count, when it is one
   std::vector<std::size_t> nfreq_lines;  // lines before head_end holding an NFREQ= option
 

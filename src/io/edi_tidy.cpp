@@ -79,7 +79,11 @@ void AppendCountLine(std::string_view line, const std::string& count, TextLines&
     std::string_view after = line.substr(o.end);
     after.remove_prefix(std::min(after.size(), after.find_first_not_of(" \t,")));
     if (!after.empty()) {
-      rest = rest.empty() ? prefix : rest + " ";
+      if (rest.empty()) {
+        rest = prefix;
+      } else {
+        rest += ' ';
+      }
       rest += after;
     }
     if (!rest.empty()) out.push_back(std::move(rest));
@@ -295,7 +299,8 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     if (k == 2) out.lines.push_back(">!****IMPEDANCES****!");
     std::string header = std::string(">") + kPositionalBlocks[k];
     if (k >= 2) header += " ROT=ZROT";
-    out.lines.push_back(header + " //" + count);
+    header.append(" //").append(count);
+    out.lines.push_back(std::move(header));
     words.clear();
     if (blocks[k] == nullptr) {
       words.assign(kept.size(), "0");

@@ -27,15 +27,15 @@ struct DroppedRow {
 };
 
 struct TidiedEdi {
-  TextLines lines;              // the tidied text
-  std::string report;           // one status line saying what changed, beginning with a blank
-  int rows = 0;                 // rows written
+  TextLines lines;                  // the tidied text
+  std::string report;               // one status line saying what changed, beginning with a blank
+  int rows = 0;                     // rows written
   std::vector<DroppedRow> dropped;  // rows left out for a missing value, in file order
-  bool reordered = false;       // rows were not in order of decreasing frequency
-  bool rotation_added = false;  // no ZROT block: rotation angles of 0 written
-  std::vector<std::string> variances_added;  // .VAR blocks absent from the file, written as 0
-  int variances_replaced = 0;                // NaN/INF variances written as the file's EMPTY value
-  bool count_line_added = false;             // the head had no NFREQ= line
+  bool reordered = false;           // rows were not in order of decreasing frequency
+  bool rotation_added = false;      // no ZROT block: rotation angles of 0 written
+  std::vector<std::string> variances_added;   // .VAR blocks absent from the file, written as 0
+  int variances_replaced = 0;                 // NaN/INF variances written as the file's EMPTY value
+  bool count_line_added = false;              // the head had no NFREQ= line
   double rotation_min = 0, rotation_max = 0;  // range of the rotation angles written
   // Other blocks left out because their number of values differs from the frequency count:
   // ">NAME (m values)".

@@ -148,7 +148,7 @@ TextLines WriteCorrectedEdi(const Workspace& ws) {
     int row = 1;
     for (int line = 0; line < q + (r > 0 ? 1 : 0); ++line) {
       std::string text;
-      text.reserve(kFieldWidth * kValuesPerLine);
+      text.reserve(static_cast<std::size_t>(kFieldWidth) * kValuesPerLine);
       const int count = line < q ? kValuesPerLine : r;
       for (int k = 0; k < count; ++k, ++row) text += field(row);
       out.push_back(std::move(text));

@@ -16,6 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  std::string message = "cannot write ";
+  message.append(path).append(": ").append(reason);
+  return message;
+}
+
 std::optional<std::string> CheckTarget(const std::string& path, bool overwrite,
                                        const std::vector<std::string>& protected_paths) {
   for (const auto& input : protected_paths) {
@@ -67,7 +73,7 @@ std::optional<std::string> Place(const std::string& temp, const std::string& pat
     if (::rename(temp.c_str(), path.c_str()) != 0) {
       const std::string reason = std::strerror(errno);
       ::unlink(temp.c_str());
-      return "cannot write " + path + ": " + reason;
+      return CannotWrite(path, reason);
     }
     return std::nullopt;
   }
@@ -89,7 +95,7 @@ std::optional<std::string> Place(const std::string& temp, const std::string& pat
     const std::string reason =
         no_links ? std::string("it exists or cannot be created") : std::string(std::strerror(err));
     ::unlink(temp.c_str());
-    return "cannot write " + path + ": " + reason;
+    return CannotWrite(path, reason);
   }
   return std::nullopt;
 }
@@ -131,7 +137,7 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
       const std::string reason = std::strerror(errno);
       ::close(fd);
       ::unlink(temp.c_str());
-      return "cannot write " + path + ": " + reason;
+      return CannotWrite(path, reason);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -139,7 +145,7 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
   if (::close(fd) != 0) {
     const std::string reason = std::strerror(errno);
     ::unlink(temp.c_str());
-    return "cannot write " + path + ": " + reason;
+    return CannotWrite(path, reason);
   }
   return Place(temp, path, overwrite);
 }

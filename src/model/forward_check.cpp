@@ -122,7 +122,7 @@ std::string FormatGeneral15(long double v) {
 std::vector<std::string> ForwardCheckLines() {
   const ForwardCheckResult r = ComputeForwardCheck();
   std::vector<std::string> lines;
-  lines.reserve(3 * kForwardCheckPeriods);
+  lines.reserve(3 * static_cast<std::size_t>(kForwardCheckPeriods));
   auto add = [&lines](long double expected, long double computed) {
     lines.push_back(FormatGeneral15(expected) + "  ... " + FormatGeneral15(computed));
   };

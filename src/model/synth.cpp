@@ -40,8 +40,7 @@ std::string Number(double v) {
 
 }  // namespace
 
-std::vector<TensorRow> SynthesizeSounding(const DArray& model, int nmodel,
-                                          const SynthOptions& o) {
+std::vector<TensorRow> SynthesizeSounding(const DArray& model, int nmodel, const SynthOptions& o) {
   const int n = o.count < 0 ? 0 : o.count;
   DArray freq(static_cast<std::size_t>(n) + 1), period(static_cast<std::size_t>(n) + 1), rhoa,
       phase;
@@ -85,8 +84,7 @@ std::vector<TensorRow> SynthesizeSounding(const DArray& model, int nmodel,
   return rows;
 }
 
-std::vector<std::string> SynthDescription(const DArray& model, int nmodel,
-                                          const SynthOptions& o) {
+std::vector<std::string> SynthDescription(const DArray& model, int nmodel, const SynthOptions& o) {
   std::vector<std::string> notes = {
       "Synthetic MT sounding over a layered earth (staticshift synth).",
       "Impedance in mV/km per nT; variances from the noise level."};

@@ -10,8 +10,8 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "ui/form_texts.h"
 #include "plot/plot_export.h"
+#include "ui/form_texts.h"
 
 namespace ss {
 

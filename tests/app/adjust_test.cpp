@@ -1,4 +1,6 @@
-// "Adjust !" on the headless window.
+// "Adjust !" on the headless window: the tie point, the curves and text it makes, and what a
+// refusal leaves. The numerics of the correction are tested on their own in
+// tests/model/adjust_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +8,7 @@
 #include "app/form_state.h"
 #include "app/plot_style.h"
 #include "common/edi_text.h"
+#include "common/state_helpers.h"
 
 namespace ss {
 namespace {
@@ -19,12 +22,7 @@ using testing::HalfSpaceRows;
 FormState Ready(std::vector<EdiRow> rows = HalfSpaceRows(30, 100, 1000, 0.6, 1.8),
                 const TextLines& model = {"100 300", "30 9999"}) {
   FormState s;
-  s.memo1.SetLines(EdiLines(rows));
-  s.GetMtTensor();
-  EXPECT_EQ(s.status, "");
-  s.memo3.SetLines(model);
-  s.LoadModel();
-  EXPECT_EQ(s.status, "");
+  EXPECT_EQ(testing::ReadSounding(s, EdiLines(rows), model), "");
   return s;
 }
 
@@ -32,23 +30,6 @@ void ExpectNear(complex a, complex b, double rel, const std::string& what) {
   const double scale = static_cast<double>(ComplexAbs(b));
   EXPECT_NEAR(static_cast<double>(a.re), static_cast<double>(b.re), rel * scale) << what;
   EXPECT_NEAR(static_cast<double>(a.im), static_cast<double>(b.im), rel * scale) << what;
-}
-
-// Z * B^-1 * T in plain complex 2x2 arithmetic, independent of the real forms.
-struct Tensor {
-  complex xx, xy, yx, yy;
-};
-Tensor Mul(const Tensor& a, const Tensor& b) {
-  auto m = ComplexMul;
-  auto add = ComplexAdd;
-  return {add(m(a.xx, b.xx), m(a.xy, b.yx)), add(m(a.xx, b.xy), m(a.xy, b.yy)),
-          add(m(a.yx, b.xx), m(a.yy, b.yx)), add(m(a.yx, b.xy), m(a.yy, b.yy))};
-}
-Tensor Inverse(const Tensor& t) {
-  const complex det = ComplexSub(ComplexMul(t.xx, t.yy), ComplexMul(t.xy, t.yx));
-  auto d = [&det](complex v) { return ComplexDiv(v, det); };
-  auto neg = [](complex v) { return MakeComplex(-v.re, -v.im); };
-  return {d(t.yy), d(neg(t.xy)), d(neg(t.yx)), d(t.xx)};
 }
 
 TEST(Adjust, TiesTheSoundingToTheReferenceAtThePoint) {
@@ -68,18 +49,11 @@ TEST(Adjust, TiesTheSoundingToTheReferenceAtThePoint) {
   EXPECT_NEAR(static_cast<double>(ws.adjrhoyx[k]) / ws.refrho[k], 1, 1e-12);
   EXPECT_NEAR(static_cast<double>(ws.adjphsyx[k]), static_cast<double>(ws.adjphsxy[k]) - 180, 1e-9);
   EXPECT_LT(ws.adjphsyx[k], -90);  // third quadrant, written as a negative angle
+  // Every row is corrected, also those beyond the reference curve: the shifted half-space takes
+  // the reference's resistivity at the tie point.
+  EXPECT_NEAR(static_cast<double>(ws.adjrhoxy[30]) / ws.refrho[k], 1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ws.adjrhoyx[30]) / ws.refrho[k], 1, 1e-12);
 
-  // Every row, also those beyond the reference curve, gets Z(i) * B^-1 * T.
-  const Tensor b{ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]};
-  const Tensor t{ws.zxx[k], ws.refz[k], MakeComplex(-ws.refz[k].re, -ws.refz[k].im), ws.zyy[k]};
-  const Tensor d = Mul(Inverse(b), t);
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    const Tensor c = Mul(Tensor{ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]}, d);
-    ExpectNear(ws.adjzxx[i], c.xx, 1e-12, "xx row " + std::to_string(i));
-    ExpectNear(ws.adjzxy[i], c.xy, 1e-12, "xy row " + std::to_string(i));
-    ExpectNear(ws.adjzyx[i], c.yx, 1e-12, "yx row " + std::to_string(i));
-    ExpectNear(ws.adjzyy[i], c.yy, 1e-12, "yy row " + std::to_string(i));
-  }
   // Eight corrected series, one point per row, in the components' colours.
   using enum SeriesId;
   for (SeriesId id :
@@ -116,53 +90,6 @@ TEST(Adjust, LabelIsPulledBackToTheSlider) {
   EXPECT_EQ(s.TiePointText(), "5");
   EXPECT_EQ(s.updown1.max(), 5);
   EXPECT_EQ(s.ws.adjpoint, 5);
-}
-
-TEST(Adjust, MatchingTensorLeavesTheSoundingAsItIs) {
-  FormState s = Ready();
-  const int k = 2;
-  s.ws.zxy[k] = s.ws.refz[k];
-  s.ws.zyx[k] = MakeComplex(-s.ws.refz[k].re, -s.ws.refz[k].im);
-  s.SelectTiePoint(k);
-  s.Adjust();
-  ASSERT_EQ(s.status, "");
-  for (int i = 1; i <= s.ws.nfreq; ++i) {
-    ExpectNear(s.ws.adjzxy[i], s.ws.zxy[i], 1e-12, "xy");
-    ExpectNear(s.ws.adjzyx[i], s.ws.zyx[i], 1e-12, "yx");
-    ExpectNear(s.ws.adjzxx[i], s.ws.zxx[i], 1e-12, "xx");
-  }
-}
-
-// With zero diagonals the target tensor holds only the reference impedance, so a real factor on
-// every measured tensor cancels between Z(i) and B^-1. (With non-zero diagonals it does not: the
-// target keeps the measured diagonals, which carry the factor.)
-TEST(Adjust, RealScaleOfTheSoundingCancels) {
-  auto rows = HalfSpaceRows(30, 100, 1000, 0.6, 1.8);
-  for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
-  FormState a = Ready(rows);
-  for (auto& r : rows) {
-    for (int c : {0, 1, 3, 4, 6, 7, 9, 10}) r.z[c] *= 7.25;
-  }
-  FormState b = Ready(rows);
-  a.Adjust();
-  b.Adjust();
-  for (int i = 1; i <= 30; ++i) {
-    ExpectNear(b.ws.adjzxy[i], a.ws.adjzxy[i], 1e-12, "xy");
-    ExpectNear(b.ws.adjzyx[i], a.ws.adjzyx[i], 1e-12, "yx");
-    ExpectNear(b.ws.adjzyy[i], a.ws.adjzyy[i], 1e-12, "yy");
-  }
-}
-
-TEST(Adjust, ZeroDiagonalsNeedTheRowExchange) {
-  auto rows = HalfSpaceRows(12, 100, 1000, 0.5, 2.0);
-  for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
-  FormState s = Ready(rows, {"100 9999"});
-  s.Adjust();
-  ASSERT_EQ(s.status, "");
-  for (int i = 1; i <= 12; ++i) {
-    EXPECT_NEAR(static_cast<double>(s.ws.adjrhoxy[i]), 100, 1e-9);
-    EXPECT_NEAR(static_cast<double>(s.ws.adjrhoyx[i]), 100, 1e-9);
-  }
 }
 
 TEST(Adjust, SingularTensorChangesNothing) {

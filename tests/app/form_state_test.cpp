@@ -3,46 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-
 #include "common/edi_text.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
 
 using testing::EdiLines;
 using testing::HalfSpaceRows;
-
-std::string WriteTemp(const std::string& name, const TextLines& lines) {
-  const std::string path = ::testing::TempDir() + name;
-  std::ofstream f(path, std::ios::binary);
-  for (const auto& l : lines) f << l << "\n";
-  return path;
-}
-
-// A snapshot of everything an action may change, to compare before and after.
-struct Snapshot {
-  explicit Snapshot(const FormState& s)
-      : nfreq(s.ws.nfreq),
-        nref(s.ws.nref),
-        freq(s.ws.freq),
-        zxyreal(s.ws.zxyreal),
-        rhoxy(s.ws.rhoxy),
-        trackbar{s.trackbar1.min(), s.trackbar1.max(), s.trackbar1.position()},
-        label1(s.TiePointText()),
-        button2(s.button2_enabled) {
-    for (int i = 0; i < kSeriesCount; ++i) series_revisions.push_back(s.series.at(i).revision());
-  }
-  bool operator==(const Snapshot&) const = default;
-  int nfreq, nref;
-  RowArray<double> freq, zxyreal;
-  RowArray<extended> rhoxy;
-  std::array<int, 3> trackbar;
-  std::string label1;
-  bool button2;
-  std::vector<std::uint64_t> series_revisions;
-};
+using testing::StateSnapshot;
 
 TEST(FormState, StartsLikeTheWindow) {
   FormState s;
@@ -96,17 +66,17 @@ TEST(FormState, FailedReadChangesOnlyTheStatus) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
   s.GetMtTensor();
-  const Snapshot before(s);
+  const StateSnapshot before(s);
   TextLines bad = EdiLines(HalfSpaceRows(20));
   bad.pop_back();  // the text ends inside the last block
   s.memo1.SetLines(bad);
   s.GetMtTensor();
   EXPECT_EQ(s.status, "Error reading tensor :zyyvar");
-  EXPECT_TRUE(Snapshot(s) == before);
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
   s.memo1.Clear();
   s.GetMtTensor();
   EXPECT_EQ(s.status, "(no EDI file is loaded ?)");
-  EXPECT_TRUE(Snapshot(s) == before);
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
 }
 
 TEST(FormState, ShorterSoundingKeepsOldRowsBeyondItsCount) {
@@ -135,7 +105,7 @@ TEST(FormState, CountOfZeroClearsAndPlotsNothing) {
 
 TEST(FormState, ZeroDiagonalsReadWithoutMessage) {
   auto rows = HalfSpaceRows(12);
-  for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
+  testing::ZeroDiagonals(rows);
   FormState s;
   s.memo1.SetLines(EdiLines(rows));
   s.GetMtTensor();
@@ -153,7 +123,8 @@ TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
   for (int i = 0; i < kSeriesCount; ++i) s.series.at(i).Add(0, 0, "", colors::kBlack);
   s.status = "kept";
   const TextLines lines = EdiLines(HalfSpaceRows(5));
-  const std::string path = WriteTemp("accept.edi", lines);
+  const testing::TempDir tmp;
+  const std::string path = tmp.Write("accept.edi", lines);
   EXPECT_TRUE(s.OpenEdiFile(path).ok);
   EXPECT_EQ(s.memo1.lines(), lines);
   EXPECT_EQ(s.status, "kept");
@@ -166,19 +137,18 @@ TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
                       kAdjRhoYY, kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY}) {
     EXPECT_EQ(s.series[id].size(), 0u) << static_cast<int>(id);
   }
-  std::remove(path.c_str());
 }
 
 TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
   s.GetMtTensor();
-  const Snapshot before(s);
+  const StateSnapshot before(s);
   const ActionResult error = s.OpenEdiFile("/nonexistent/dir/x.edi");
   ASSERT_FALSE(error.ok);
   EXPECT_NE(error.message.find("/nonexistent/dir/x.edi"), std::string::npos);
   EXPECT_TRUE(s.memo1.lines().empty());
-  EXPECT_TRUE(Snapshot(s) == before);
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
 }
 
 TEST(FormState, SelectorClickShowsPosition) {

@@ -4,6 +4,7 @@
 
 #include "app/form_state.h"
 #include "app/plot_style.h"
+#include "common/state_helpers.h"
 #include "model/forward_check.h"
 
 namespace ss {
@@ -16,17 +17,13 @@ TextLines Temix(const TextLines& block) {
   return lines;
 }
 
-std::vector<std::uint64_t> Revisions(const FormState& s) {
-  std::vector<std::uint64_t> r;
-  for (int i = 0; i < kSeriesCount; ++i) r.push_back(s.series.at(i).revision());
-  return r;
-}
+using testing::SeriesRevisions;
 
 TEST(GetTemixData, DrawsOneGrayPointPerRow) {
   FormState s;
   s.status = "old message";
   s.memo2.SetLines(Temix({"1.0 x 100", "2.0 x 50", "3.0 x 25"}));
-  const auto before = Revisions(s);
+  const auto before = SeriesRevisions(s);
   s.GetTemixData();
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.ntem, 3);
@@ -46,7 +43,7 @@ TEST(GetTemixData, DrawsOneGrayPointPerRow) {
   EXPECT_NEAR(temix.points()[1].y, 1.699, 1e-3);
   EXPECT_NEAR(temix.points()[2].y, 1.398, 1e-3);
   // No other series changes.
-  const auto after = Revisions(s);
+  const auto after = SeriesRevisions(s);
   for (int i = 1; i < kSeriesCount; ++i) EXPECT_EQ(after[i], before[i]) << i;
 }
 
@@ -75,7 +72,7 @@ TEST(GetTemixData, FailureChangesOnlyTheStatus) {
   FormState s;
   s.memo2.SetLines(Temix({"1 x 100", "2 x 50"}));
   s.GetTemixData();
-  const auto revisions = Revisions(s);
+  const auto revisions = SeriesRevisions(s);
   const DArray period = s.ws.temperiod, rho = s.ws.temrho;
   const struct {
     TextLines lines;
@@ -93,7 +90,7 @@ TEST(GetTemixData, FailureChangesOnlyTheStatus) {
     EXPECT_EQ(s.ws.ntem, 2);
     EXPECT_EQ(s.ws.temperiod, period);
     EXPECT_EQ(s.ws.temrho, rho);
-    EXPECT_EQ(Revisions(s), revisions);
+    EXPECT_EQ(SeriesRevisions(s), revisions);
     EXPECT_EQ(s.series[SeriesId::kTemix].size(), 2u);
   }
 }
@@ -119,7 +116,7 @@ TEST(MtForward, WritesTheComparisonIntoTheTemixView) {
   s.status = " Unable to read TEMIX data";
   s.ws.ntem = 1;
   s.ws.temperiod = {0, 2};
-  const auto revisions = Revisions(s);
+  const auto revisions = SeriesRevisions(s);
   s.RunForwardCheck();
   const TextLines first = s.memo2.lines();
   EXPECT_EQ(first.size(), 123u);
@@ -129,7 +126,7 @@ TEST(MtForward, WritesTheComparisonIntoTheTemixView) {
   EXPECT_EQ(s.status, " Unable to read TEMIX data");
   EXPECT_EQ(s.ws.ntem, 1);
   EXPECT_EQ(s.ws.temperiod, (DArray{0, 2}));
-  EXPECT_EQ(Revisions(s), revisions);
+  EXPECT_EQ(SeriesRevisions(s), revisions);
 }
 
 }  // namespace

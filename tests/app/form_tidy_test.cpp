@@ -4,6 +4,7 @@
 
 #include "app/form_state.h"
 #include "common/edi_text.h"
+#include "common/state_helpers.h"
 
 namespace ss {
 namespace {
@@ -18,30 +19,7 @@ const char* const kFieldEdi =
     ">ZYYR // 3\n  0.1 0.2 0.3\n>ZYYI // 3\n  0.1 0.2 0.3\n>ZYY.VAR // 3\n  0.01 0.01 0.01\n"
     ">TXR.EXP // 3\n  0.1 0.2 0.3\n>END";
 
-// Everything but the EDI view and the status that an action could change.
-struct Rest {
-  explicit Rest(const FormState& s)
-      : nfreq(s.ws.nfreq),
-        nref(s.ws.nref),
-        freq(s.ws.freq),
-        zrot(s.ws.zrot),
-        zxyreal(s.ws.zxyreal),
-        trackbar{s.trackbar1.min(), s.trackbar1.max(), s.trackbar1.position()},
-        updown{s.updown1.min(), s.updown1.max(), s.updown1.position()},
-        label1(s.TiePointText()),
-        button2(s.button2_enabled),
-        views{s.memo2.revision(), s.memo3.revision(), s.memo4.revision()} {
-    for (int i = 0; i < kSeriesCount; ++i) series.push_back(s.series.at(i).revision());
-  }
-  bool operator==(const Rest&) const = default;
-  int nfreq, nref;
-  RowArray<double> freq, zrot, zxyreal;
-  std::array<int, 3> trackbar, updown;
-  std::string label1;
-  bool button2;
-  std::array<std::uint64_t, 3> views;
-  std::vector<std::uint64_t> series;
-};
+using testing::StateSnapshot;
 
 TEST(FormTidy, RewritesTheViewAndSaysWhatChanged) {
   FormState s;
@@ -51,11 +29,11 @@ TEST(FormTidy, RewritesTheViewAndSaysWhatChanged) {
   s.GetMtTensor();
   EXPECT_NE(s.status, "");  // the reader cannot take the file as it is
   s.status = "earlier message";
-  const Rest before(s);
+  const StateSnapshot before(s);
 
   s.Tidy();
   EXPECT_EQ(s.status, " Tidied: 3 frequencies, no rotation block (0 used), rows reordered");
-  EXPECT_TRUE(Rest(s) == before);
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
   EXPECT_EQ(s.memo1.lines().back(), ">END");
 
   s.GetMtTensor();
@@ -84,12 +62,12 @@ TEST(FormTidy, FailureLeavesTheViewAsItWas) {
     s.memo1.SetLines(c.lines);
     s.status = "earlier message";
     const auto revision = s.memo1.revision();
-    const Rest before(s);
+    const StateSnapshot before(s);
     s.Tidy();
     EXPECT_EQ(s.status, c.status);
     EXPECT_EQ(s.memo1.revision(), revision);
     EXPECT_EQ(s.memo1.lines(), c.lines);
-    EXPECT_TRUE(Rest(s) == before);
+    EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
   }
 }
 

@@ -1,4 +1,6 @@
-// "Get TDEM model" and the slider on the headless window.
+// "Get TDEM model" and the slider on the headless window: the slider's range, the curve drawn,
+// and what a refused model or period leaves. The curve's numerics are tested on their own in
+// tests/model/reference_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,16 +151,6 @@ TEST(Reference, SecondModelReplacesTheFirstAndClearsCorrectedCurves) {
   }
   EXPECT_EQ(s.series[kRhoXY].size(), 31u);  // measured curves untouched
   for (const auto& p : s.series[kReference].points()) EXPECT_DOUBLE_EQ(p.y, 1.0);  // 10 ohm.m
-}
-
-TEST(Reference, BasementThicknessDoesNotChangeTheCurve) {
-  FormState a = WithSounding(30), b = WithSounding(30);
-  a.memo3.SetLines(kModel);
-  b.memo3.SetLines({"40 100", "20 45", "3 0"});
-  a.LoadModel();
-  b.LoadModel();
-  EXPECT_EQ(a.ws.refrho, b.ws.refrho);
-  EXPECT_EQ(a.ws.refphs, b.ws.refphs);
 }
 
 // Values the forward routine cannot take are refused before anything changes.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/form_state.h"
+#include "common/state_helpers.h"
 #include "model/layered_forward.h"
 
 namespace ss {
@@ -72,14 +73,7 @@ TEST(Synth, CorrectionRemovesTheShiftAtAnyPoint) {
   TextLines model = {"100 250", "3 500", "40 1500", "250 9999"};
   for (int k = 1; k <= 13; ++k) {
     FormState s;
-    s.memo1.SetLines(edi);
-    s.GetMtTensor();
-    s.memo3.SetLines(model);
-    s.LoadModel();
-    s.SetReferencePoints(13);
-    s.SelectTiePoint(k);
-    s.Adjust();
-    ASSERT_EQ(s.status, "") << k;
+    ASSERT_EQ(testing::ReadAndAdjust(s, edi, model, 13, k), "") << k;
     DArray periods(41), rhoa, phase;
     CArray z;
     for (int i = 1; i <= 40; ++i) periods[i] = static_cast<double>(s.ws.period[i]);

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "app/form_state.h"
 #include "cli/cli.h"
 #include "common/cli_run.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
@@ -18,65 +19,47 @@ namespace fs = std::filesystem;
 
 using Result = testing::CliRun;
 using testing::Cli;
-
-TextLines ReadLines(const fs::path& p) {
-  TextLines lines;
-  std::ifstream f(p);
-  for (std::string l; std::getline(f, l);) lines.push_back(l);
-  return lines;
-}
-
-void Write(const fs::path& p, const TextLines& lines) {
-  std::ofstream f(p);
-  for (const auto& l : lines) f << l << "\n";
-}
+using testing::ReadFileLines;
+using testing::WriteFileLines;
 
 class CliCorrectFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_correct_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A synthetic site with its model beside it.
   std::string Site(const std::string& name,
                    const TextLines& model = {"100 250", "3 500", "40 1500", "250 9999"}) {
     const fs::path mod = dir_ / (name + ".mod");
-    Write(mod, model);
+    WriteFileLines(mod, model);
     const fs::path edi = dir_ / (name + ".edi");
     const Result r = Cli({"synth", mod.string(), "--shift-xy", "0.3", "--shift-yx", "2.5",
                           "--freqs", "1000:0.01:30", "-o", edi.string()});
     EXPECT_EQ(r.code, 0) << r.err;
     return edi.string();
   }
-  fs::path dir_;
+  const testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.dir();
 };
 
 TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
   const std::string site = Site("a");
   // Extra blocks after the impedances: a tipper block is kept as written, resistivities are
   // recomputed, a strike angle is left out.
-  TextLines lines = ReadLines(site);
+  TextLines lines = ReadFileLines(site);
   lines.pop_back();  // >END
   const std::string thirty = "  " + std::string(29, '1') + "2";
   std::string spaced;
   for (char c : thirty.substr(2)) spaced += std::string(" 0.") + c;
-  for (const std::string& l : {std::string(">!****TIPPER****!"), std::string(">TXR.EXP //30"),
-                               spaced, std::string(">RHOXY"), spaced, std::string(">ZSTRIKE //30"),
-                               spaced, std::string(">END")}) {
+  for (const std::string& l :
+       {std::string(">!****TIPPER****!"), std::string(">TXR.EXP //30"), spaced,
+        std::string(">RHOXY"), spaced, std::string(">ZSTRIKE //30"), spaced, std::string(">END")}) {
     lines.push_back(l);
   }
-  Write(site, lines);
+  WriteFileLines(site, lines);
   const fs::path out = dir_ / "out" / "a.edi";
   fs::create_directories(out.parent_path());
   const Result r = Cli({"correct", site, "--points", "10", "--at", "4", "-o", out.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  const TextLines written = ReadLines(out);
+  const TextLines written = ReadFileLines(out);
   auto find = [&written](const std::string& l) {
     return std::find(written.begin(), written.end(), l) - written.begin();
   };
@@ -96,14 +79,7 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
 
   // Reading the written file gives the corrected tensors to the printed precision.
   FormState corrected;
-  ASSERT_TRUE(corrected.OpenEdiFile(site).ok);
-  corrected.GetMtTensor();
-  ASSERT_TRUE(corrected.OpenModelFile((dir_ / "a.mod").string()).ok);
-  corrected.LoadModel();
-  corrected.SetReferencePoints(10);
-  corrected.SelectTiePoint(4);
-  corrected.Adjust();
-  ASSERT_EQ(corrected.status, "");
+  ASSERT_EQ(testing::OpenAndAdjust(corrected, site, (dir_ / "a.mod").string(), 10, 4), "");
   FormState reread;
   ASSERT_TRUE(reread.OpenEdiFile(out.string()).ok);
   reread.GetMtTensor();
@@ -114,7 +90,7 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
                              std::pair{reread.ws.zyx[i], corrected.ws.adjzyx[i]},
                              std::pair{reread.ws.zxx[i], corrected.ws.adjzxx[i]}}) {
       EXPECT_NEAR(static_cast<double>(got.re), static_cast<double>(want.re),
-                6e-7 * std::fabs(static_cast<double>(want.re)));
+                  6e-7 * std::fabs(static_cast<double>(want.re)));
       EXPECT_NEAR(static_cast<double>(got.im), static_cast<double>(want.im),
                   6e-7 * std::fabs(static_cast<double>(want.im)));
     }
@@ -127,23 +103,23 @@ TEST_F(CliCorrectFiles, CompleteFileRoundTrip) {
 TEST_F(CliCorrectFiles, NothingIsLost) {
   const std::string site = Site("b");
   const fs::path out = dir_ / "b-corrected.edi";
-  Write(out, {"keep me"});
+  WriteFileLines(out, {"keep me"});
   Result r = Cli({"correct", site, "-o", out.string()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("exists (use --force to replace it)"), std::string::npos);
-  EXPECT_EQ(ReadLines(out), TextLines{"keep me"});
+  EXPECT_EQ(ReadFileLines(out), TextLines{"keep me"});
   r = Cli({"correct", site, "-o", out.string(), "--force"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadLines(out).back(), ">END");
+  EXPECT_EQ(ReadFileLines(out).back(), ">END");
   // The input itself is never replaced, not even with --force.
-  const TextLines before = ReadLines(site);
+  const TextLines before = ReadFileLines(site);
   r = Cli({"correct", site, "-o", site, "--force"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("refusing to overwrite the input file"), std::string::npos);
-  EXPECT_EQ(ReadLines(site), before);
+  EXPECT_EQ(ReadFileLines(site), before);
   r = Cli({"correct", site, "-d", dir_.string(), "--force"});  // same folder, same name
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(ReadLines(site), before);
+  EXPECT_EQ(ReadFileLines(site), before);
   // No temporary files are left behind.
   for (const auto& e : fs::directory_iterator(dir_)) {
     EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
@@ -155,7 +131,7 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
   const std::string b = Site("s2", {"10 9999"});  // its own model: a uniform 10 ohm.m earth
   const std::string c = Site("s3");
   const fs::path bad = dir_ / "s4.edi";
-  Write(bad, {"NFREQ=30", ">END"});
+  WriteFileLines(bad, {"NFREQ=30", ">END"});
   const fs::path out = dir_ / "corrected";
   const Result r = Cli({"correct", a, b, bad.string(), c, "-d", out.string()});
   EXPECT_EQ(r.code, 1);
@@ -163,9 +139,7 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
   EXPECT_TRUE(fs::exists(out / "s2.edi"));
   EXPECT_TRUE(fs::exists(out / "s3.edi"));
   EXPECT_FALSE(fs::exists(out / "s4.edi"));
-  std::istringstream err(r.err);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(err, l);) lines.push_back(l);
+  const TextLines lines = testing::Lines(r.err);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind(bad.string() + ": end of file reached", 0), 0u) << lines[0];
   EXPECT_EQ(lines.back(), "3 corrected, 1 failed");
@@ -186,24 +160,17 @@ TEST_F(CliCorrectFiles, BatchWithOneBadSite) {
 // The bundled site's complete corrected file, read back by curves, gives the corrected curves of
 // "Adjust !" to six digits.
 TEST_F(CliCorrectFiles, SampleFileReadsBackAsTheCorrectedCurves) {
-  const std::string sample = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/";
   const fs::path out = dir_ / "site.edi";
-  Result r = Cli({"correct", sample + "site.edi", "--points", "13", "--at", "4", "-o",
-                  out.string()});
+  Result r =
+      Cli({"correct", testing::SiteEdiPath(), "--points", "13", "--at", "4", "-o", out.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   r = Cli({"curves", out.string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");  // the corrected file is in the reader's layout
 
   FormState window;
-  ASSERT_TRUE(window.OpenEdiFile(sample + "site.edi").ok);
-  window.GetMtTensor();
-  ASSERT_TRUE(window.OpenModelFile(sample + "site.mod").ok);
-  window.LoadModel();
-  window.SetReferencePoints(13);
-  window.SelectTiePoint(4);
-  window.Adjust();
-  ASSERT_EQ(window.status, "");
+  ASSERT_EQ(testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
+            "");
   const Workspace& ws = window.ws;
   const std::vector<std::string> rows = testing::Lines(r.out);
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(ws.nfreq) + 1);
@@ -240,8 +207,8 @@ TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten)
   // Plots are names too: a.edi and a.EDI would share a.png.
   fs::copy_file(dir_ / "a" / "site.edi", dir_ / "a" / "site.EDI");
   fs::copy_file(dir_ / "a" / "site.mod", dir_ / "a" / "site.MOD");
-  r = Cli({"correct", a, (dir_ / "a" / "site.EDI").string(), "-d", out.string(), "--plot",
-           "x.png"});
+  r = Cli(
+      {"correct", a, (dir_ / "a" / "site.EDI").string(), "-d", out.string(), "--plot", "x.png"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("would both write " + (out / "site.png").string()), std::string::npos)
       << r.err;
@@ -254,7 +221,7 @@ TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten)
 TEST_F(CliCorrectFiles, ModelOptionsAndUsage) {
   const std::string a = Site("m1");
   const fs::path model = dir_ / "other.mod";
-  Write(model, {"100 9999"});
+  WriteFileLines(model, {"100 9999"});
   // A positional .mod is the model of every site.
   Result r = Cli({"correct", a, model.string()});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -291,18 +258,18 @@ TEST_F(CliCorrectFiles, ProgressOnATerminal) {
 
 TEST_F(CliCorrectFiles, SynthOptions) {
   const fs::path mod = dir_ / "m.mod";
-  Write(mod, {"100 9999"});
+  WriteFileLines(mod, {"100 9999"});
   const fs::path edi = dir_ / "x.edi";
   Result r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "--freqs",
                   "100:1:5", "--noise", "3", "--seed", "11", "-o", edi.string()});
   ASSERT_EQ(r.code, 0) << r.err;
-  const TextLines first = ReadLines(edi);
+  const TextLines first = ReadFileLines(edi);
   r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "-o", edi.string()});
   EXPECT_EQ(r.code, 1);  // exists
   r = Cli({"synth", mod.string(), "--shift-xy", "2", "--shift-yx", "0.5", "--freqs", "100:1:5",
            "--noise", "3", "--seed", "11", "-o", edi.string(), "--force"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(ReadLines(edi), first);  // deterministic
+  EXPECT_EQ(ReadFileLines(edi), first);  // deterministic
   FormState s;
   ASSERT_TRUE(s.OpenEdiFile(edi.string()).ok);
   s.GetMtTensor();

@@ -6,6 +6,8 @@
 
 #include "common/cli_run.h"
 #include "common/edi_text.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
@@ -13,9 +15,9 @@ namespace {
 using testing::Cli;
 using testing::CliRun;
 using testing::Lines;
-using testing::WriteTemp;
+using testing::TempDir;
 
-const std::string kSample = std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/halfspace.edi";
+const std::string kSample = testing::HalfSpaceEdiPath();
 
 TEST(CliCurves, PrintsOneRowPerFrequency) {
   const CliRun r = Cli({"curves", kSample});
@@ -47,7 +49,8 @@ TEST(CliCurves, FailuresAndUsage) {
   for (auto& l : bad) {
     if (l == "   NFREQ= 5") l = "   NFREQ=5";
   }
-  const std::string bad_path = WriteTemp("cli_bad.edi", bad);
+  const TempDir tmp;
+  const std::string bad_path = tmp.Write("bad.edi", bad);
   const CliRun failed = Cli({"curves", "--no-tidy", bad_path});
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
@@ -82,7 +85,8 @@ namespace ss {
 namespace {
 
 TEST(CliForward, PrintsTheResponseAtGivenPeriods) {
-  const std::string model = WriteTemp("cli_three.mod", {"100 500", "10 500", "300 9999"});
+  const TempDir tmp;
+  const std::string model = tmp.Write("three.mod", {"100 500", "10 500", "300 9999"});
   const CliRun r = Cli({"forward", model, "1e-4", "0.00251189", "1", "1e4"});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = Lines(r.out);
@@ -105,7 +109,8 @@ TEST(CliForward, PrintsTheResponseAtGivenPeriods) {
 }
 
 TEST(CliForward, PeriodsOfASounding) {
-  const std::string model = WriteTemp("cli_one.mod", {"25 9999"});
+  const TempDir tmp;
+  const std::string model = tmp.Write("one.mod", {"25 9999"});
   const CliRun r = Cli({"forward", model, "--periods-of", kSample});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = Lines(r.out);
@@ -115,11 +120,12 @@ TEST(CliForward, PeriodsOfASounding) {
 }
 
 TEST(CliForward, Failures) {
-  const std::string bad = WriteTemp("cli_bad.mod", {"40 100m", "3 9999"});
+  const TempDir tmp;
+  const std::string bad = tmp.Write("bad.mod", {"40 100m", "3 9999"});
   const CliRun r = Cli({"forward", bad, "1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, bad + ": Error reading TDEM model\n");
-  const std::string good = WriteTemp("cli_good.mod", {"40 100", "3 9999"});
+  const std::string good = tmp.Write("good.mod", {"40 100", "3 9999"});
   EXPECT_EQ(Cli({"forward", good, "0"}).code, 1);
   EXPECT_EQ(Cli({"forward", good, "abc"}).code, 2);
   EXPECT_EQ(Cli({"forward", good}).code, 2);
@@ -136,7 +142,8 @@ namespace {
 // The bundled sample is a 100 ohm.m half-space with a static shift; corrected with a uniform
 // 100 ohm.m model the shift is gone at every frequency.
 TEST(CliCorrect, SampleEndToEnd) {
-  const std::string model = WriteTemp("cli_hs.mod", {"100 9999"});
+  const TempDir tmp;
+  const std::string model = tmp.Write("halfspace.mod", {"100 9999"});
   const CliRun r = Cli({"correct", kSample, model, "--points", "10", "--at", "3"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -156,13 +163,14 @@ TEST(CliCorrect, SampleEndToEnd) {
 }
 
 TEST(CliCorrect, StopsAtTheFirstMessage) {
-  const std::string model = WriteTemp("cli_hs2.mod", {"100 9999"});
-  const std::string bad_model = WriteTemp("cli_bad2.mod", {"100m 9999"});
+  const TempDir tmp;
+  const std::string model = tmp.Write("halfspace.mod", {"100 9999"});
+  const std::string bad_model = tmp.Write("bad.mod", {"100m 9999"});
   CliRun r = Cli({"correct", kSample, bad_model});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, bad_model + ": Error reading TDEM model\n");
   EXPECT_EQ(r.out, "");
-  const std::string tiny = WriteTemp("cli_tiny.edi", testing::EdiLines(testing::HalfSpaceRows(2)));
+  const std::string tiny = tmp.Write("tiny.edi", testing::EdiLines(testing::HalfSpaceRows(2)));
   r = Cli({"correct", tiny, model});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, tiny + ": No TDEM model is loaded\n");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "cli/commands.h"
 #include "common/cli_run.h"
 #include "common/edi_text.h"
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
@@ -14,8 +14,7 @@ namespace {
 using testing::Cli;
 using testing::CliRun;
 using testing::Lines;
-using testing::WriteTemp;
-using testing::WriteTempBytes;
+using testing::TempDir;
 
 // A field file: CRLF line ends, no final newline, count in lower case, ascending frequencies.
 const std::string kFieldEdi =
@@ -33,7 +32,8 @@ const std::string kNoCount =
     "end of file reached,  identifier NFREQ= not found. If exists please put space after NFREQ=";
 
 TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
-  const std::string path = WriteTempBytes("cli_tidy_field.edi", kFieldEdi);
+  const TempDir tmp;
+  const std::string path = tmp.WriteBytes("field.edi", kFieldEdi);
   const CliRun r = Cli({"tidy", path});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "Tidied: 2 frequencies, rows reordered\n");
@@ -43,13 +43,14 @@ TEST(CliTidy, PrintsTheTidiedTextAndReportsOnStderr) {
   EXPECT_EQ(r.out.substr(r.out.size() - 5), ">END\n");
 
   // What it prints is what the reader takes.
-  const std::string tidied = WriteTempBytes("cli_tidy_out.edi", r.out);
+  const std::string tidied = tmp.WriteBytes("tidied.edi", r.out);
   const CliRun curves = Cli({"curves", tidied});
   EXPECT_EQ(curves.code, 0) << curves.err;
 }
 
 TEST(CliTidy, CurvesTidiesWhatTheReaderRefusesUnlessToldNotTo) {
-  const std::string path = WriteTempBytes("cli_curves_field.edi", kFieldEdi);
+  const TempDir tmp;
+  const std::string path = tmp.WriteBytes("field.edi", kFieldEdi);
   const CliRun strict = Cli({"curves", "--no-tidy", path});
   EXPECT_EQ(strict.code, 1);
   EXPECT_EQ(strict.out, "");
@@ -78,7 +79,8 @@ TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
   std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(3);
   rows[0].z[0] = 1.0e32;  // ZXXR
   rows[0].z[9] = 1.0e32;  // ZYYR
-  const std::string path = WriteTemp("cli_curves_placeholder.edi", testing::EdiLines(rows));
+  const TempDir tmp;
+  const std::string path = tmp.Write("placeholder.edi", testing::EdiLines(rows));
   const CliRun strict = Cli({"curves", "--no-tidy", path});
   ASSERT_EQ(strict.code, 0) << strict.err;
   EXPECT_NE(strict.out.find("e+60"), std::string::npos);  // what the window's reader shows
@@ -95,8 +97,9 @@ TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
 }
 
 TEST(CliTidy, FailuresAndUsage) {
-  const std::string spectra = WriteTempBytes(
-      "cli_tidy_spectra.edi", ">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END\n");
+  const TempDir tmp;
+  const std::string spectra = tmp.WriteBytes(
+      "spectra.edi", ">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END\n");
   const std::string message =
       ": Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
       "impedances (>ZXXR ... >ZYYI blocks) first\n";
@@ -107,7 +110,7 @@ TEST(CliTidy, FailuresAndUsage) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, spectra + message);  // no hint after a tidy that failed
   }
-  const std::string empty_path = WriteTempBytes("cli_tidy_empty.edi", "");
+  const std::string empty_path = tmp.WriteBytes("empty.edi", "");
   const CliRun missing = Cli({"tidy", "/nonexistent/x.edi"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.err.rfind("staticshift-cli: ", 0), 0u);
@@ -126,7 +129,8 @@ TEST(CliTidy, FailuresAndUsage) {
 }
 
 TEST(CliTidy, SharedLoaderReportsLikeTheCommands) {
-  const std::string path = WriteTempBytes("cli_loader_field.edi", kFieldEdi);
+  const TempDir tmp;
+  const std::string path = tmp.WriteBytes("field.edi", kFieldEdi);
   std::ostringstream out, err;
   CliEnv env{out, err, {}, false};
   FormState strict;

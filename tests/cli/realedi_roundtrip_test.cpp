@@ -9,7 +9,6 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iterator>
 #include <map>
@@ -20,6 +19,8 @@
 #include <vector>
 
 #include "common/cli_run.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Cli;
 using testing::CliRun;
+using testing::ReadFileBytes;
 using Complex = std::complex<double>;
 
 const std::array<std::string, 4> kComponents = {"XX", "XY", "YX", "YY"};
@@ -442,13 +444,6 @@ void CheckCorrected(const Edi& t, const Edi& o, Faults& f) {
 
 // ---- The files ----
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The real files by their names under the folder, e.g. "pycsamt/T2.000.edi".
 std::map<std::string, fs::path> RealEdiFiles() {
   std::map<std::string, fs::path> files;
@@ -464,15 +459,8 @@ std::map<std::string, fs::path> RealEdiFiles() {
 
 class RealEdiRoundTrip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("realedi_roundtrip_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  const testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.dir();
 };
 
 // Tidying keeps every value of every row it keeps, and every row with all four impedances.
@@ -481,7 +469,7 @@ TEST_F(RealEdiRoundTrip, TidiedTextKeepsEveryValueOfTheInput) {
   if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
   for (const auto& [name, path] : files) {
     Faults f(name);
-    const Edi in = Scan(ReadFile(path));
+    const Edi in = Scan(ReadFileBytes(path));
     const CliRun r = Cli({"tidy", path.string()});
     if (std::none_of(kComponents.begin(), kComponents.end(), [&](const std::string& c) {
           return in.Find("Z" + c + "R") || in.Find("Z" + c + "I");
@@ -509,8 +497,7 @@ TEST_F(RealEdiRoundTrip, TidiedTextKeepsEveryValueOfTheInput) {
 TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
   const auto files = RealEdiFiles();
   if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
-  const std::string model = (dir_ / "layers.mod").string();
-  std::ofstream(model) << "100 500\n10 1000\n300 9999\n";
+  const std::string model = tmp_.Write("layers.mod", {"100 500", "10 1000", "300 9999"});
   int corrected = 0;
   for (const auto& [name, path] : files) {
     const CliRun tidy = Cli({"tidy", path.string()});
@@ -525,7 +512,7 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
       f.Add("correct", "correct exits ", r.code, ": ", r.err);
       continue;
     }
-    CheckCorrected(Scan(tidy.out), Scan(ReadFile(out)), f);
+    CheckCorrected(Scan(tidy.out), Scan(ReadFileBytes(out)), f);
     const CliRun curves = Cli({"curves", out});
     if (curves.code != 0) f.Add("curves", "curves exits ", curves.code, ": ", curves.err);
     ++corrected;
@@ -535,14 +522,14 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
 
 // The corrected file of the bundled site reads back as the corrected curves of the Output tab.
 TEST_F(RealEdiRoundTrip, CorrectedSampleReadsBackAsTheOutputTab) {
-  const std::string site = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/site.edi";
+  const std::string site = testing::SiteEdiPath();
   const std::string out = (dir_ / "site.edi").string();
   const CliRun tab = Cli({"correct", site, "--points", "13", "--at", "4"});
   ASSERT_EQ(tab.code, 0) << tab.err;
   ASSERT_EQ(Cli({"correct", site, "--points", "13", "--at", "4", "-o", out, "--force"}).code, 0);
   const CliRun curves = Cli({"curves", out});
   ASSERT_EQ(curves.code, 0) << curves.err;
-  const Edi shown = Scan(tab.out), file = Scan(ReadFile(out));
+  const Edi shown = Scan(tab.out), file = Scan(ReadFileBytes(out));
   const Block* freq = file.Find("FREQ");
   Tensor z;
   ASSERT_TRUE(freq && LoadTensor(file, freq->values.size(), z));

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "cli/cli.h"
 #include "common/cli_run.h"
+#include "common/temp_dir.h"
 #include "model/forward_check.h"
 
 namespace ss {
@@ -12,11 +10,12 @@ namespace {
 
 using testing::Cli;
 using testing::CliRun;
-using testing::WriteTempBytes;
+using testing::TempDir;
 
 TEST(CliTemix, PrintsPeriodAndResistivityPerRow) {
+  const TempDir tmp;
   const std::string path =
-      WriteTempBytes("cli_three.tem",
+      tmp.WriteBytes("three.tem",
                      "sounding\r\n<DATA>\r\nh\r\nh\r\nh\r\nh\r\n1.0 x 100\r\n2 x 50 3 x 2.5e1\r\n"
                      "<END\r\n");
   const CliRun r = Cli({"temix", path});
@@ -40,12 +39,13 @@ TEST(CliTemix, FailuresAndUsage) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"cli_empty.tem", "", "(no TEMIX file is loaded?)."},
-      {"cli_nodata.tem", "1 x 100\n<END\n", "end of file reached,  identifier <DATA> not found"},
-      {"cli_bad.tem", "<DATA>\nh\nh\nh\nh\n1 x 1OO\n<END\n", "Unable to read TEMIX data"},
+      {"empty.tem", "", "(no TEMIX file is loaded?)."},
+      {"nodata.tem", "1 x 100\n<END\n", "end of file reached,  identifier <DATA> not found"},
+      {"bad.tem", "<DATA>\nh\nh\nh\nh\n1 x 1OO\n<END\n", "Unable to read TEMIX data"},
   };
+  const TempDir tmp;
   for (const auto& c : cases) {
-    const std::string path = WriteTempBytes(c.name, c.text);
+    const std::string path = tmp.WriteBytes(c.name, c.text);
     const CliRun r = Cli({"temix", path});
     EXPECT_EQ(r.code, 1) << c.name;
     EXPECT_EQ(r.out, "") << c.name;

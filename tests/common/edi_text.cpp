@@ -1,7 +1,10 @@
 #include "common/edi_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace ss::testing {
 
@@ -65,6 +68,29 @@ TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line, const std::str
   }
   out.push_back(">END");
   return out;
+}
+
+void ZeroDiagonals(std::vector<EdiRow>& rows) {
+  for (auto& r : rows) r.z[0] = r.z[1] = r.z[9] = r.z[10] = 0;
+}
+
+std::vector<ReaderRow> ReaderRows(const TextLines& lines, std::string& status) {
+  auto scratch = std::make_unique<EdiScratch>();
+  status = ReadEdiImpedances(lines, *scratch).value_or("");
+  std::vector<ReaderRow> rows;
+  for (int i = 1; i <= scratch->nfreq; ++i) {
+    ReaderRow r;
+    for (int k = 0; k < kEdiColumns; ++k) r[k] = static_cast<double>(scratch->rows[i][k]);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::vector<ReaderRow> ReaderRows(const TextLines& lines) {
+  std::string status;
+  std::vector<ReaderRow> rows = ReaderRows(lines, status);
+  EXPECT_EQ(status, "") << "the reader refuses the text";
+  return rows;
 }
 
 }  // namespace ss::testing

@@ -1,9 +1,12 @@
-// Builds small EDI texts in the layout "Get MT  tensor" reads, for reader and action tests.
+// Builds small EDI texts in the layout "Get MT  tensor" reads, for reader and action tests, and
+// reads back what that reader takes from a text.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "io/edi_reader.h"
 #include "io/text_lines.h"
 
 namespace ss::testing {
@@ -25,5 +28,17 @@ std::vector<EdiRow> HalfSpaceRows(int n, double rho = 100, double fmax = 1000, d
 // written with format (all 17 digits by default).
 TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line = 6, const std::string& count = "",
                    const char* format = "  %.17g");
+
+// Sets Zxx and Zyy of every row to 0 (their variances stay).
+void ZeroDiagonals(std::vector<EdiRow>& rows);
+
+// One row as the positional reader holds it: frequency, rotation angle and the twelve impedance
+// values in the reader's column order.
+using ReaderRow = std::array<double, kEdiColumns>;
+
+// The rows 1..nfreq the positional reader ("Get MT  tensor") reads from lines, and its message
+// in status ("" when it takes the text). Without status, a refusal fails the test.
+std::vector<ReaderRow> ReaderRows(const TextLines& lines, std::string& status);
+std::vector<ReaderRow> ReaderRows(const TextLines& lines);
 
 }  // namespace ss::testing

@@ -11,56 +11,55 @@ namespace {
 // A two-frequency file with everything the corrected file has to handle: a head with >INFO,
 // comment lines, a tipper block, a variance placeholder, stale resistivity and strike blocks, a
 // block of the wrong length and a "!" comment among the values.
-const TextLines kInput = {
-    ">HEAD",
-    "  DATAID=\"A\"",
-    "  EMPTY=1.0E+32",
-    "",
-    ">INFO",
-    "  Site A, first day.",
-    "",
-    ">=MTSECT",
-    "  NFREQ= 2",
-    "",
-    ">!****FREQUENCIES****!",
-    ">FREQ ORDER=DEC //2",
-    "  1.367187E-01 1.0e-2",
-    ">ZROT //2",
-    "  0 15",
-    ">ZXXR ROT=ZROT //2",
-    "  0.1 0.2",
-    ">ZXXI ROT=ZROT",
-    "  0.3 0.4",
-    ">ZXX.VAR ROT=ZROT //2",
-    "  1.0E+32 0.5",
-    ">ZXYR ROT=ZROT //2",
-    "! written by the remote-reference processing",
-    "  10 20",
-    ">ZXYI ROT=ZROT //2",
-    "  -10 -20",
-    ">ZXY.VAR ROT=ZROT //2",
-    "  4 9",
-    ">ZYXR //2",
-    "  -30 -40",
-    ">ZYXI //2",
-    "  30 40",
-    ">ZYYR //2",
-    "  0.01 1.0E+32",
-    ">ZYYI //2",
-    "  0.02 0.03",
-    ">!****TIPPER****!",
-    ">TXR.EXP ROT=ZROT",
-    "  0.1000 -0.2",
-    ">RHOXY ROT=ZROT //2",
-    "  5 6",
-    ">PHSXY.ERR //2",
-    "  1 1",
-    ">ZSTRIKE //2",
-    "  12 13",
-    ">COH MEAS1=1 MEAS2=2 //3",
-    "  0.9 0.8 0.7",
-    ">END",
-    "after the end"};
+const TextLines kInput = {">HEAD",
+                          "  DATAID=\"A\"",
+                          "  EMPTY=1.0E+32",
+                          "",
+                          ">INFO",
+                          "  Site A, first day.",
+                          "",
+                          ">=MTSECT",
+                          "  NFREQ= 2",
+                          "",
+                          ">!****FREQUENCIES****!",
+                          ">FREQ ORDER=DEC //2",
+                          "  1.367187E-01 1.0e-2",
+                          ">ZROT //2",
+                          "  0 15",
+                          ">ZXXR ROT=ZROT //2",
+                          "  0.1 0.2",
+                          ">ZXXI ROT=ZROT",
+                          "  0.3 0.4",
+                          ">ZXX.VAR ROT=ZROT //2",
+                          "  1.0E+32 0.5",
+                          ">ZXYR ROT=ZROT //2",
+                          "! written by the remote-reference processing",
+                          "  10 20",
+                          ">ZXYI ROT=ZROT //2",
+                          "  -10 -20",
+                          ">ZXY.VAR ROT=ZROT //2",
+                          "  4 9",
+                          ">ZYXR //2",
+                          "  -30 -40",
+                          ">ZYXI //2",
+                          "  30 40",
+                          ">ZYYR //2",
+                          "  0.01 1.0E+32",
+                          ">ZYYI //2",
+                          "  0.02 0.03",
+                          ">!****TIPPER****!",
+                          ">TXR.EXP ROT=ZROT",
+                          "  0.1000 -0.2",
+                          ">RHOXY ROT=ZROT //2",
+                          "  5 6",
+                          ">PHSXY.ERR //2",
+                          "  1 1",
+                          ">ZSTRIKE //2",
+                          "  12 13",
+                          ">COH MEAS1=1 MEAS2=2 //3",
+                          "  0.9 0.8 0.7",
+                          ">END",
+                          "after the end"};
 
 // Rows as the correction would give them, with round numbers so that the text is easy to read.
 std::vector<CorrectedRow> Rows() {
@@ -166,8 +165,8 @@ TEST(EdiComplete, KeepsWhatTheCorrectionDoesNotChangeAsWritten) {
   EXPECT_EQ(*(std::find(l.begin(), l.end(), ">TXR.EXP ROT=ZROT //2") - 1), ">!****TIPPER****!");
   EXPECT_EQ(l.back(), ">END");
   for (const auto& line : l) {
-    if (line.size() > 1 && line[0] == '>' && line[1] != '!' && line != ">END" &&
-        line != ">HEAD" && line != ">INFO" && line != ">=MTSECT") {
+    if (line.size() > 1 && line[0] == '>' && line[1] != '!' && line != ">END" && line != ">HEAD" &&
+        line != ">INFO" && line != ">=MTSECT") {
       EXPECT_NE(line.find("//2"), std::string::npos) << line;
     }
   }
@@ -193,8 +192,13 @@ TEST(EdiComplete, WritesCorrectedValuesWithSevenDigitsAndLeavesStaleBlocksOut) {
   EXPECT_EQ(BlockOf(l, ">PHSXY.ERR //2"),
             (TextLines{">PHSXY.ERR //2", "  1.250000E-01  1.250000E-01"}));
   EXPECT_TRUE(BlockOf(l, ">ZSTRIKE //2").empty());
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s[0] == '>' && s.find("COH") != std::string::npos; }), 0);
-  EXPECT_EQ(out.left_out, (std::vector<std::string>{">ZSTRIKE (computed from Z)", ">COH (3 values)"}));
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& s) {
+                            return s[0] == '>' && s.find("COH") != std::string::npos;
+                          }),
+            0);
+  EXPECT_EQ(out.left_out,
+            (std::vector<std::string>{">ZSTRIKE (computed from Z)", ">COH (3 values)"}));
 }
 
 TEST(EdiComplete, ResistivitiesInOtherAnglesAreLeftOut) {

@@ -92,7 +92,8 @@ TEST(EdiParse, FindsSectionsAndBlocksByKeyword) {
   };
   const EdiDocument f = ParseEdiDocument(lines);
   std::vector<std::string> sections;
-  for (const auto& s : f.sections) sections.push_back(s.name + "@" + std::to_string(s.line) + "-" + std::to_string(s.end));
+  for (const auto& s : f.sections)
+    sections.push_back(s.name + "@" + std::to_string(s.line) + "-" + std::to_string(s.end));
   EXPECT_EQ(sections, (std::vector<std::string>{"HEAD@1-4", "INFO@4-6", "=DEFINEMEAS@6-7",
                                                 "HMEAS@7-9", "=MTSECT@9-11"}));
   EXPECT_EQ(f.empty_word, "1.000000e+032");
@@ -146,10 +147,9 @@ TEST(EdiParse, FileWithoutBlocksOrEnd) {
 
 // A Phoenix writer puts lines beginning with "!" among the values; they are comments, not values.
 TEST(EdiParse, BangLinesInsideABlockAreComments) {
-  const EdiDocument f = ParseEdiDocument({">HEAD", "  EMPTY=-999", ">FREQ //3", "  100 10",
-                                          "! rows below from the remote reference", "  1",
-                                          "  ! indented note 5 6", ">ZXXR //3", "  1 -999 NaN",
-                                          "  x", ">END"});
+  const EdiDocument f = ParseEdiDocument(
+      {">HEAD", "  EMPTY=-999", ">FREQ //3", "  100 10", "! rows below from the remote reference",
+       "  1", "  ! indented note 5 6", ">ZXXR //3", "  1 -999 NaN", "  x", ">END"});
   ASSERT_EQ(f.blocks.size(), 2u);
   const EdiBlock& freq = f.blocks[0];
   EXPECT_EQ(freq.values.size(), 3u);

@@ -5,11 +5,11 @@
 #include <array>
 #include <filesystem>
 #include <map>
-#include <memory>
 
+#include "common/edi_text.h"
 #include "core/numconv.h"
-#include "io/edi_reader.h"
 #include "io/edi_document.h"
+#include "io/edi_reader.h"
 #include "io/edi_tidy.h"
 
 namespace ss {
@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Row = std::array<double, 14>;
+using Row = testing::ReaderRow;
+using testing::ReaderRows;
 
 // Every regular file under the real-file folder, by path relative to it.
 std::map<std::string, fs::path> RealFiles() {
@@ -51,26 +52,15 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
       const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i].text, f.empty, v);
       EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i].text;
       if (kind == EdiValueKind::kMissing && !variance) complete = false;
-      r[k] = kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i].text, v)
-                 ? f.empty
-                 : v;
+      r[k] =
+          kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i].text, v)
+              ? f.empty
+              : v;
     }
     if (complete) rows.push_back(r);
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a[0] > b[0]; });
-  return rows;
-}
-
-std::vector<Row> ReadBack(const TextLines& lines, std::string& status) {
-  auto scratch = std::make_unique<EdiScratch>();
-  status = ReadEdiImpedances(lines, *scratch).value_or("");
-  std::vector<Row> rows;
-  for (int i = 1; i <= scratch->nfreq; ++i) {
-    Row r;
-    for (int k = 0; k < 14; ++k) r[k] = static_cast<double>(scratch->rows[i][k]);
-    rows.push_back(r);
-  }
   return rows;
 }
 
@@ -116,7 +106,7 @@ TEST(EdiTidyRealFiles, ImpedanceFilesTidyAndCarryTheSameNumbers) {
     }
     ASSERT_EQ(error, std::nullopt) << *error;
     std::string status;
-    const std::vector<Row> got = ReadBack(t.lines, status);
+    const std::vector<Row> got = ReaderRows(t.lines, status);
     EXPECT_EQ(status, "");
     const std::vector<Row> expected = KeywordRows(lines);
     EXPECT_EQ(static_cast<int>(got.size()), t.rows);
@@ -141,7 +131,7 @@ TEST(EdiTidyRealFiles, NoFileMakesItStumble) {
       continue;
     }
     std::string status;
-    ReadBack(t.lines, status);
+    ReaderRows(t.lines, status);
     EXPECT_EQ(status, "");
   }
 }

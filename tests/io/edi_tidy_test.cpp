@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <memory>
 
+#include "common/edi_text.h"
 #include "io/edi_reader.h"
 
 namespace ss {
@@ -78,7 +78,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-using Row = std::array<double, 14>;
+// Rows as "Get MT  tensor" reads them (ReaderRows fails the test when it refuses the text).
+using Row = testing::ReaderRow;
+using testing::ReaderRows;
 
 // The rows of the standard file in the given order, as numbers.
 std::vector<Row> StandardRows(const std::vector<int>& rows = {0, 1, 2}) {
@@ -89,20 +91,6 @@ std::vector<Row> StandardRows(const std::vector<int>& rows = {0, 1, 2}) {
     out.push_back(r);
   }
   return out;
-}
-
-// What "Get MT  tensor" reads from the lines; fails the test when it refuses them.
-std::vector<Row> ReadBack(const TextLines& lines) {
-  auto scratch = std::make_unique<EdiScratch>();
-  const auto error = ReadEdiImpedances(lines, *scratch);
-  EXPECT_EQ(error, std::nullopt);
-  std::vector<Row> rows;
-  for (int i = 1; i <= scratch->nfreq; ++i) {
-    Row r;
-    for (int k = 0; k < 14; ++k) r[k] = static_cast<double>(scratch->rows[i][k]);
-    rows.push_back(r);
-  }
-  return rows;
 }
 
 TidiedEdi Tidy(const std::string& text) {
@@ -176,7 +164,7 @@ TEST(EdiTidy, WritesTheReadersLayoutAndCarriesTheRest) {
   };
   EXPECT_EQ(t.lines, expected);
   EXPECT_EQ(t.report, " Tidied: 3 frequencies" + kRotation);
-  EXPECT_EQ(ReadBack(t.lines), StandardRows());
+  EXPECT_EQ(ReaderRows(t.lines), StandardRows());
 }
 
 TEST(EdiTidy, ValuesKeepTheirDigitsSevenToALine) {
@@ -196,7 +184,7 @@ TEST(EdiTidy, ValuesKeepTheirDigitsSevenToALine) {
             "  0.1000000E+03             10   1.0000000001            0.9            0.8"
             "            0.7            0.6");
   EXPECT_EQ(t.lines[at + 2], "            0.5            0.4            0.3");
-  EXPECT_EQ(ReadBack(t.lines).size(), 10u);
+  EXPECT_EQ(ReaderRows(t.lines).size(), 10u);
 }
 
 // Quirks of files written in the field that change nothing in the numbers read.
@@ -277,7 +265,7 @@ TEST(EdiTidy, FieldQuirksGiveTheSameRows) {
     TidiedEdi t;
     const auto error = TidyEdi(lines, t);
     ASSERT_EQ(error, std::nullopt) << *error;
-    EXPECT_EQ(ReadBack(t.lines), StandardRows());
+    EXPECT_EQ(ReaderRows(t.lines), StandardRows());
     EXPECT_EQ(t.rows, 3);
     EXPECT_EQ(t.lines.back(), ">END");
     for (const auto& l : t.lines) EXPECT_TRUE(l.empty() || l.back() != '\r') << l;
@@ -312,7 +300,7 @@ TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
   const std::string bare = StandardText().substr(StandardText().find(">FREQ"));
   const TidiedEdi b = Tidy(bare);
   EXPECT_EQ(b.lines[0], "NFREQ= 3");
-  EXPECT_EQ(ReadBack(b.lines), StandardRows());
+  EXPECT_EQ(ReaderRows(b.lines), StandardRows());
 }
 
 TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
@@ -321,7 +309,7 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
     const char* name;
     const char* from;
     const char* to;
-    const char* empty;  // the head's EMPTY line
+    const char* empty;         // the head's EMPTY line
     const char* dropped = "";  // what the report says of the row left out
     std::vector<int> kept = {0, 2};
   };
@@ -331,15 +319,19 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
        "  EMPTY=  1.000000e+032", "10.0 Hz: ZXY"},
       {"EMPTY written 0.1E+33", "  2.1 2.2 2.3", "  2.1 0.1000000E+33 2.3",
        "  EMPTY= 0.1000000E+33", "10.0 Hz: ZXX"},
-      {"EMPTY absent, 1.0E+32 in the data", "  12.1 12.2 12.3", "  12.1 1.0E+32 12.3", "", "10.0 Hz: ZYY"},
+      {"EMPTY absent, 1.0E+32 in the data", "  12.1 12.2 12.3", "  12.1 1.0E+32 12.3", "",
+       "10.0 Hz: ZYY"},
       {"EMPTY written differently in head and data", "  9.1 9.2 9.3", "  9.1 1.000000E+32 9.3",
        "  EMPTY=1E+32", "10.0 Hz: ZYX"},
-      {"EMPTY of another value", "  11.1 11.2 11.3", "  11.1 -999.0 11.3", "  EMPTY=-999", "10.0 Hz: ZYY"},
+      {"EMPTY of another value", "  11.1 11.2 11.3", "  11.1 -999.0 11.3", "  EMPTY=-999",
+       "10.0 Hz: ZYY"},
       {"NaN", "  8.1 8.2 8.3", "  8.1 NaN 8.3", "  EMPTY=1.0E32", "10.0 Hz: ZYX"},
       {"INF", "  3.1 3.2 3.3", "  3.1 INF 3.3", "  EMPTY=1.0E32", "10.0 Hz: ZXX"},
       {"Inf and -inf", "  2.1 2.2 2.3", "  2.1 Inf -inf", "  EMPTY=1.0E32", "", {0}},
-      {"missing frequency", "  100.0 10.0 1.0", "  100.0 1.0E32 1.0", "  EMPTY=1.0E32", "row 2: FREQ"},
-      {"missing rotation angle", "  5.0 6.0 7.0", "  5.0 nan 7.0", "  EMPTY=1.0E32", "10.0 Hz: ZROT"},
+      {"missing frequency", "  100.0 10.0 1.0", "  100.0 1.0E32 1.0", "  EMPTY=1.0E32",
+       "row 2: FREQ"},
+      {"missing rotation angle", "  5.0 6.0 7.0", "  5.0 nan 7.0", "  EMPTY=1.0E32",
+       "10.0 Hz: ZROT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,7 +340,7 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
     TidiedEdi t;
     const auto error = TidyEdi(SplitLines(text), t);
     ASSERT_EQ(error, std::nullopt) << *error;
-    EXPECT_EQ(ReadBack(t.lines), StandardRows(c.kept));
+    EXPECT_EQ(ReaderRows(t.lines), StandardRows(c.kept));
     const int kept = static_cast<int>(c.kept.size());
     EXPECT_EQ(t.dropped.size(), static_cast<std::size_t>(3 - kept));
     if (kept == 2) {
@@ -374,7 +366,7 @@ TEST(EdiTidy, MissingVariancesKeepTheirRow) {
   EXPECT_EQ(at[1], "            7.1  1.000000e+032  1.000000e+032");
   std::vector<Row> expected = StandardRows();
   expected[1][7] = expected[2][7] = expected[0][13] = 1e32;
-  EXPECT_EQ(ReadBack(t.lines), expected);
+  EXPECT_EQ(ReaderRows(t.lines), expected);
 
   // Without EMPTY in the head, the default is written.
   const TidiedEdi d =
@@ -394,7 +386,8 @@ TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
   };
   const Case cases[] = {
       {{1}, " Tidied: 3 frequencies, no rotation block (0 used)"},
-      {{4, 7, 10, 13}, " Tidied: 3 frequencies, no variance blocks (0 used), rotation angles from 5 to 7"},
+      {{4, 7, 10, 13},
+       " Tidied: 3 frequencies, no variance blocks (0 used), rotation angles from 5 to 7"},
       {{7}, " Tidied: 3 frequencies, no ZXY.VAR block (0 used), rotation angles from 5 to 7"},
       {{1, 4, 7, 13},
        " Tidied: 3 frequencies, no rotation block (0 used), no ZXX.VAR, ZXY.VAR, ZYY.VAR blocks "
@@ -410,7 +403,7 @@ TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
     }
     const TidiedEdi t = Tidy(text);
     EXPECT_EQ(t.report, c.report);
-    EXPECT_EQ(ReadBack(t.lines), expected);
+    EXPECT_EQ(ReaderRows(t.lines), expected);
   }
 }
 
@@ -431,7 +424,7 @@ TEST(EdiTidy, RowsAreOrderedByDecreasingFrequency) {
     EXPECT_TRUE(t.reordered);
     EXPECT_EQ(t.report, " Tidied: 3 frequencies, rows reordered" + kRotation);
     std::vector<Row> expected = StandardRows(c.order);
-    std::vector<Row> got = ReadBack(t.lines);
+    std::vector<Row> got = ReaderRows(t.lines);
     ASSERT_EQ(got.size(), 3u);
     for (int i = 0; i < 3; ++i) {
       for (int k = 1; k < 14; ++k) EXPECT_EQ(got[i][k], expected[i][k]) << i << "," << k;
@@ -579,7 +572,7 @@ TEST(EdiTidy, OtherBlocksAndTheirCommentsAreCarriedUnchanged) {
                               "  0.1 0.2 0.3",
                               ">END"};
   EXPECT_EQ(rest, expected);
-  EXPECT_EQ(ReadBack(t.lines), StandardRows());
+  EXPECT_EQ(ReaderRows(t.lines), StandardRows());
 }
 
 // Regression: reordered or dropped impedance rows left the tipper and every other block beside
@@ -614,15 +607,15 @@ TEST(EdiTidy, EveryPerFrequencyBlockFollowsTheRows) {
   std::vector<Row> rows = StandardRows({2, 0});
   rows[0][0] = 100;  // the frequencies were written the other way round
   rows[1][0] = 1;
-  EXPECT_EQ(ReadBack(t.lines), rows);
+  EXPECT_EQ(ReaderRows(t.lines), rows);
 }
 
 // Lines beginning with "!" among a block's values are comments: the block keeps its count.
 TEST(EdiTidy, BangCommentLinesAreNotValues) {
-  const std::string text = Replace(StandardText(), "  5.1 5.2 5.3",
-                                   "! from the remote site\n  5.1 5.2\n ! 9\n  5.3");
+  const std::string text =
+      Replace(StandardText(), "  5.1 5.2 5.3", "! from the remote site\n  5.1 5.2\n ! 9\n  5.3");
   const TidiedEdi t = Tidy(text);
-  EXPECT_EQ(ReadBack(t.lines), StandardRows());
+  EXPECT_EQ(ReaderRows(t.lines), StandardRows());
 }
 
 TEST(EdiTidy, TidiedTextTidiesToItself) {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
+
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
@@ -27,15 +28,12 @@ TEST(TextLines, SplitsAtLfCrlfAndCr) {
 }
 
 TEST(TextLines, LoadsAFileAndReportsAMissingOne) {
-  const std::string path = ::testing::TempDir() + "text_lines_test.txt";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "one\r\ntwo";
-  }
+  const testing::TempDir tmp;
+  const std::string path = tmp.WriteBytes("text.txt", "one\r\ntwo");
   TextLines lines = {"old"};
   EXPECT_EQ(LoadTextFile(path, lines), std::nullopt);
   EXPECT_EQ(lines, (TextLines{"one", "two"}));
-  std::remove(path.c_str());
+  std::filesystem::remove(path);
 
   lines = {"old"};
   const auto error = LoadTextFile(path, lines);
@@ -44,7 +42,7 @@ TEST(TextLines, LoadsAFileAndReportsAMissingOne) {
   EXPECT_NE(error->find("No such file"), std::string::npos);
   EXPECT_TRUE(lines.empty());
 
-  const auto dir_error = LoadTextFile(::testing::TempDir(), lines);
+  const auto dir_error = LoadTextFile(tmp.dir().string(), lines);
   ASSERT_TRUE(dir_error.has_value());
   EXPECT_NE(dir_error->find("directory"), std::string::npos) << *dir_error;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/form_state.h"
+#include "common/state_helpers.h"
 
 namespace ss {
 namespace {
@@ -41,8 +42,8 @@ TEST(Correction, TensorAndVariancesThroughAKnownMatrix) {
     const double modulus = std::hypot(want[c].re, want[c].im);
     const double rho = 0.2 / 0.5 * modulus * modulus;
     EXPECT_NEAR(static_cast<double>(out.rho[c]), rho, 1e-12 * rho);
-    EXPECT_NEAR(static_cast<double>(out.phase[c]),
-                std::atan2(want[c].im, want[c].re) * 180 / M_PI, 1e-12);
+    EXPECT_NEAR(static_cast<double>(out.phase[c]), std::atan2(want[c].im, want[c].re) * 180 / M_PI,
+                1e-12);
     const double relative = std::sqrt(want[c].var) / modulus;
     EXPECT_NEAR(static_cast<double>(out.rho_err[c]), 2 * rho * relative, 1e-12 * rho);
     EXPECT_NEAR(static_cast<double>(out.phase_err[c]), std::asin(relative) * 180 / M_PI, 1e-12);
@@ -51,8 +52,8 @@ TEST(Correction, TensorAndVariancesThroughAKnownMatrix) {
 
 TEST(Correction, UnknownValuesSpreadOnlyWhereCTakesThem) {
   TensorRow row = Row();
-  row.known[1] = false;        // Zxy is a placeholder
-  row.var[2] = std::nan("");   // var(Zyx) is a placeholder
+  row.known[1] = false;       // Zxy is a placeholder
+  row.var[2] = std::nan("");  // var(Zyx) is a placeholder
   Matrix2 c = C();
   c[1][0] = MakeComplex(0, 0);  // Z'_xx and Z'_yx need no Z_r2
   const CorrectedRow out = CorrectRow(row, c);
@@ -64,20 +65,14 @@ TEST(Correction, UnknownValuesSpreadOnlyWhereCTakesThem) {
   EXPECT_TRUE(std::isnan(out.rho_err[2]));
   EXPECT_TRUE(std::isnan(out.phase_err[2]));  // not 90 degrees
   EXPECT_FALSE(std::isnan(out.rho[2]));
-  EXPECT_TRUE(std::isnan(out.var[3]));  // Z'_yy takes Zyx through C_12
+  EXPECT_TRUE(std::isnan(out.var[3]));                           // Z'_yy takes Zyx through C_12
   EXPECT_NEAR(static_cast<double>(out.var[0]), 0.1 * 2, 1e-15);  // Z'_xx no longer takes Zxy
 }
 
 // The matrix the file records gives, row by row, the tensors "Adjust !" computed.
 TEST(Correction, MatrixOfTheAdjustmentGivesItsTensors) {
   FormState s;
-  const std::string dir = std::string(STATICSHIFT_SOURCE_DIR) + "/data/sample/";
-  ASSERT_TRUE(s.OpenEdiFile(dir + "site.edi").ok);
-  s.GetMtTensor();
-  ASSERT_TRUE(s.OpenModelFile(dir + "site.mod").ok);
-  s.LoadModel();
-  s.Adjust();
-  ASSERT_EQ(s.status, "");
+  ASSERT_EQ(testing::OpenAndAdjust(s, testing::SiteEdiPath(), testing::SiteModelPath()), "");
   const Matrix2 c = CorrectionMatrix(s.ws);
   for (int i = 1; i <= s.ws.nfreq; ++i) {
     TensorRow row;

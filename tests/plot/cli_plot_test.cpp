@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 #include "plot/plot_export.h"
 
 namespace ss {
@@ -24,12 +26,12 @@ int RunCorrect(const std::vector<std::string>& args, std::string& err) {
 }
 
 TEST(CliPlot, WritesThePlotOfTheBundledSite) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "cli_plot";
-  fs::remove_all(dir);
-  const fs::path sample = fs::path(STATICSHIFT_SOURCE_DIR) / "data" / "sample";
+  const testing::TempDir tmp;
+  const fs::path dir = tmp.dir() / "cli_plot";  // made by the command
+  const fs::path site = testing::SiteEdiPath(), model = testing::SiteModelPath();
   std::string err;
-  ASSERT_EQ(RunCorrect({"correct", (sample / "site.edi").string(), "--points", "13", "--at", "4",
-                        "-d", dir.string(), "--plot", (dir / "site.png").string()},
+  ASSERT_EQ(RunCorrect({"correct", site.string(), "--points", "13", "--at", "4", "-d", dir.string(),
+                        "--plot", (dir / "site.png").string()},
                        err),
             0)
       << err;
@@ -49,10 +51,10 @@ TEST(CliPlot, WritesThePlotOfTheBundledSite) {
   EXPECT_GT(red, 50);
 
   // Several sites: one plot per site beside its corrected file, in the format asked for.
-  fs::copy_file(sample / "site.edi", dir / "a.edi");
-  fs::copy_file(sample / "site.mod", dir / "a.mod");
-  fs::copy_file(sample / "site.edi", dir / "b.edi");
-  fs::copy_file(sample / "site.mod", dir / "b.mod");
+  fs::copy_file(site, dir / "a.edi");
+  fs::copy_file(model, dir / "a.mod");
+  fs::copy_file(site, dir / "b.edi");
+  fs::copy_file(model, dir / "b.mod");
   ASSERT_EQ(RunCorrect({"correct", (dir / "a.edi").string(), (dir / "b.edi").string(), "-d",
                         (dir / "out").string(), "--plot", "x.svg"},
                        err),
@@ -62,7 +64,6 @@ TEST(CliPlot, WritesThePlotOfTheBundledSite) {
   EXPECT_GT(fs::file_size(dir / "out" / "a.svg"), 1000u);
   EXPECT_GT(fs::file_size(dir / "out" / "b.svg"), 1000u);
   EXPECT_FALSE(fs::exists("x.svg"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,18 +6,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <fstream>
-#include <sstream>
+
+#include "common/temp_dir.h"
 
 namespace ss {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testing::TempDir;
 
 FormState WithPoints() {
   FormState state;
@@ -30,7 +25,8 @@ FormState WithPoints() {
 
 TEST(WritePlotImage, WritesAPngOfThePanelsSize) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
-  const std::string path = ::testing::TempDir() + "plots.png";
+  const TempDir tmp;
+  const std::string path = tmp.Path("plots.png");
   ASSERT_EQ(WritePlotImage(WithPoints(), path), "");
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(path)));
@@ -50,9 +46,10 @@ TEST(WritePlotImage, WritesAPngOfThePanelsSize) {
 }
 
 TEST(WritePlotImage, WritesAnSvgWithTheTitles) {
-  const std::string path = ::testing::TempDir() + "plots.svg";
+  const TempDir tmp;
+  const std::string path = tmp.Path("plots.svg");
   ASSERT_EQ(WritePlotImage(WithPoints(), path), "");
-  const std::string svg = ReadAll(path);
+  const std::string svg = tmp.ReadBytes("plots.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Phase vs T"), std::string::npos);
   EXPECT_NE(svg.find("log(T, second)"), std::string::npos);
@@ -60,13 +57,14 @@ TEST(WritePlotImage, WritesAnSvgWithTheTitles) {
 
 TEST(WritePlotImage, ReportsWhatCannotBeWritten) {
   const FormState state;
-  const std::string dir = ::testing::TempDir() + "no-such-dir/";
-  for (const std::string& path : {dir + "plots.png", dir + "plots.svg"}) {
+  const TempDir tmp;
+  for (const std::string& path :
+       {tmp.Path("no-such-dir/plots.png"), tmp.Path("no-such-dir/plots.svg")}) {
     const std::string error = WritePlotImage(state, path);
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
-  EXPECT_NE(WritePlotImage(state, ::testing::TempDir() + "plots.bmp"), "");
-  EXPECT_EQ(WritePlotImage(state, ::testing::TempDir() + "PLOTS.PNG"), "");
+  EXPECT_NE(WritePlotImage(state, tmp.Path("plots.bmp")), "");
+  EXPECT_EQ(WritePlotImage(state, tmp.Path("PLOTS.PNG")), "");
 }
 
 }  // namespace

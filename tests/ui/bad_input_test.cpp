@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
-#include <random>
 
+#include "common/temp_dir.h"
+#include "odd_files.h"
 #include "ui_fixture.h"
 
 namespace ss {
 namespace {
 
-using uitest::TempPath;
 using uitest::Window;
-using uitest::WriteFile;
 
 struct BadFile {
   const char* name;
@@ -20,13 +19,6 @@ struct BadFile {
   int lines;           // lines the view gets
   const char* status;  // after "Get MT  tensor"
 };
-
-std::string Binary(std::size_t n) {
-  std::mt19937 random(7);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(random() & 0xff);
-  return s;
-}
 
 std::string ManyLines(std::size_t n) {
   std::string s;
@@ -44,21 +36,21 @@ TEST(BadInput, LoadsIntoTheViewAndGetsTheReadersMessage) {
       " end of file reached,  identifier NFREQ= not found. If exists please put space after NFREQ=";
   std::vector<BadFile> files = {
       {"empty.edi", "", 0, "(no EDI file is loaded ?)"},
-      {"binary.edi", Binary(1 << 20), 0, nullptr},
+      {"binary.edi", uitest::RandomBytes(1 << 20), 0, nullptr},
       {"many_lines.edi", ManyLines(120000), 120000, nullptr},
       {"one_line.edi", std::string(5 << 20, '7'), 1, nullptr},
       {"nfreq_line.edi", "NFREQ= 30 " + std::string(5 << 20, ' ') + "\n>FREQ\n", 2,
        "Error reading frequency data"},
   };
   files[1].lines = CountLines(files[1].bytes);
+  const testing::TempDir tmp;
   for (const BadFile& file : files) {
     SCOPED_TRACE(file.name);
     Window w;
     TForm1& f = *w.form;
     f.show();
     f.Button6->click();
-    const std::string path = TempPath(file.name);
-    WriteFile(path, file.bytes);
+    const std::string path = tmp.WriteBytes(file.name, file.bytes);
     w.Choose(f.FileNameEdit1, path);
     EXPECT_TRUE(w.errors.isEmpty());
     EXPECT_EQ(static_cast<int>(f.state().memo1.lines().size()), file.lines);

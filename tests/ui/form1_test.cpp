@@ -13,16 +13,16 @@
 #include <QXYSeries>
 
 #include "app/plot_style.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 #include "ui/form_texts.h"
 #include "ui_fixture.h"
 
 namespace ss {
 namespace {
 
-using uitest::SamplePath;
-using uitest::TempPath;
+using testing::HalfSpaceEdiPath;
 using uitest::Window;
-using uitest::WriteFile;
 
 QStringList MemoLines(const QPlainTextEdit* memo) {
   QStringList lines;
@@ -262,10 +262,10 @@ struct Seen {
 TEST(Form1, AcceptingAnEdiFileFillsMemo1AndClearsFourteenSeries) {
   Window w;
   TForm1& f = *w.form;
-  const std::string path = TempPath("accept.edi");
-  WriteFile(path, "line one\r\n  line two  \n\nlast");
+  const testing::TempDir tmp;
+  const std::string path = tmp.WriteBytes("accept.edi", "line one\r\n  line two  \n\nlast");
   // Points on every series first, so that the clearing shows.
-  w.Choose(f.FileNameEdit1, SamplePath());
+  w.Choose(f.FileNameEdit1, HalfSpaceEdiPath());
   f.Button1->click();
   ASSERT_EQ(f.plots().series(static_cast<int>(SeriesId::kRhoXY))->count(), 30);
 
@@ -277,16 +277,16 @@ TEST(Form1, AcceptingAnEdiFileFillsMemo1AndClearsFourteenSeries) {
   // The dialog started from the field's text with the chooser's filter.
   EXPECT_EQ(w.asked_start.first(), "*.edi");
   EXPECT_EQ(w.asked_filter.first(), "EDI FILES (*.edi);;All files (*)");
-  EXPECT_EQ(w.asked_start.last(), QString::fromStdString(SamplePath()));
+  EXPECT_EQ(w.asked_start.last(), QString::fromStdString(HalfSpaceEdiPath()));
 }
 
 TEST(Form1, CancellingTheDialogChangesNothing) {
   Window w;
   TForm1& f = *w.form;
-  w.Choose(f.FileNameEdit3, SamplePath());
+  w.Choose(f.FileNameEdit3, HalfSpaceEdiPath());
   const Seen before(f);
   w.Choose(f.FileNameEdit3, "");
-  EXPECT_EQ(f.FileNameEdit3->text(), QString::fromStdString(SamplePath()));
+  EXPECT_EQ(f.FileNameEdit3->text(), QString::fromStdString(HalfSpaceEdiPath()));
   EXPECT_TRUE(Seen(f).SameButStatus(before));
   EXPECT_EQ(w.asked_filter.last(), "TDEM model (*.mod);;All files (*)");
 }
@@ -294,7 +294,7 @@ TEST(Form1, CancellingTheDialogChangesNothing) {
 TEST(Form1, GetMtTensorDrawsTheNineMeasuredSeriesInTheirColours) {
   Window w;
   TForm1& f = *w.form;
-  w.Choose(f.FileNameEdit1, SamplePath());
+  w.Choose(f.FileNameEdit1, HalfSpaceEdiPath());
   f.Button1->click();
   EXPECT_EQ(f.StatusPanels[2]->text(), "");
   struct Row {
@@ -334,9 +334,9 @@ TEST(Form1, GetMtTensorDrawsTheNineMeasuredSeriesInTheirColours) {
 TEST(Form1, ModelSliderSelectorAndAdjustReachTheWidgets) {
   Window w;
   TForm1& f = *w.form;
-  const std::string model = TempPath("three_layers.mod");
-  WriteFile(model, "40 100\n20 45\n3 9999\n");
-  w.Choose(f.FileNameEdit1, SamplePath());
+  const testing::TempDir tmp;
+  const std::string model = tmp.WriteBytes("three_layers.mod", "40 100\n20 45\n3 9999\n");
+  w.Choose(f.FileNameEdit1, HalfSpaceEdiPath());
   w.Choose(f.FileNameEdit3, model);
   EXPECT_EQ(MemoLines(f.Memo3), QStringList({"40 100", "20 45", "3 9999"}));
   f.Button1->click();
@@ -373,8 +373,8 @@ TEST(Form1, ModelSliderSelectorAndAdjustReachTheWidgets) {
 TEST(Form1, FailedReadChangesOnlyTheStatusText) {
   Window w;
   TForm1& f = *w.form;
-  const std::string path = TempPath("nocount.edi");
-  WriteFile(path, ">HEAD\n>=MTSECT\n   NFREQ=30\n>END\n");
+  const testing::TempDir tmp;
+  const std::string path = tmp.WriteBytes("nocount.edi", ">HEAD\n>=MTSECT\n   NFREQ=30\n>END\n");
   w.Choose(f.FileNameEdit1, path);
   const Seen before(f);
   const auto memo1_revision = f.Memo1->document()->revision();
@@ -391,10 +391,11 @@ TEST(Form1, FailedReadChangesOnlyTheStatusText) {
 TEST(Form1, UnreadableFileShowsTheErrorBoxAndChangesNothingElse) {
   Window w;
   TForm1& f = *w.form;
-  w.Choose(f.FileNameEdit1, SamplePath());
+  w.Choose(f.FileNameEdit1, HalfSpaceEdiPath());
   f.Button1->click();
   const Seen before(f);
-  const std::string missing = TempPath("no-such-dir/missing.edi");
+  const testing::TempDir tmp;
+  const std::string missing = tmp.Path("no-such-dir/missing.edi");
   w.Choose(f.FileNameEdit1, missing);
   ASSERT_EQ(w.errors.size(), 1);
   EXPECT_TRUE(w.errors[0].contains(QString::fromStdString(missing)));
@@ -405,7 +406,7 @@ TEST(Form1, UnreadableFileShowsTheErrorBoxAndChangesNothingElse) {
   after.memos[0] = before.memos[0];
   EXPECT_TRUE(after.SameButStatus(before));
   EXPECT_EQ(after.status, before.status);
-  EXPECT_EQ(f.FileNameEdit1->text(), QString::fromStdString(SamplePath()));
+  EXPECT_EQ(f.FileNameEdit1->text(), QString::fromStdString(HalfSpaceEdiPath()));
 }
 
 TEST(Form1, SelectorArrowsStayWithinTheRange) {
@@ -445,7 +446,7 @@ TEST(Form1, SliderActsOnKeysAndReleaseNotWhileDragging) {
 TEST(Form1, ViewsAreReloadedOnlyWhenTheirTextChanged) {
   Window w;
   TForm1& f = *w.form;
-  w.Choose(f.FileNameEdit1, SamplePath());
+  w.Choose(f.FileNameEdit1, HalfSpaceEdiPath());
   const auto before = f.Memo1->document()->revision();
   f.Memo1->selectAll();
   f.Button1->click();

@@ -5,10 +5,11 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
 #include "plot/plot_export.h"
 #include "ui_fixture.h"
 
@@ -17,21 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testing::ReadFileBytes;
+using testing::SiteEdiPath;
+using testing::SiteModelPath;
 
 class Form1Save : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("form1_save_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     setenv("SOURCE_DATE_EPOCH", "1797465600", 1);  // the >INFO date of both runs
     form().setAskSaveFileName(
         [this](QWidget*, const QString& caption, const QString& start, const QString& filter) {
@@ -39,16 +32,13 @@ class Form1Save : public ::testing::Test {
           return answer_;
         });
   }
-  void TearDown() override {
-    unsetenv("SOURCE_DATE_EPOCH");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
   TForm1& form() { return *window_.form; }
 
   // The bundled site corrected at TDEM point 4 of 13, through the window's controls.
   void AdjustTheSite() {
-    window_.Choose(form().FileNameEdit1, uitest::SiteSamplePath());
-    window_.Choose(form().FileNameEdit3, uitest::SiteModelPath());
+    window_.Choose(form().FileNameEdit1, SiteEdiPath());
+    window_.Choose(form().FileNameEdit3, SiteModelPath());
     form().Button1->click();
     form().Button5->click();
     form().TrackBar1->setValue(13);
@@ -69,7 +59,8 @@ class Form1Save : public ::testing::Test {
   }
 
   uitest::Window window_;
-  fs::path dir_;
+  const testing::TempDir tmp_;
+  const fs::path dir_ = tmp_.dir();
   QString answer_;
   QStringList asked_;
 };
@@ -83,8 +74,7 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   answer_.clear();
   form().ButtonSaveEdi->click();
   ASSERT_EQ(asked_.size(), 1);
-  const std::string proposed =
-      (fs::path(uitest::SiteSamplePath()).parent_path() / "site_ss.edi").string();
+  const std::string proposed = (fs::path(SiteEdiPath()).parent_path() / "site_ss.edi").string();
   EXPECT_EQ(asked_[0], "Save corrected EDI|" + QString::fromStdString(proposed) +
                            "|EDI FILES (*.edi);;All files (*)");
   EXPECT_FALSE(fs::exists(proposed));
@@ -95,24 +85,24 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
 
   const fs::path cli = dir_ / "cli.edi";
-  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "-o", cli.string()});
-  EXPECT_EQ(Bytes(saved), Bytes(cli));
-  EXPECT_NE(Bytes(saved).find("on 2026-12-17T00:00:00Z"), std::string::npos);
+  Cli({"correct", SiteEdiPath(), "--points", "13", "--at", "4", "-o", cli.string()});
+  EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(cli));
+  EXPECT_NE(ReadFileBytes(saved).find("on 2026-12-17T00:00:00Z"), std::string::npos);
 
   // Loading another file afterwards does not change what is saved: the last adjustment is.
-  window_.Choose(form().FileNameEdit1, uitest::SamplePath());
+  window_.Choose(form().FileNameEdit1, testing::HalfSpaceEdiPath());
   form().Button1->click();
-  std::ofstream(dir_ / "again.edi") << "an older file\n";
+  tmp_.Write("again.edi", {"an older file"});
   answer_ = QString::fromStdString((dir_ / "again.edi").string());
   form().ButtonSaveEdi->click();  // the dialog has asked before replacing it
-  EXPECT_EQ(Bytes(dir_ / "again.edi"), Bytes(cli));
+  EXPECT_EQ(ReadFileBytes(dir_ / "again.edi"), ReadFileBytes(cli));
 
   // The input file itself is never replaced.
-  const std::string before = Bytes(uitest::SiteSamplePath());
-  answer_ = QString::fromStdString(uitest::SiteSamplePath());
+  const std::string before = ReadFileBytes(SiteEdiPath());
+  answer_ = QString::fromStdString(SiteEdiPath());
   form().ButtonSaveEdi->click();
   EXPECT_TRUE(form().StatusPanels[2]->text().startsWith(" Not saved: refusing to overwrite"));
-  EXPECT_EQ(Bytes(uitest::SiteSamplePath()), before);
+  EXPECT_EQ(ReadFileBytes(SiteEdiPath()), before);
 }
 
 TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
@@ -128,8 +118,8 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
 
   const fs::path cli = dir_ / "cli.png";
-  Cli({"correct", uitest::SiteSamplePath(), "--points", "13", "--at", "4", "--plot", cli.string(),
-       "-o", (dir_ / "cli.edi").string()});
+  Cli({"correct", SiteEdiPath(), "--points", "13", "--at", "4", "--plot", cli.string(), "-o",
+       (dir_ / "cli.edi").string()});
   QImage a, b;
   ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
   ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
@@ -142,7 +132,7 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   EXPECT_TRUE(fs::exists(dir_ / "noext.png"));
   answer_ = QString::fromStdString((dir_ / "chart.svg").string());
   form().ButtonSavePlot->click();
-  EXPECT_EQ(Bytes(dir_ / "chart.svg").rfind("<?xml", 0), 0u);
+  EXPECT_EQ(ReadFileBytes(dir_ / "chart.svg").rfind("<?xml", 0), 0u);
 }
 
 }  // namespace

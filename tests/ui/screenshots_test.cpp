@@ -7,14 +7,15 @@
 #include <QTest>
 
 #include "app/plot_style.h"
+#include "common/state_helpers.h"
 #include "plot/plot_export.h"
 #include "ui_fixture.h"
 
 namespace ss {
 namespace {
 
-using uitest::SiteModelPath;
-using uitest::SiteSamplePath;
+using testing::SiteEdiPath;
+using testing::SiteModelPath;
 using uitest::Window;
 
 QString Shot(const char* name) {
@@ -29,7 +30,7 @@ TEST(Screenshots, SavesTheWindowsPages) {
   ASSERT_TRUE(f.grab().save(Shot("startup")));
 
   f.Button6->click();
-  w.Choose(f.FileNameEdit1, SiteSamplePath());
+  w.Choose(f.FileNameEdit1, SiteEdiPath());
   w.Choose(f.FileNameEdit3, SiteModelPath());
   ASSERT_TRUE(f.grab().save(Shot("input")));
 

@@ -4,27 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <fstream>
-#include <random>
 
+#include "common/temp_dir.h"
+#include "odd_files.h"
 #include "ui/form1.h"
 
 namespace {
-
-std::string MakeFile(const std::string& name, const std::string& bytes) {
-  const std::string path = QDir::tempPath().toStdString() + "/staticshift_bench_" + name;
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
-}
-
-std::string Binary(std::size_t n) {
-  std::mt19937 random(7);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(random() & 0xff);
-  return s;
-}
 
 std::string ManyLines(std::size_t n) {
   std::string s;
@@ -35,7 +20,8 @@ std::string ManyLines(std::size_t n) {
 
 // Accepting the file in FileNameEdit1, then drawing the Input page as the window would.
 void LoadAndDraw(benchmark::State& state, const std::string& bytes) {
-  const std::string path = MakeFile(std::to_string(bytes.size()), bytes);
+  const ss::testing::TempDir tmp("ui_bench");
+  const std::string path = tmp.WriteBytes("load.edi", bytes);
   ss::TForm1 form;
   form.show();
   form.Button6Click();
@@ -51,7 +37,7 @@ void BM_LoadEmpty(benchmark::State& s) {
   LoadAndDraw(s, "");
 }
 void BM_LoadBinary4MB(benchmark::State& s) {
-  LoadAndDraw(s, Binary(4 << 20));
+  LoadAndDraw(s, ss::uitest::RandomBytes(4 << 20));
 }
 void BM_LoadManyLines8MB(benchmark::State& s) {
   LoadAndDraw(s, ManyLines(8 << 20 >> 6));

@@ -1,5 +1,5 @@
-// Shared helpers of the window tests: temporary files and a window whose file dialogs and error
-// boxes are answered by the test.
+// Shared helper of the window tests: a window whose file dialogs and error boxes are answered by
+// the test.
 #pragma once
 
 #include <QString>
@@ -10,12 +10,6 @@
 #include "ui/form1.h"
 
 namespace ss::uitest {
-
-std::string SamplePath();      // tests/data/halfspace.edi: 30 frequencies
-std::string SiteSamplePath();  // data/sample/site.edi, the bundled sounding
-std::string SiteModelPath();   // data/sample/site.mod, its layered model
-std::string TempPath(const std::string& name);
-void WriteFile(const std::string& path, const std::string& bytes);
 
 // A window whose choosers "pick" next_file and whose error boxes are recorded, not shown.
 struct Window {

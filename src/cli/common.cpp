@@ -1,0 +1,93 @@
+// The pieces every command of staticshift-cli shares.
+#include "cli/common.h"
+
+#include <charconv>
+#include <ostream>
+
+#include "cli/commands.h"
+
+namespace ss {
+
+std::string Format17(double v) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+  return std::string(buffer, result.ptr);
+}
+
+std::string TrimLeadingBlanks(const std::string& s) {
+  const auto pos = s.find_first_not_of(' ');
+  return pos == std::string::npos ? std::string() : s.substr(pos);
+}
+
+void ReportError(CliEnv& env, const std::string& message) {
+  env.err << "staticshift-cli: " << message << "\n";
+}
+
+void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message) {
+  err << file << ": " << TrimLeadingBlanks(message) << "\n";
+}
+
+int UsageError(CliEnv& env, const std::string& message) {
+  if (!message.empty()) ReportError(env, message);
+  env.err << ProgramUsage();
+  return 2;
+}
+
+std::vector<Option> TidyOptions(TidyMode& mode) {
+  return {FlagOption("--tidy", mode, TidyMode::kAlways),
+          FlagOption("--no-tidy", mode, TidyMode::kNever)};
+}
+
+bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env) {
+  if (const ActionResult opened = state.OpenEdiFile(path); !opened.ok) {
+    ReportError(env, opened.message);
+    return false;
+  }
+  if (!tidy) return true;
+  const ActionResult tidied = state.Tidy();
+  if (!tidied.ok) {
+    ReportFileMessage(env.err, path, tidied.message);
+    return false;
+  }
+  env.err << TrimLeadingBlanks(tidied.message) << "\n";
+  return true;
+}
+
+bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env) {
+  if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
+  if (mode == TidyMode::kAuto) {
+    if (const auto reason = state.ReasonToTidy()) {
+      const ActionResult tidied = state.Tidy();
+      if (!tidied.ok) {
+        ReportFileMessage(env.err, path, *reason);
+        ReportFileMessage(env.err, path, tidied.message);
+        return false;
+      }
+      env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
+              << "): " << TrimLeadingBlanks(tidied.message) << "\n";
+    }
+  }
+  const ActionResult read = state.GetMtTensor();
+  if (read.ok) return true;
+  ReportFileMessage(env.err, path, read.message);
+  if (mode == TidyMode::kNever) {
+    env.err << "hint: without --no-tidy, a standard EDI file is rewritten into the layout this "
+               "reader takes\n";
+  }
+  return false;
+}
+
+bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env) {
+  if (const ActionResult opened = state.OpenModelFile(path); !opened.ok) {
+    ReportError(env, opened.message);
+    return false;
+  }
+  if (const ActionResult loaded = state.LoadModel(); !loaded.ok) {
+    ReportFileMessage(env.err, path, loaded.message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ss

@@ -1,0 +1,49 @@
+// What the commands of staticshift-cli share: loading a sounding or a model the way the window
+// does, the two ways of reporting a failure, and usage errors. (Format17, the number format of
+// every table the commands print, is declared in cli.h with the rest of the public interface.)
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/form_state.h"
+#include "cli/arg_parser.h"
+#include "cli/cli.h"
+
+namespace ss {
+
+// Whether a command tidies an EDI file before "Get MT  tensor": when the reader refuses the text
+// or would take a placeholder for data (the default), always (--tidy) or never (--no-tidy).
+enum class TidyMode { kAuto, kAlways, kNever };
+
+// The options --tidy and --no-tidy, which set mode.
+std::vector<Option> TidyOptions(TidyMode& mode);
+
+// Loads path into the EDI view as the file chooser does and, when tidy is set, runs "Tidy EDI"
+// on it. Failures go to stderr ("staticshift-cli: ..." for a file that cannot be read,
+// "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report line on success.
+// Returns false on failure.
+bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env);
+// Loads path and runs "Get MT  tensor", tidying first as mode says; an automatic tidy is told
+// on stderr ("FILE: tidied first: ..."). On failure prints "FILE: MESSAGE" lines on stderr and
+// returns false.
+bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env);
+// Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
+// stderr as LoadEdiForCli's do. Returns false on failure.
+bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env);
+
+// "staticshift-cli: MESSAGE" on stderr: a file that cannot be opened or written, or a run that
+// cannot start.
+void ReportError(CliEnv& env, const std::string& message);
+// "FILE: MESSAGE" on err, without the message's leading blanks: what an action said about the
+// file it worked on.
+void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message);
+// The status message as the CLI reports it: leading blanks removed.
+std::string TrimLeadingBlanks(const std::string& s);
+
+// Prints "staticshift-cli: MESSAGE" (when there is one) and the program's usage on stderr and
+// returns 2, the exit code of a usage error.
+int UsageError(CliEnv& env, const std::string& message);
+
+}  // namespace ss
