@@ -60,7 +60,8 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
     if (const auto reason = state.ReasonToTidy()) {
       const ActionResult tidied = state.Tidy();
       if (!tidied.ok) {
-        ReportFileMessage(env.err, path, *reason);
+        // An empty text gets the same message from both: say it once.
+        if (*reason != tidied.message) ReportFileMessage(env.err, path, *reason);
         ReportFileMessage(env.err, path, tidied.message);
         return false;
       }
