@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
@@ -149,6 +151,49 @@ TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
   EXPECT_NE(error.message.find("/nonexistent/dir/x.edi"), std::string::npos);
   EXPECT_TRUE(s.memo1.lines().empty());
   EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
+}
+
+// Each action tells whether it did its work; the status bar shows its message and nothing else.
+TEST(FormState, ActionsReturnWhetherTheyWorkedAndTheStatusShowsTheirMessage) {
+  FormState s;
+  struct Step {
+    const char* name;
+    std::function<ActionResult()> run;
+    bool ok;
+    const char* message;
+  };
+  const std::vector<Step> steps = {
+      {"adjust without a model", [&] { return s.Adjust(); }, false, " No TDEM model is loaded"},
+      {"read an empty view", [&] { return s.GetMtTensor(); }, false, "(no EDI file is loaded ?)"},
+      {"slider without a model", [&] { return s.SetReferencePoints(3); }, false,
+       " No TDEM model is loaded"},
+      {"read a sounding",
+       [&] {
+         s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
+         return s.GetMtTensor();
+       },
+       true, ""},
+      {"read a model",
+       [&] {
+         s.memo3.SetLines({"100 9999"});
+         return s.LoadModel();
+       },
+       true, ""},
+      {"adjust", [&] { return s.Adjust(); }, true, ""},
+      {"tidy the tensor text", [&] { return s.Tidy(); }, true, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    s.status = "earlier message";
+    const ActionResult r = step.run();
+    EXPECT_EQ(r.ok, step.ok);
+    if (std::string(step.name) == "tidy the tensor text") {
+      EXPECT_EQ(r.message.rfind(" Tidied: 30 frequencies", 0), 0u) << r.message;
+    } else {
+      EXPECT_EQ(r.message, step.message);
+    }
+    EXPECT_EQ(s.status, r.message);
+  }
 }
 
 TEST(FormState, SelectorClickShowsPosition) {

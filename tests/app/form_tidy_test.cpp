@@ -63,7 +63,7 @@ TEST(FormTidy, FailureLeavesTheViewAsItWas) {
     s.status = "earlier message";
     const auto revision = s.memo1.revision();
     const StateSnapshot before(s);
-    s.Tidy();
+    EXPECT_FALSE(s.Tidy().ok);
     EXPECT_EQ(s.status, c.status);
     EXPECT_EQ(s.memo1.revision(), revision);
     EXPECT_EQ(s.memo1.lines(), c.lines);
@@ -83,15 +83,16 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
     FormState s;
     ASSERT_TRUE(s.OpenEdiFile(e.path().string()).ok);
     const auto revision = s.memo1.revision();
-    s.Tidy();
-    if (s.memo1.revision() == revision) {
-      EXPECT_EQ(s.status.rfind(" Cannot tidy: ", 0), 0u) << s.status;
+    const ActionResult result = s.Tidy();
+    EXPECT_EQ(s.status, result.message);
+    if (!result.ok) {
+      EXPECT_EQ(result.message.rfind(" Cannot tidy: ", 0), 0u) << result.message;
+      EXPECT_EQ(s.memo1.revision(), revision);  // a refusal leaves the text
       ++refused;
       continue;
     }
-    EXPECT_EQ(s.status.rfind(" Tidied: ", 0), 0u) << s.status;
-    s.GetMtTensor();
-    EXPECT_EQ(s.status, "");
+    EXPECT_EQ(result.message.rfind(" Tidied: ", 0), 0u) << result.message;
+    EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;
   }
