@@ -1,6 +1,7 @@
 // The curves of the workspace as chart points, in the colours of the series table.
 #include "app/draw.h"
 
+#include <array>
 #include <string>
 
 #include "app/plot_style.h"
@@ -17,34 +18,35 @@ double Y(extended v) {
   return static_cast<double>(v);
 }
 
+// One row's four resistivities and four phases (xx, xy, yx, yy) into the series ids: the four
+// resistivity series, then the four phase series.
+void AddComponents(PlotSeries& series, const std::array<SeriesId, 8>& ids, double x,
+                   const std::array<extended, 4>& rho, const std::array<extended, 4>& phase) {
+  for (std::size_t c = 0; c < 4; ++c) {
+    Add(series, ids[c], x, ChartLog10(rho[c]));
+    Add(series, ids[4 + c], x, Y(phase[c]));
+  }
+}
+
 }  // namespace
 
 void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series) {
   using enum SeriesId;
   const double x = ChartLog10(ws.period[i]);
-  Add(series, kRhoXX, x, ChartLog10(ws.rhoxx[i]));
-  Add(series, kRhoXY, x, ChartLog10(ws.rhoxy[i]));
-  Add(series, kRhoYX, x, ChartLog10(ws.rhoyx[i]));
-  Add(series, kRhoYY, x, ChartLog10(ws.rhoyy[i]));
-  Add(series, kPhsXX, x, Y(ws.phsxx[i]));
-  Add(series, kPhsXY, x, Y(ws.phsxy[i]));
-  Add(series, kPhsYX, x, Y(ws.phsyx[i]));
-  Add(series, kPhsYY, x, Y(ws.phsyy[i]));
+  AddComponents(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kPhsXX, kPhsXY, kPhsYX, kPhsYY}, x,
+                {ws.rhoxx[i], ws.rhoxy[i], ws.rhoyx[i], ws.rhoyy[i]},
+                {ws.phsxx[i], ws.phsxy[i], ws.phsyx[i], ws.phsyy[i]});
   Add(series, kRotation, x, ws.zrot[i]);
 }
 
 void DrawCorrected(const Workspace& ws, PlotSeries& series) {
   using enum SeriesId;
   for (int i = 1; i <= ws.nfreq; ++i) {
-    const double x = ChartLog10(ws.period[i]);
-    Add(series, kAdjRhoXX, x, ChartLog10(ws.adjrhoxx[i]));
-    Add(series, kAdjRhoXY, x, ChartLog10(ws.adjrhoxy[i]));
-    Add(series, kAdjRhoYX, x, ChartLog10(ws.adjrhoyx[i]));
-    Add(series, kAdjRhoYY, x, ChartLog10(ws.adjrhoyy[i]));
-    Add(series, kAdjPhsXX, x, Y(ws.adjphsxx[i]));
-    Add(series, kAdjPhsXY, x, Y(ws.adjphsxy[i]));
-    Add(series, kAdjPhsYX, x, Y(ws.adjphsyx[i]));
-    Add(series, kAdjPhsYY, x, Y(ws.adjphsyy[i]));
+    AddComponents(
+        series,
+        {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY},
+        ChartLog10(ws.period[i]), {ws.adjrhoxx[i], ws.adjrhoxy[i], ws.adjrhoyx[i], ws.adjrhoyy[i]},
+        {ws.adjphsxx[i], ws.adjphsxy[i], ws.adjphsyx[i], ws.adjphsyy[i]});
   }
 }
 
