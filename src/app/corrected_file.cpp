@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
+#include "io/edi_reader.h"
 #include "model/correction.h"
 
 #ifndef STATICSHIFT_VERSION
@@ -58,18 +60,25 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
   if (auto error = ReadTensorRows(doc, rows)) {
     return " Cannot write the corrected file:" + *error + "; tidy the EDI file first";
   }
-  if (rows.size() != s.read.size()) {
+  // The rows the correction was computed from are what the positional reader takes from the
+  // same text; the blocks found by name must hold them, row for row.
+  auto read = std::make_unique<EdiScratch>();
+  if (auto error = ReadEdiImpedances(*s.edi_text, *read)) {
+    return " Cannot write the corrected file:" + *error;
+  }
+  if (rows.size() != static_cast<std::size_t>(read->nfreq)) {
     return " Cannot write the corrected file: >FREQ holds " + std::to_string(rows.size()) +
-           " values, but " + std::to_string(s.read.size()) +
+           " values, but " + std::to_string(read->nfreq) +
            " frequencies were read; tidy the EDI file first";
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    bool same = Same(rows[i].freq, s.read[i].freq);
+    const auto& as_read = read->rows[i + 1];
+    bool same = Same(rows[i].freq, static_cast<double>(as_read[kColFreq]));
     for (int c = 0; c < kComponents; ++c) {
-      const complex a = rows[i].z[c];
-      const complex b = s.read[i].z[c];
-      same = same && Same(static_cast<double>(a.re), static_cast<double>(b.re)) &&
-             Same(static_cast<double>(a.im), static_cast<double>(b.im));
+      const complex z = rows[i].z[c];
+      const auto column = static_cast<std::size_t>(PositionalIndex(c, 0));
+      same = same && Same(static_cast<double>(z.re), static_cast<double>(as_read[column])) &&
+             Same(static_cast<double>(z.im), static_cast<double>(as_read[column + 1]));
     }
     if (!same) {
       return " Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "

@@ -22,7 +22,6 @@ struct CorrectionSnapshot {
   int points = 0;                             // ... of M
   double period = 0;                          // s, at point K
   Matrix2 c{};                                // Z' = Z·C
-  std::vector<TensorRow> read;                // frequency and tensor of each row as read
 };
 
 // The program and version written into the files it makes: "staticshift 0.1.0".

@@ -1,7 +1,6 @@
 // "Adjust !": the static shift correction, its curves and the corrected EDI blocks; and the two
 // Save actions of what it made.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/draw.h"
@@ -51,12 +50,6 @@ ActionResult FormState::Adjust() {
   correction_.points = m;
   correction_.period = ws.refperiod[static_cast<std::size_t>(k)];
   correction_.c = CorrectionMatrix(ws);
-  correction_.read.resize(static_cast<std::size_t>(ws.nfreq));
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    TensorRow& row = correction_.read[static_cast<std::size_t>(i - 1)];
-    row.freq = ws.freq[i];
-    row.z = {ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]};
-  }
   return ActionResult::Done();
 }
 
@@ -85,19 +78,12 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
 ActionResult FormState::SavePlot(const std::string& path, const PlotWriter& writer,
                                  bool overwrite) {
   status.clear();
-  std::string error;
-  const std::string temp = TempFileBeside(path, error);
-  if (!temp.empty()) {
-    error = writer ? writer(*this, temp) : std::string("plotting is not available in this build");
-    if (!error.empty()) {
-      std::remove(temp.c_str());
-    } else if (auto moved =
-                   MoveIntoPlace(temp, path, overwrite,
-                                 {memo1_path_, memo3_path_, sounding_path_, model_path_})) {
-      error = *moved;
-    }
+  if (!writer) return Report(ActionResult::Failed(" Not saved: " + std::string(kNoPlotting)));
+  if (auto error = WriteThroughTempFile(
+          path, [&](const std::string& temp) { return writer(*this, temp); }, overwrite,
+          {memo1_path_, memo3_path_, sounding_path_, model_path_})) {
+    return Report(ActionResult::Failed(" Not saved: " + *error));
   }
-  if (!error.empty()) return Report(ActionResult::Failed(" Not saved: " + error));
   return Report(ActionResult::Done(" Saved " + path));
 }
 

@@ -40,6 +40,8 @@ class FormState;
 // Draws the two charts of a state into an image file (PNG or SVG, by the path's extension);
 // returns an error message or an empty string. Provided by the plotting library, which needs Qt.
 using PlotWriter = std::function<std::string(const FormState& state, const std::string& path)>;
+// What saving a plot says when the build has no PlotWriter.
+inline constexpr const char* kNoPlotting = "plotting is not available in this build";
 
 class FormState {
  public:
@@ -74,10 +76,10 @@ class FormState {
   // message.
   ActionResult Tidy();
 
-  // Why the EDI text should be tidied before "Get MT  tensor": the message of the positional
-  // reader when it refuses the text, or a note naming the placeholder it would read as a value
-  // (the file's EMPTY value or 1.0E32). Nothing when the reader takes the text as it is.
-  std::optional<std::string> ReasonToTidy() const;
+  // After "Get MT  tensor": a note naming the first value it read that is a placeholder for a
+  // missing number (the file's EMPTY value or 1.0E32), which the text should be tidied for.
+  // Nothing when every value read is data.
+  std::optional<std::string> PlaceholderReadAsData() const;
 
   // The complete corrected file of the last "Adjust !", dated date; fails with the message that
   // stops it (the file cannot be tied to the text that was read, or nothing was adjusted yet).
@@ -96,8 +98,6 @@ class FormState {
   bool CanSavePlot() const;
   // The file the plot's Save dialog proposes: "<stem>.png" beside the sounding's file.
   std::string ProposedPlotPath() const;
-  // The last adjustment, as the file writer takes it.
-  const CorrectionSnapshot& correction() const { return correction_; }
 
   // The tie point as Label1 shows it.
   std::string TiePointText() const { return std::to_string(tie_point); }

@@ -1,10 +1,9 @@
 // "Tidy EDI": the EDI text view rewritten in the layout "Get MT  tensor" reads.
+#include <array>
 #include <charconv>
-#include <memory>
 
 #include "app/form_state.h"
 #include "io/edi_document.h"
-#include "io/edi_reader.h"
 #include "io/edi_tidy.h"
 
 namespace ss {
@@ -17,19 +16,20 @@ ActionResult FormState::Tidy() {
   return Report(ActionResult::Done(tidied.report));
 }
 
-std::optional<std::string> FormState::ReasonToTidy() const {
-  auto scratch = std::make_unique<EdiScratch>();
-  if (auto error = ReadEdiImpedances(memo1.lines(), *scratch)) return error;
-  const EdiDocument doc = ParseEdiDocument(memo1.lines());
-  for (int i = 1; i <= scratch->nfreq; ++i) {
-    for (int k = 0; k < kEdiColumns; ++k) {
-      const double v = static_cast<double>(scratch->rows[i][k]);
-      if (IsEdiPlaceholder(v, doc.empty)) {
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-        return " frequency " + std::to_string(i) + " holds the placeholder " +
-               std::string(text, end) + " for a missing value, which the reader would take as data";
-      }
+std::optional<std::string> FormState::PlaceholderReadAsData() const {
+  if (!sounding_text_) return std::nullopt;
+  const double empty = ParseEdiDocument(*sounding_text_).empty;
+  const std::array<const RowArray<double>*, 14> columns = {
+      &ws.freq,   &ws.zrot,    &ws.zxxreal, &ws.zxximag, &ws.zxxvar,  &ws.zxyreal, &ws.zxyimag,
+      &ws.zxyvar, &ws.zyxreal, &ws.zyximag, &ws.zyxvar,  &ws.zyyreal, &ws.zyyimag, &ws.zyyvar};
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    for (const RowArray<double>* column : columns) {
+      const double v = (*column)[static_cast<std::size_t>(i)];
+      if (!IsEdiPlaceholder(v, empty)) continue;
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+      return " frequency " + std::to_string(i) + " holds the placeholder " +
+             std::string(text, end) + " for a missing value, which the reader would take as data";
     }
   }
   return std::nullopt;

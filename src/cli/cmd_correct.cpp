@@ -43,17 +43,10 @@ std::string ModelFor(const Options& o, const std::string& site) {
 // Renders the charts into a temporary file beside path, then moves it into place.
 std::string WritePlot(const CliEnv& env, const FormState& state, const std::string& path,
                       bool force, const std::vector<std::string>& inputs) {
-  if (!env.plot) return "plotting is not available in this build";
-  std::string error;
-  const std::string temp = TempFileBeside(path, error);
-  if (temp.empty()) return error;
-  error = env.plot(state, temp);
-  if (!error.empty()) {
-    fs::remove(temp);
-    return error;
-  }
-  if (auto moved = MoveIntoPlace(temp, path, force, inputs)) return *moved;
-  return {};
+  if (!env.plot) return kNoPlotting;
+  return WriteThroughTempFile(
+             path, [&](const std::string& temp) { return env.plot(state, temp); }, force, inputs)
+      .value_or("");
 }
 
 // Where a site's corrected file and plot go (empty when they are not written).

@@ -57,17 +57,21 @@ bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv&
 bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env) {
   if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
   if (mode == TidyMode::kAuto) {
-    if (const auto reason = state.ReasonToTidy()) {
-      const ActionResult tidied = state.Tidy();
-      if (!tidied.ok) {
-        // An empty text gets the same message from both: say it once.
-        if (*reason != tidied.message) ReportFileMessage(env.err, path, *reason);
-        ReportFileMessage(env.err, path, tidied.message);
-        return false;
-      }
-      env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
-              << "): " << TrimLeadingBlanks(tidied.message) << "\n";
+    // The reader as it is first; the text is tidied and read again when the reader refuses it
+    // or took a placeholder for data.
+    const ActionResult first = state.GetMtTensor();
+    const std::optional<std::string> reason =
+        first.ok ? state.PlaceholderReadAsData() : std::optional<std::string>(first.message);
+    if (!reason) return true;
+    const ActionResult tidied = state.Tidy();
+    if (!tidied.ok) {
+      // An empty text gets the same message from both: say it once.
+      if (*reason != tidied.message) ReportFileMessage(env.err, path, *reason);
+      ReportFileMessage(env.err, path, tidied.message);
+      return false;
     }
+    env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
+            << "): " << TrimLeadingBlanks(tidied.message) << "\n";
   }
   const ActionResult read = state.GetMtTensor();
   if (read.ok) return true;

@@ -42,9 +42,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A value line's words, each kept as written beside what it means.
-void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& values);
-
 // A line inside a block whose first non-blank character is "!" is a comment, not values.
 bool IsBangComment(std::string_view line) {
   const std::size_t i = line.find_first_not_of(" \t");
@@ -87,7 +84,7 @@ Marker ReadMarker(std::string_view line) {
   return m;
 }
 
-// The header's options (before "//") and its "//n" count.
+// A value line's words, each kept as written beside what it means.
 void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& values) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -104,6 +101,7 @@ void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& va
   }
 }
 
+// The header's options (before "//") and its "//n" count.
 void ReadHeader(std::string_view rest, EdiBlock& block) {
   const std::size_t slashes = rest.find("//");
   block.options = ParseEdiOptions(rest.substr(0, slashes));

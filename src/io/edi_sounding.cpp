@@ -1,24 +1,19 @@
 // A sounding as an EDI text.
 #include "io/edi_sounding.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "io/edi_blocks.h"
+#include "io/edi_format.h"
 
 namespace ss {
 
 namespace {
 
-// " 1.234568E+02": seven significant digits, a leading blank keeps the values apart.
+// " 1.234568E+02": seven significant digits right-aligned in 14 characters, after a blank that
+// keeps the values apart.
 std::string Value(double v) {
-  if (!std::isfinite(v)) return "        1.0E+32";
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 6);
-  std::string text(buffer, r.ptr);
-  for (char& c : text) {
-    if (c == 'e') c = 'E';
-  }
+  std::string text = FormatEdiValue(v, "1.0E+32");
   if (text.size() < 14) text.insert(0, 14 - text.size(), ' ');
   return " " + text;
 }

@@ -2,6 +2,7 @@
 #include "io/edi_tidy.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <memory>
 #include <string_view>
@@ -20,10 +21,12 @@ bool IsVariance(int k) {
   return k >= 2 && (k - 2) % 3 == 2;
 }
 // What a missing value of positional block k takes away from its row: the frequency, the
-// rotation angle, or one of the four components.
-const char* MissingLabel(int k) {
-  static const char* const kLabels[6] = {"FREQ", "ZROT", "ZXX", "ZXY", "ZYX", "ZYY"};
-  return kLabels[k < 2 ? k : 2 + (k - 2) / 3];
+// rotation angle, or one of the four components; by slot, and by name.
+constexpr int kMissingSlots = 6;
+constexpr std::array<const char*, kMissingSlots> kMissingLabels = {"FREQ", "ZROT", "ZXX",
+                                                                   "ZXY",  "ZYX",  "ZYY"};
+int MissingSlot(int k) {
+  return k < 2 ? k : 2 + (k - 2) / 3;
 }
 
 std::string Quote(std::string_view word) {
@@ -209,10 +212,10 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   const std::string empty_word = doc.EmptyWord();
   std::vector<int> kept;
   kept.reserve(count_n);
-  std::vector<std::string> missing_everywhere;
-  bool all_missing[6] = {true, true, true, true, true, true};
+  std::array<bool, kMissingSlots> all_missing;
+  all_missing.fill(true);
   for (int i = 0; i < n; ++i) {
-    bool missing[6] = {};
+    std::array<bool, kMissingSlots> missing{};
     bool complete = true;
     for (int k = 0; k < kPositionalBlockCount; ++k) {
       if (blocks[k] == nullptr) continue;
@@ -223,10 +226,10 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
       }
       if (v.missing() && !IsVariance(k)) {
         complete = false;
-        missing[k < 2 ? k : 2 + (k - 2) / 3] = true;
+        missing[static_cast<std::size_t>(MissingSlot(k))] = true;
       }
     }
-    for (int m = 0; m < 6; ++m) all_missing[m] = all_missing[m] && missing[m];
+    for (std::size_t m = 0; m < kMissingSlots; ++m) all_missing[m] = all_missing[m] && missing[m];
     if (complete) {
       kept.push_back(i);
       continue;
@@ -234,18 +237,15 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     DroppedRow row;
     const EdiValue& f = freq->values[static_cast<std::size_t>(i)];
     row.frequency = f.missing() ? "row " + std::to_string(i + 1) : f.text + " Hz";
-    for (int k = 0; k < kPositionalBlockCount; ++k) {
-      const std::string label = MissingLabel(k);
-      if (missing[k < 2 ? k : 2 + (k - 2) / 3] &&
-          std::find(row.components.begin(), row.components.end(), label) == row.components.end())
-        row.components.push_back(label);
+    for (std::size_t m = 0; m < kMissingSlots; ++m) {
+      if (missing[m]) row.components.push_back(kMissingLabels[m]);
     }
     out.dropped.push_back(std::move(row));
   }
   if (kept.empty()) {
     std::vector<std::string> names;
-    for (int m = 0; m < 6; ++m) {
-      if (all_missing[m]) names.push_back(MissingLabel(m < 2 ? m : 2 + 3 * (m - 2)));
+    for (std::size_t m = 0; m < kMissingSlots; ++m) {
+      if (all_missing[m]) names.push_back(kMissingLabels[m]);
     }
     out.dropped.clear();
     if (names.empty()) return std::string(" Cannot tidy: every frequency has a missing value");

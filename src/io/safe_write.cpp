@@ -150,4 +150,18 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
   return Place(temp, path, overwrite);
 }
 
+std::optional<std::string> WriteThroughTempFile(
+    const std::string& path, const std::function<std::string(const std::string& temp)>& write,
+    bool overwrite, const std::vector<std::string>& protected_paths) {
+  std::string error;
+  const std::string temp = TempFileBeside(path, error);
+  if (temp.empty()) return error;
+  error = write(temp);
+  if (!error.empty()) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  return MoveIntoPlace(temp, path, overwrite, protected_paths);
+}
+
 }  // namespace ss

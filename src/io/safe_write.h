@@ -1,6 +1,7 @@
 // Writing output files without ever leaving a half-written one or replacing what the user keeps.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
 std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
                                          bool overwrite,
                                          const std::vector<std::string>& protected_paths = {});
+
+// Has write fill a temporary file beside path (its name ends like path's, so the extension is
+// kept; write returns "" or its error), then moves it into place under the same rules as
+// WriteFileSafely. On failure returns a message and leaves no file behind.
+std::optional<std::string> WriteThroughTempFile(
+    const std::string& path, const std::function<std::string(const std::string& temp)>& write,
+    bool overwrite, const std::vector<std::string>& protected_paths = {});
 
 // A new empty file beside path whose name ends like path's (so its extension is kept); returns
 // its name, or an empty string with the reason in error.

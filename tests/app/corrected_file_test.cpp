@@ -1,0 +1,62 @@
+// The complete corrected file of the last adjustment, and when it must refuse to write one.
+#include "app/corrected_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/form_state.h"
+#include "common/edi_text.h"
+#include "common/state_helpers.h"
+
+namespace ss {
+namespace {
+
+using testing::EdiLines;
+using testing::HalfSpaceRows;
+using testing::ReadAndAdjust;
+
+const TextLines kModel = {"100 9999"};
+
+TEST(CorrectedFile, NamesTheNextFileBesideTheInput) {
+  EXPECT_EQ(CorrectedFileName("/data/survey/site 7.edi"), "/data/survey/site 7_ss.edi");
+  EXPECT_EQ(CorrectedFileName("site.EDI"), "site_ss.edi");
+}
+
+TEST(CorrectedFile, NothingToWriteBeforeAnAdjustment) {
+  FormState s;
+  CorrectedEdi out;
+  const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, " No adjustment to save: press \"Adjust !\" first");
+  EXPECT_FALSE(s.CanSaveCorrected());
+}
+
+// The positional reader takes blocks by place, the corrected file finds them by name: when the
+// two disagree, the file would tie the correction to other numbers than it was computed from.
+TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
+  TextLines swapped = EdiLines(HalfSpaceRows(30));
+  for (auto& line : swapped) {
+    if (line == ">ZXXR ROT=ZROT //30") {
+      line = ">ZXYR ROT=ZROT //30";
+    } else if (line == ">ZXYR ROT=ZROT //30") {
+      line = ">ZXXR ROT=ZROT //30";
+    }
+  }
+  FormState s;
+  ASSERT_EQ(ReadAndAdjust(s, swapped, kModel), "");
+  CorrectedEdi out;
+  const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message,
+            " Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
+            "hold what \"Get MT  tensor\" read at frequency 1; tidy the EDI file first");
+
+  FormState plain;
+  ASSERT_EQ(ReadAndAdjust(plain, EdiLines(HalfSpaceRows(30)), kModel), "");
+  EXPECT_TRUE(plain.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
+  EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), ">END"), 1);
+}
+
+}  // namespace
+}  // namespace ss
