@@ -21,8 +21,10 @@ double Y(extended v) {
 // One row's four resistivities and four phases (xx, xy, yx, yy) into the series ids: the four
 // resistivity series, then the four phase series.
 void AddComponents(PlotSeries& series, const std::array<SeriesId, 8>& ids, double x,
-                   const std::array<extended, 4>& rho, const std::array<extended, 4>& phase) {
+                   const std::array<extended, 4>& rho, const std::array<extended, 4>& phase,
+                   const std::array<bool, 4>& known = {true, true, true, true}) {
   for (std::size_t c = 0; c < 4; ++c) {
+    if (!known[c]) continue;
     Add(series, ids[c], x, ChartLog10(rho[c]));
     Add(series, ids[4 + c], x, Y(phase[c]));
   }
@@ -30,12 +32,13 @@ void AddComponents(PlotSeries& series, const std::array<SeriesId, 8>& ids, doubl
 
 }  // namespace
 
-void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series) {
+void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series,
+                     const std::array<bool, 4>& known) {
   using enum SeriesId;
   const double x = ChartLog10(ws.period[i]);
   AddComponents(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kPhsXX, kPhsXY, kPhsYX, kPhsYY}, x,
                 {ws.rhoxx[i], ws.rhoxy[i], ws.rhoyx[i], ws.rhoyy[i]},
-                {ws.phsxx[i], ws.phsxy[i], ws.phsyx[i], ws.phsyy[i]});
+                {ws.phsxx[i], ws.phsxy[i], ws.phsyx[i], ws.phsyy[i]}, known);
   Add(series, kRotation, x, ws.zrot[i]);
 }
 

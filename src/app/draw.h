@@ -2,6 +2,8 @@
 // colour, on which axis quantity. The numerics only compute into the workspace.
 #pragma once
 
+#include <array>
+
 #include "core/series.h"
 #include "core/workspace.h"
 
@@ -9,8 +11,10 @@ namespace ss {
 
 // The nine points of row i's measured curves: log10 period against log10 of the four apparent
 // resistivities, against the four phases, and against the rotation angle. A coordinate that is
-// not finite (a frequency of 0 or below, a zero component) leaves that one point out.
-void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series);
+// not finite (a frequency of 0 or below, a zero component) leaves that one point out, and so does
+// a component that is not known (xx, xy, yx, yy: a placeholder in the file).
+void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series,
+                     const std::array<bool, 4>& known = {true, true, true, true});
 
 // The eight corrected curves of rows 1..nfreq (the caller has cleared their series).
 void DrawCorrected(const Workspace& ws, PlotSeries& series);

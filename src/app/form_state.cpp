@@ -1,9 +1,11 @@
 // The window's state: loading files into the views, "Get MT  tensor" and the tie-point selector.
 #include "app/form_state.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/draw.h"
+#include "io/edi_document.h"
 #include "io/edi_reader.h"
 #include "model/curves.h"
 
@@ -23,6 +25,55 @@ ActionResult LoadView(TextView& view, const std::string& path) {
 
 void ClearSeries(PlotSeries& series, std::initializer_list<SeriesId> ids) {
   for (SeriesId id : ids) series[id].Clear();
+}
+
+// Marks which components of each row read are data. A frequency that is a placeholder, or (when
+// placeholders are refused) an impedance that is one, stops the reading with a message saying
+// which components or rows are missing.
+std::optional<std::string> MarkPlaceholders(const EdiScratch& scratch, const TextLines& text,
+                                            FormState::Placeholders placeholders,
+                                            RowArray<std::array<bool, 4>>& known) {
+  const int n = std::min(scratch.nfreq, kMaxRows);
+  if (n <= 0) return std::nullopt;
+  const EdiDocument doc = ParseEdiDocument(text);
+  std::array<int, 4> missing_rows{};
+  int first_partial = 0;
+  int first_partial_component = 0;
+  for (int i = 1; i <= n; ++i) {
+    const auto& row = scratch.rows[static_cast<std::size_t>(i)];
+    if (IsEdiPlaceholder(static_cast<double>(row[kColFreq]), doc.empty)) {
+      return " Frequency " + std::to_string(i) + " is a placeholder (" + doc.EmptyWord() +
+             ") for a missing value; \"Tidy EDI\" leaves such rows out";
+    }
+    for (int c = 0; c < 4; ++c) {
+      const bool placeholder =
+          IsEdiPlaceholder(static_cast<double>(row[kColZxxReal + 3 * c]), doc.empty) ||
+          IsEdiPlaceholder(static_cast<double>(row[kColZxxImag + 3 * c]), doc.empty);
+      known[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = !placeholder;
+      if (!placeholder) continue;
+      ++missing_rows[static_cast<std::size_t>(c)];
+      if (first_partial == 0) {
+        first_partial = i;
+        first_partial_component = c;
+      }
+    }
+  }
+  if (placeholders == FormState::Placeholders::kMarkUnknown || first_partial == 0) {
+    return std::nullopt;
+  }
+  std::string absent;
+  for (int c = 0; c < 4; ++c) {
+    if (missing_rows[static_cast<std::size_t>(c)] != n) continue;
+    absent += (absent.empty() ? "Z" : ", Z") + std::string(kEdiComponents[c]);
+  }
+  if (!absent.empty()) {
+    return " The sounding has no " + absent + ": the file holds only placeholders (" +
+           doc.EmptyWord() + ") for " + (absent.size() > 3 ? "them" : "it") +
+           ", and the correction needs all four components";
+  }
+  return " Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
+         doc.EmptyWord() + ") for a missing Z" + kEdiComponents[first_partial_component] +
+         " value; \"Tidy EDI\" leaves such rows out";
 }
 
 }  // namespace
@@ -58,10 +109,14 @@ ActionResult FormState::OpenModelFile(const std::string& path) {
   return loaded;
 }
 
-ActionResult FormState::GetMtTensor() {
+ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   status.clear();
   auto scratch = std::make_unique<EdiScratch>();
   if (auto error = ReadEdiImpedances(memo1.lines(), *scratch)) {
+    return Report(ActionResult::Failed(*error));
+  }
+  RowArray<std::array<bool, 4>> known{};
+  if (auto error = MarkPlaceholders(*scratch, memo1.lines(), placeholders, known)) {
     return Report(ActionResult::Failed(*error));
   }
   using enum SeriesId;
@@ -88,8 +143,9 @@ ActionResult FormState::GetMtTensor() {
     ws.zyyimag[i] = d(kColZyyImag);
     ws.zyyvar[i] = d(kColZyyVar);
     ComputeRow(ws, i);
-    DrawMeasuredRow(ws, i, series);
+    DrawMeasuredRow(ws, i, series, known[static_cast<std::size_t>(i)]);
   }
+  known_ = known;
   if (ws.nmodel != 0) {
     trackbar1.SetMin(1);
     trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);

@@ -4,6 +4,7 @@
 // drives the same methods, so the two always agree.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,8 +56,18 @@ class FormState {
   ActionResult OpenTemixFile(const std::string& path);
   ActionResult OpenModelFile(const std::string& path);
 
+  // What "Get MT  tensor" does with an impedance or frequency that is a placeholder for a missing
+  // number (the file's EMPTY value or 1.0E32): the window refuses the text, saying which
+  // components or rows are missing; the command line's curves takes it and marks the component
+  // unknown, so that it shows what is there.
+  enum class Placeholders { kRefuse, kMarkUnknown };
   // "Get MT  tensor": reads the EDI view into the sounding and draws its measured curves.
-  ActionResult GetMtTensor();
+  ActionResult GetMtTensor(Placeholders placeholders = Placeholders::kRefuse);
+  // Whether component c (0..3: xx, xy, yx, yy) of row i (1..nfreq) of the sounding read holds
+  // data rather than a placeholder.
+  bool ComponentKnown(int i, int c) const {
+    return known_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+  }
   // "Get TDEM model": reads the model view, sets the slider up and computes the reference curve.
   ActionResult LoadModel();
   // The slider moved to points (clamped to its range): the reference curve at that many points.
@@ -123,7 +134,8 @@ class FormState {
   std::string memo3_path_;
   std::shared_ptr<const TextLines> sounding_text_;  // what the last "Get MT  tensor" read
   std::string sounding_path_;
-  std::string model_path_;  // the model of the last "Get TDEM model"
+  RowArray<std::array<bool, 4>> known_{};  // ComponentKnown, rows 1..nfreq
+  std::string model_path_;                 // the model of the last "Get TDEM model"
   CorrectionSnapshot correction_;
 };
 

@@ -14,15 +14,21 @@ int CmdCurves(const Invocation& call) {
   }
   CliEnv& env = call.env;
   FormState state;
-  if (!ReadSoundingForCli(state, path, mode, env)) return 1;
+  if (!ReadSoundingForCli(state, path, mode, env, FormState::Placeholders::kMarkUnknown)) {
+    return 1;
+  }
   const Workspace& ws = state.ws;
   env.out << "# i\tfreq\tperiod\trhoxx\trhoxy\trhoyx\trhoyy\tphsxx\tphsxy\tphsyx\tphsyy\n";
   for (int i = 1; i <= ws.nfreq; ++i) {
     auto f = [](long double v) { return Format17(static_cast<double>(v)); };
-    env.out << i << '\t' << f(ws.freq[i]) << '\t' << f(ws.period[i]) << '\t' << f(ws.rhoxx[i])
-            << '\t' << f(ws.rhoxy[i]) << '\t' << f(ws.rhoyx[i]) << '\t' << f(ws.rhoyy[i]) << '\t'
-            << f(ws.phsxx[i]) << '\t' << f(ws.phsxy[i]) << '\t' << f(ws.phsyx[i]) << '\t'
-            << f(ws.phsyy[i]) << '\n';
+    // A component the file does not hold prints as an empty column.
+    auto c = [&](int component, long double v) {
+      return state.ComponentKnown(i, component) ? f(v) : std::string();
+    };
+    env.out << i << '\t' << f(ws.freq[i]) << '\t' << f(ws.period[i]) << '\t' << c(0, ws.rhoxx[i])
+            << '\t' << c(1, ws.rhoxy[i]) << '\t' << c(2, ws.rhoyx[i]) << '\t' << c(3, ws.rhoyy[i])
+            << '\t' << c(0, ws.phsxx[i]) << '\t' << c(1, ws.phsxy[i]) << '\t' << c(2, ws.phsyx[i])
+            << '\t' << c(3, ws.phsyy[i]) << '\n';
   }
   return 0;
 }

@@ -20,7 +20,8 @@ const std::vector<Command>& Commands() {
        "Loads the EDI file as the window does, runs \"Get MT  tensor\" and prints one\n"
        "tab-separated row per frequency. A file that reader refuses, or in which it would\n"
        "take a placeholder (the EMPTY value, 1.0E32) for data, is tidied first (\"Tidy\n"
-       "EDI\"), and stderr says so. --tidy always tidies first; --no-tidy never does.\n",
+       "EDI\"), and stderr says so. --tidy always tidies first; --no-tidy never does.\n"
+       "A component the file does not hold prints as empty columns.\n",
        CmdCurves},
 
       {"forward",
@@ -86,7 +87,8 @@ const std::vector<Command>& Commands() {
        "standard EDI file rewritten in the layout curves reads",
        {"FILE.edi"},
        "Loads the EDI file as the window does, runs \"Tidy EDI\" and prints the tidied\n"
-       "text, which \"Get MT  tensor\" reads; what changed goes to stderr.\n",
+       "text, which \"Get MT  tensor\" reads; what changed goes to stderr. A file without\n"
+       "impedances gets them computed from its spectra or its resistivities and phases.\n",
        CmdTidy},
   };
   return commands;

@@ -54,12 +54,13 @@ bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv&
   return true;
 }
 
-bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env) {
+bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env,
+                        FormState::Placeholders placeholders) {
   if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
   if (mode == TidyMode::kAuto) {
     // The reader as it is first; the text is tidied and read again when the reader refuses it
     // or took a placeholder for data.
-    const ActionResult first = state.GetMtTensor();
+    const ActionResult first = state.GetMtTensor(placeholders);
     const std::optional<std::string> reason =
         first.ok ? state.PlaceholderReadAsData() : std::optional<std::string>(first.message);
     if (!reason) return true;
@@ -73,7 +74,7 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
     env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
             << "): " << TrimLeadingBlanks(tidied.message) << "\n";
   }
-  const ActionResult read = state.GetMtTensor();
+  const ActionResult read = state.GetMtTensor(placeholders);
   if (read.ok) return true;
   ReportFileMessage(env.err, path, read.message);
   if (mode == TidyMode::kNever) {

@@ -27,8 +27,9 @@ std::vector<Option> TidyOptions(TidyMode& mode);
 bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env);
 // Loads path and runs "Get MT  tensor", tidying first as mode says; an automatic tidy is told
 // on stderr ("FILE: tidied first: ..."). On failure prints "FILE: MESSAGE" lines on stderr and
-// returns false.
-bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env);
+// returns false. placeholders says what the reader does with components the file lacks.
+bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env,
+                        FormState::Placeholders placeholders = FormState::Placeholders::kRefuse);
 // Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
 // stderr as LoadEdiForCli's do. Returns false on failure.
 bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env);

@@ -192,11 +192,25 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
 
   std::vector<std::string> words;
   std::vector<std::string_view> views;
+  // The spectra are those of the fields as measured, which the corrected impedances no longer
+  // match: their sections and blocks are left out.
+  std::vector<std::pair<std::size_t, std::size_t>> spectra_sections;
+  for (const auto& s : doc.sections) {
+    if (s.name == "=SPECTRASECT") spectra_sections.emplace_back(doc.SectionFirstLine(s), s.end);
+  }
+  int spectra_blocks = 0;
   auto on_line = [&](std::size_t i, bool block) {
     emit_before(i);
+    for (const auto& [first, end] : spectra_sections) {
+      if (i >= first && i < end) return;
+    }
     if (!block) out.lines.emplace_back(StripCr(lines[i]));
   };
   auto on_block = [&](const EdiBlock& b) {
+    if (b.kind.role == EdiBlockRole::kSpectra) {
+      ++spectra_blocks;
+      return;
+    }
     const Rewrite how = Classify(b);
     if (how.left_out) {
       out.left_out.push_back(">" + b.name + " (computed from Z)");
@@ -207,8 +221,7 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
       out.left_out.push_back(">" + b.name + " (RHOROT differs from ZROT)");
       return;
     }
-    const bool spectra = b.kind.role == EdiBlockRole::kSpectra;
-    if (!spectra && b.values.size() != n) {
+    if (b.values.size() != n) {
       out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) + " values)");
       return;
     }
@@ -230,6 +243,10 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
   };
   WalkEdiDocument(doc, 0, on_line, on_block);
   emit_before(doc.end_line);
+  if (spectra_blocks > 0) {
+    out.left_out.push_back(">=SPECTRASECT and its " + std::to_string(spectra_blocks) +
+                           " >SPECTRA blocks (the spectra of the fields as measured)");
+  }
   out.lines.push_back(">END");
   return out;
 }

@@ -6,9 +6,10 @@
 // impedances and their propagated variances are written with seven significant digits, and so
 // are the apparent resistivity and phase blocks (with their errors) that the input holds, now
 // recomputed from the corrected impedances. Blocks computed from Z that are not recomputed
-// (ZSTRIKE, ZSKEW, ZELLIP, the phase tensor...) and blocks that do not hold one value per
-// frequency are left out. Every data block header carries "//n". The >INFO section records what
-// was done, the correction matrix C in full precision among it.
+// (ZSTRIKE, ZSKEW, ZELLIP, the phase tensor...), blocks that do not hold one value per
+// frequency and the spectra section (the fields as measured) are left out. Every data block header
+// carries "//n". The >INFO section records what was done, the correction matrix C in full precision
+// among it.
 #pragma once
 
 #include <optional>

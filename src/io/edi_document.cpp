@@ -187,6 +187,12 @@ const EdiSection* EdiDocument::Section(std::string_view name) const {
   return nullptr;
 }
 
+std::size_t EdiDocument::SectionFirstLine(const EdiSection& s) const {
+  std::size_t i = s.line;
+  while (i > 0 && ReadMarker(lines[i - 1]).kind == MarkerKind::kComment) --i;
+  return i;
+}
+
 EdiDocument ParseEdiDocument(TextLines text) {
   EdiDocument doc;
   doc.lines = std::move(text);

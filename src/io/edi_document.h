@@ -91,6 +91,8 @@ struct EdiDocument {
   // The first section with this name, or nullptr.
   const EdiSection* Section(std::string_view name) const;
   bool HasSection(std::string_view name) const { return Section(name) != nullptr; }
+  // The first line of a section together with the comment lines right above it.
+  std::size_t SectionFirstLine(const EdiSection& s) const;
   // The EMPTY word to write for a missing value: the file's own, else "1.0E32".
   std::string EmptyWord() const { return empty_word.empty() ? "1.0E32" : empty_word; }
 };

@@ -37,6 +37,8 @@ struct TidiedEdi {
   int variances_replaced = 0;                 // NaN/INF variances written as the file's EMPTY value
   bool count_line_added = false;              // the head had no NFREQ= line
   double rotation_min = 0, rotation_max = 0;  // range of the rotation angles written
+  std::string converted_from;  // what the impedances were computed from, when the file had none
+  std::vector<std::string> absent_components;  // "ZXX"...: no values at all, written as EMPTY
   // Other blocks left out because their number of values differs from the frequency count:
   // ">NAME (m values)".
   std::vector<std::string> left_out;

@@ -54,8 +54,7 @@ TEST(FormTidy, FailureLeavesTheViewAsItWas) {
   const Case cases[] = {
       {{}, "(no EDI file is loaded ?)"},
       {SplitLines(">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END"),
-       " Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
-       "impedances (>ZXXR ... >ZYYI blocks) first"},
+       " Cannot convert the spectra: no channels are defined"},
   };
   for (const auto& c : cases) {
     FormState s;
@@ -71,12 +70,73 @@ TEST(FormTidy, FailureLeavesTheViewAsItWas) {
   }
 }
 
+// A CSAMT sounding: only Zxy measured.
+const char* const kOnlyZxy =
+    ">HEAD\n  EMPTY=1.0E32\n>=MTSECT\n  NFREQ=2\n>FREQ //2\n  8 4\n"
+    ">ZXYR //2\n 10 20\n>ZXYI //2\n 11 21\n>ZXY.VAR //2\n 1 2\n>END";
+
+TEST(FormTidy, ASoundingWithoutEveryComponentIsRefusedSayingWhy) {
+  FormState s;
+  s.memo1.SetLines(SplitLines(kOnlyZxy));
+  ASSERT_TRUE(s.Tidy().ok) << s.status;
+  EXPECT_EQ(s.status,
+            " Tidied: 2 frequencies, ZXX, ZYX, ZYY are missing from the file (written "
+            "as 1.0E32), no rotation block (0 used)");
+  const StateSnapshot before(s);
+  EXPECT_FALSE(s.GetMtTensor().ok);
+  EXPECT_EQ(s.status,
+            " The sounding has no ZXX, ZYX, ZYY: the file holds only placeholders (1.0E32) for "
+            "them, and the correction needs all four components");
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
+
+  // What the command line's curves does: the sounding is read, the missing components drawn
+  // nowhere.
+  ASSERT_TRUE(s.GetMtTensor(FormState::Placeholders::kMarkUnknown).ok) << s.status;
+  EXPECT_EQ(s.ws.nfreq, 2);
+  EXPECT_TRUE(s.ComponentKnown(1, 1));
+  EXPECT_FALSE(s.ComponentKnown(1, 0));
+  EXPECT_FALSE(s.ComponentKnown(2, 3));
+  using enum SeriesId;
+  EXPECT_EQ(s.series[kRhoXY].size(), 2u);
+  EXPECT_EQ(s.series[kPhsXY].size(), 2u);
+  for (SeriesId id : {kRhoXX, kRhoYX, kRhoYY, kPhsXX, kPhsYX, kPhsYY}) {
+    EXPECT_EQ(s.series[id].size(), 0u);
+  }
+}
+
+TEST(FormTidy, APlaceholderInOneRowIsNamed) {
+  struct Case {
+    const char* name;
+    int column;  // in the rows of EdiLines: -2 frequency, 0.. the impedance values
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an impedance", 4,
+       " Frequency 2 holds a placeholder (1.0E32) for a missing ZXY value; \"Tidy EDI\" leaves "
+       "such rows out"},
+      {"a frequency", -2,
+       " Frequency 2 is a placeholder (1.0E32) for a missing value; \"Tidy EDI\" leaves such rows "
+       "out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(3);
+    (c.column == -2 ? rows[1].freq : rows[1].z[c.column]) = 1.0e32;
+    FormState s;
+    s.memo1.SetLines(testing::EdiLines(rows));
+    const StateSnapshot before(s);
+    EXPECT_FALSE(s.GetMtTensor().ok);
+    EXPECT_EQ(s.status, c.message);
+    EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
+  }
+}
+
 TEST(FormTidy, RealFilesReadAfterTidying) {
   namespace fs = std::filesystem;
   const fs::path dir(STATICSHIFT_REALEDI_DIR);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "no real EDI files at " << dir;
-  int tidied = 0, refused = 0;
+  int tidied = 0, refused = 0, partial = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
     if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
     SCOPED_TRACE(e.path().string());
@@ -92,12 +152,19 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
       continue;
     }
     EXPECT_EQ(result.message.rfind(" Tidied: ", 0), 0u) << result.message;
-    EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
+    // A sounding without all four components is refused by the window's reader, which says
+    // so; the command line's curves reads what is there.
+    if (const ActionResult read = s.GetMtTensor(); !read.ok) {
+      EXPECT_EQ(read.message.rfind(" The sounding has no Z", 0), 0u) << read.message;
+      ++partial;
+      EXPECT_TRUE(s.GetMtTensor(FormState::Placeholders::kMarkUnknown).ok) << s.status;
+    }
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;
   }
-  EXPECT_GE(tidied, 40);
-  EXPECT_GE(refused, 1);
+  EXPECT_GE(tidied, 50);
+  EXPECT_EQ(refused, 1);  // T2.000, whose blocks are shorter than its NFREQ
+  EXPECT_EQ(partial, 4);  // two CSAMT files and two of resistivity and phase
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(CliTidy, CurvesTidiesWhatTheReaderRefusesUnlessToldNotTo) {
 }
 
 // Regression: a 1.0E+32 placeholder that the positional reader takes as a number gave
-// rhoxx = 4e59 on the command line.
+// rhoxx = 4e59 on the command line. Untidied, curves shows no value there; tidied, the row goes.
 TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
   std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(3);
   rows[0].z[0] = 1.0e32;  // ZXXR
@@ -83,7 +83,8 @@ TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
   const std::string path = tmp.Write("placeholder.edi", testing::EdiLines(rows));
   const CliRun strict = Cli({"curves", "--no-tidy", path});
   ASSERT_EQ(strict.code, 0) << strict.err;
-  EXPECT_NE(strict.out.find("e+60"), std::string::npos);  // what the window's reader shows
+  EXPECT_EQ(strict.out.find("e+60"), std::string::npos);
+  EXPECT_NE(strict.out.find("\n1\t1000\t0.001\t\t"), std::string::npos) << strict.out;
 
   const CliRun plain = Cli({"curves", path});
   ASSERT_EQ(plain.code, 0) << plain.err;
@@ -96,13 +97,31 @@ TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
   EXPECT_EQ(plain.out.find("e+60"), std::string::npos);
 }
 
+TEST(CliTidy, CurvesShowWhatASingleComponentSoundingHas) {
+  const TempDir tmp;
+  const std::string path = tmp.WriteBytes(
+      "csamt.edi",
+      ">HEAD\n  EMPTY=1.0E32\n>=MTSECT\n  NFREQ=2\n>FREQ //2\n  8 4\n>ZXYR //2\n 10 20\n"
+      ">ZXYI //2\n 10 20\n>END\n");
+  const CliRun r = Cli({"curves", path});
+  ASSERT_EQ(r.code, 0) << r.err;
+  // |Z|^2 = 200 at 8 Hz: rho = 0.2 / 8 * 200 = 5, phase 45; the other columns empty.
+  EXPECT_EQ(Lines(r.out)[1], "1\t8\t0.125\t\t5\t\t\t\t45\t\t");
+  EXPECT_NE(r.err.find("ZXX, ZYX, ZYY are missing from the file"), std::string::npos) << r.err;
+
+  const std::string model = tmp.Write("m.mod", {"100 9999"});
+  const CliRun c = Cli({"correct", path, "--model", model});
+  EXPECT_EQ(c.code, 1);
+  EXPECT_NE(c.err.find(": The sounding has no ZXX, ZYX, ZYY: the file holds only placeholders"),
+            std::string::npos)
+      << c.err;
+}
+
 TEST(CliTidy, FailuresAndUsage) {
   const TempDir tmp;
   const std::string spectra = tmp.WriteBytes(
       "spectra.edi", ">HEAD\n>=SPECTRASECT\n  NFREQ=1\n>SPECTRA FREQ=1 //1\n  1\n>END\n");
-  const std::string message =
-      ": Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
-      "impedances (>ZXXR ... >ZYYI blocks) first\n";
+  const std::string message = ": Cannot convert the spectra: no channels are defined\n";
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"tidy", spectra}, {"curves", "--tidy", spectra}}) {
     const CliRun r = Cli(args);

@@ -238,7 +238,8 @@ void CheckTidied(const Edi& in, const Edi& out, const std::string& report, Fault
     const bool empty_word = now.text == in.empty_text || now.text == out.empty_text ||
                             (in.empty_text.empty() && out.empty_text.empty() && now.num == 1e32);
     return was.text == now.text ||
-           (b.keyword.find("VAR") != std::string::npos && !std::isfinite(was.num) && empty_word);
+           (b.keyword.find("VAR") != std::string::npos && !std::isfinite(was.num) && empty_word) ||
+           (in.Placeholder(was) && out.Placeholder(now));
   };
   std::vector<bool> used(n);
   for (std::size_t j = 0; j < m; ++j) {
@@ -463,6 +464,13 @@ class RealEdiRoundTrip : public ::testing::Test {
   const fs::path dir_ = tmp_.dir();
 };
 
+// Whether a file holds impedance blocks of its own (else tidy computes them).
+bool HasImpedances(const Edi& e) {
+  return std::any_of(kComponents.begin(), kComponents.end(), [&](const std::string& c) {
+    return e.Find("Z" + c + "R") || e.Find("Z" + c + "I");
+  });
+}
+
 // Tidying keeps every value of every row it keeps, and every row with all four impedances.
 TEST_F(RealEdiRoundTrip, TidiedTextKeepsEveryValueOfTheInput) {
   const auto files = RealEdiFiles();
@@ -471,10 +479,10 @@ TEST_F(RealEdiRoundTrip, TidiedTextKeepsEveryValueOfTheInput) {
     Faults f(name);
     const Edi in = Scan(ReadFileBytes(path));
     const CliRun r = Cli({"tidy", path.string()});
-    if (std::none_of(kComponents.begin(), kComponents.end(), [&](const std::string& c) {
-          return in.Find("Z" + c + "R") || in.Find("Z" + c + "I");
-        })) {
-      if (r.code != 1) f.Add("refusal", "tidy exits ", r.code, " on a file without impedances");
+    if (!HasImpedances(in)) {
+      // Computed from spectra or from resistivity and phase: checked against other programs'
+      // conversions below.
+      if (r.code != 0) f.Add("refusal", "tidy exits ", r.code, ": ", r.err);
       continue;
     }
     // A refusal is right when no row could be kept, and for the file whose NFREQ is wrong.
@@ -508,6 +516,19 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
     out = (dir_ / out).string();
     const CliRun r =
         Cli({"correct", path.string(), "--model", model, "--tidy", "-o", out, "--force"});
+    // A sounding without all four components cannot be tied with one matrix: refused, saying so.
+    const Edi tidied = Scan(tidy.out);
+    const bool partial = std::any_of(kComponents.begin(), kComponents.end(), [&](auto& c) {
+      const Block* b = tidied.Find("Z" + c + "R");
+      return !b || std::all_of(b->values.begin(), b->values.end(),
+                               [&](const Value& v) { return tidied.Placeholder(v); });
+    });
+    if (partial) {
+      if (r.code != 1 || r.err.find("The sounding has no Z") == std::string::npos) {
+        f.Add("partial", "correct exits ", r.code, " on a sounding missing a component: ", r.err);
+      }
+      continue;
+    }
     if (r.code != 0) {
       f.Add("correct", "correct exits ", r.code, ": ", r.err);
       continue;
@@ -518,6 +539,185 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
     ++corrected;
   }
   EXPECT_GE(corrected, 30);
+}
+
+// The rows of a curves table, split at TABs; the header line is left out.
+std::vector<std::vector<std::string>> CurvesTable(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& line : testing::Lines(out)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line);
+    for (std::string cell; std::getline(row, cell, '\t');) cells.push_back(cell);
+    while (cells.size() < 11) cells.emplace_back();  // empty columns at the end
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+// Half a unit of the last digit a number is written with: "2.818635E-01" gives 5E-8.
+double HalfUnit(const std::string& text) {
+  const std::string upper = Upper(text);
+  const std::size_t e = upper.find('E');
+  const std::string mantissa = upper.substr(0, e);
+  const int exponent = e == std::string::npos ? 0 : static_cast<int>(Number(upper.substr(e + 1)));
+  const std::size_t point = mantissa.find('.');
+  const int decimals =
+      point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// Files that hold their transfer function as spectra or as resistivity and phase, or only one
+// off-diagonal component, all read after tidy, and give what other programs made of them.
+TEST_F(RealEdiRoundTrip, EveryTransferFunctionReadsAndConvertsAsOtherProgramsDo) {
+  const auto files = RealEdiFiles();
+  if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
+  for (const auto& [name, path] : files) {
+    SCOPED_TRACE(name);
+    const CliRun r = Cli({"curves", path.string()});
+    if (name == "pycsamt/T2.000.edi") {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("block >FREQ holds 29 values, but NFREQ= says 39"), std::string::npos)
+          << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+
+  // The tidied text's impedances (and tipper), by frequency.
+  struct Row {
+    std::array<Complex, 4> z;
+    std::array<double, 4> var;
+    std::array<Complex, 2> t;
+    std::array<double, 2> tvar;
+  };
+  auto rows_of = [](const Edi& e) {
+    std::map<double, Row> rows;
+    const Block* f = e.Find("FREQ");
+    if (!f) return rows;
+    auto at = [&](const std::string& key, std::size_t k) {
+      const Block* b = e.Find(key);
+      return b && k < b->values.size() ? b->values[k].num : std::nan("");
+    };
+    for (std::size_t k = 0; k < f->values.size(); ++k) {
+      Row r{};
+      for (std::size_t q = 0; q < 4; ++q) {
+        r.z[q] = {at("Z" + kComponents[q] + "R", k), at("Z" + kComponents[q] + "I", k)};
+        r.var[q] = at("Z" + kComponents[q] + ".VAR", k);
+      }
+      for (std::size_t q = 0; q < 2; ++q) {
+        const std::string c = q == 0 ? "TX" : "TY";
+        r.t[q] = {at(c + "R.EXP", k), at(c + "I.EXP", k)};
+        r.tvar[q] = at(c + "VAR.EXP", k);
+      }
+      rows[f->values[k].num] = r;
+    }
+    return rows;
+  };
+  auto tidied = [&](const std::string& file) {
+    const CliRun r = Cli({"tidy", (fs::path(STATICSHIFT_REALEDI_DIR) / file).string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return rows_of(Scan(r.out));
+  };
+  auto partner = [&](const std::string& file) {
+    return rows_of(Scan(ReadFileBytes(fs::path(STATICSHIFT_REALEDI_DIR) / file)));
+  };
+  // The partner's row at a frequency: files round frequencies to other numbers of digits.
+  auto near = [](const std::map<double, Row>& rows, double freq) {
+    auto it = rows.lower_bound(freq * (1 - 1e-6));
+    return it != rows.end() && it->first <= freq * (1 + 1e-6) ? it : rows.end();
+  };
+
+  // 15125A: the impedances another program computed from the same spectra, within 1e-6 of the
+  // larger off-diagonal impedance (its variances are computed otherwise).
+  {
+    Faults f("mtpy/15125A_spe.edi");
+    const auto ours = tidied("mtpy/15125A_spe.edi");
+    const auto theirs = partner("mtpy/15125A_imp.edi");
+    EXPECT_EQ(ours.size(), 60u);
+    EXPECT_EQ(ours.size(), theirs.size());
+    for (const auto& [freq, o] : ours) {
+      const auto it = near(theirs, freq);
+      if (it == theirs.end()) {
+        f.Add("freq", "no frequency ", freq, " in 15125A_imp.edi");
+        continue;
+      }
+      const double scale = std::max(std::abs(it->second.z[1]), std::abs(it->second.z[2]));
+      for (std::size_t q = 0; q < 4; ++q) {
+        const double miss = std::abs(o.z[q] - it->second.z[q]) / scale;
+        if (!(miss <= 1e-6))
+          f.Add("Z" + kComponents[q], "Z", kComponents[q], " at ", freq, " Hz misses by ", miss,
+                " of max |Z|");
+      }
+    }
+  }
+  // SAGE spectra: the impedances, tipper and variances of the same program's impedance file,
+  // each within 1e-6 relative, compared in the frame of the spectra (107 degrees).
+  {
+    Faults f("mt_metadata/tf_edi_spectra_in.edi");
+    const auto ours = tidied("mt_metadata/tf_edi_spectra_in.edi");
+    const auto theirs = partner("mt_metadata/tf_edi_spectra_out.edi");
+    EXPECT_EQ(ours.size(), 33u);
+    EXPECT_EQ(ours.size(), theirs.size());
+    auto check = [&](const std::string& what, double freq, Complex a, Complex b) {
+      const double miss = std::abs(a - b) / std::abs(b);
+      if (!(miss <= 1e-6)) f.Add(what, what, " at ", freq, " Hz misses by ", miss, " relative");
+    };
+    for (const auto& [freq, o] : ours) {
+      const auto it = near(theirs, freq);
+      if (it == theirs.end()) {
+        f.Add("freq", "no frequency ", freq, " in tf_edi_spectra_out.edi");
+        continue;
+      }
+      const Row& t = it->second;
+      for (std::size_t q = 0; q < 4; ++q) {
+        check("Z" + kComponents[q], freq, o.z[q], t.z[q]);
+        check("Z" + kComponents[q] + ".VAR", freq, o.var[q], t.var[q]);
+      }
+      for (std::size_t q = 0; q < 2; ++q) {
+        check(q == 0 ? "TX" : "TY", freq, o.t[q], t.t[q]);
+        check(q == 0 ? "TXVAR" : "TYVAR", freq, o.tvar[q], t.tvar[q]);
+      }
+    }
+  }
+  // Resistivity and phase only: curves gives the file's own values back to their written
+  // precision, and shows no diagonal component.
+  {
+    Faults f("mt_metadata/tf_edi_rho_only.edi");
+    const fs::path path = fs::path(STATICSHIFT_REALEDI_DIR) / "mt_metadata/tf_edi_rho_only.edi";
+    const Edi in = Scan(ReadFileBytes(path));
+    const CliRun r = Cli({"curves", path.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto table = CurvesTable(r.out);
+    const Block* freq = in.Find("FREQ");
+    ASSERT_TRUE(freq);
+    ASSERT_EQ(table.size(), freq->values.size());
+    for (const auto& [column, keyword] : std::vector<std::pair<std::size_t, std::string>>{
+             {4, "RHOXY"}, {5, "RHOYX"}, {8, "PHSXY"}, {9, "PHSYX"}}) {
+      const Block* b = in.Find(keyword);
+      ASSERT_TRUE(b) << keyword;
+      for (std::size_t k = 0; k < b->values.size(); ++k) {
+        // The rows of the table by decreasing frequency; the file's rows may be in any order.
+        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& cells) {
+          return std::fabs(Number(cells[1]) - freq->values[k].num) <= 1e-9 * freq->values[k].num;
+        });
+        if (row == table.end()) {
+          f.Add("freq", "no row for ", freq->values[k].text, " Hz");
+          continue;
+        }
+        const double got = Number((*row)[column]);
+        if (!(std::fabs(got - b->values[k].num) <= HalfUnit(b->values[k].text))) {
+          f.Add(keyword, keyword, " row ", k, ": curves ", (*row)[column], ", file ",
+                b->values[k].text);
+        }
+      }
+    }
+    for (const auto& cells : table) {
+      for (std::size_t column : {3, 6, 7, 10}) {
+        if (!cells[column].empty()) f.Add("diagonal", "a diagonal column shows ", cells[column]);
+      }
+    }
+  }
 }
 
 // The corrected file of the bundled site reads back as the corrected curves of the Output tab.

@@ -33,14 +33,30 @@ std::map<std::string, fs::path> RealFiles() {
 }
 
 // The rows of a file as the keyword reader gives them: those with a frequency, a rotation angle
-// (0 without a rotation block) and all eight impedance values, by decreasing frequency; variances
-// 0 without their block, NaN/INF variances as the file's EMPTY value.
+// (0 without a rotation block) and all eight impedance values of the components it has, by
+// decreasing frequency; variances 0 without their block, NaN/INF variances as the file's EMPTY
+// value, a component the file lacks as EMPTY values.
 std::vector<Row> KeywordRows(const TextLines& lines) {
   const EdiDocument f = ParseEdiDocument(lines);
   const char* names[14] = {"FREQ",    "ZROT", "ZXXR", "ZXXI",    "ZXX.VAR", "ZXYR", "ZXYI",
                            "ZXY.VAR", "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR",    "ZYYI", "ZYY.VAR"};
   const EdiBlock* blocks[14];
   for (int k = 0; k < 14; ++k) blocks[k] = f.Find(names[k]);
+  // A component whose every value is missing is missing from the sounding: its placeholders
+  // stay and leave no row out.
+  bool absent[14] = {};
+  for (int k = 2; k < 14; ++k) {
+    const int first = 2 + (k - 2) / 3 * 3;
+    bool any = false;
+    for (int p = first; p < first + 2; ++p) {
+      for (std::size_t i = 0; blocks[p] != nullptr && i < blocks[p]->values.size(); ++i) {
+        double v = 0;
+        any = any ||
+              ClassifyEdiValue(blocks[p]->values[i].text, f.empty, v) != EdiValueKind::kMissing;
+      }
+    }
+    absent[k] = !any;
+  }
   std::vector<Row> rows;
   for (std::size_t i = 0; i < blocks[0]->values.size(); ++i) {
     Row r{};
@@ -48,6 +64,10 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
     for (int k = 0; k < 14; ++k) {
       if (blocks[k] == nullptr) continue;
       const bool variance = k >= 2 && (k - 2) % 3 == 2;
+      if (absent[k]) {
+        r[k] = f.empty;
+        continue;
+      }
       double v = 0;
       const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i].text, f.empty, v);
       EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i].text;
@@ -64,28 +84,8 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
   return rows;
 }
 
-const std::string kSpectra =
-    " Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
-    "impedances (>ZXXR ... >ZYYI blocks) first";
-const std::string kRhoPhase =
-    " Cannot tidy: the file holds only apparent resistivity and phase blocks (>RHOXY, >PHSXY ...), "
-    "no impedances; they cannot be rebuilt from these";
-const std::string kScalar =
-    " Cannot tidy: no frequency has all four impedance components; ZXX, ZYX, ZYY hold only missing "
-    "values";
-
 // The EDI files that are not tidied, and why.
 const std::map<std::string, std::string> kRefused = {
-    {"Py4MTX/Phoenix1.edi", kSpectra},
-    {"Py4MTX/Phoenix2025.edi", kSpectra},
-    {"mt_metadata/tf_edi_phoenix.edi", kSpectra},
-    {"mt_metadata/tf_edi_quantec.edi", kSpectra},
-    {"mt_metadata/tf_edi_spectra_in.edi", kSpectra},
-    {"mtpy/15125A_spe.edi", kSpectra},
-    {"mt_metadata/tf_edi_rho_only.edi", kRhoPhase},
-    {"rjmcmcmt/Synthetic_Model_1_noise.edi", kRhoPhase},
-    {"pycsamt/csa100.edi", kScalar},
-    {"pycsamt/S00_emap.2021.edi", kScalar},
     {"pycsamt/T2.000.edi", " Cannot tidy: block >FREQ holds 29 values, but NFREQ= says 39"},
 };
 
@@ -108,6 +108,7 @@ TEST(EdiTidyRealFiles, ImpedanceFilesTidyAndCarryTheSameNumbers) {
     std::string status;
     const std::vector<Row> got = ReaderRows(t.lines, status);
     EXPECT_EQ(status, "");
+    if (!t.converted_from.empty()) continue;  // computed values: checked against other programs
     const std::vector<Row> expected = KeywordRows(lines);
     EXPECT_EQ(static_cast<int>(got.size()), t.rows);
     EXPECT_EQ(got, expected);

@@ -468,14 +468,6 @@ TEST(EdiTidy, CountMismatchNamesTheBlock) {
 }
 
 TEST(EdiTidy, FilesItDoesNotGuessAt) {
-  const std::string spectra =
-      ">HEAD\n  EMPTY=1.0E+32\n>=SPECTRASECT\n  NFREQ=2\n"
-      ">SPECTRA FREQ=1.0E+01 ROTSPEC=0 AVGT=100 //4\n  1.0 2.0 3.0 4.0\n"
-      ">SPECTRA FREQ=1.0E+00 ROTSPEC=0 AVGT=100 //4\n  1.0 2.0 3.0 4.0\n>END\n";
-  const std::string rho_phase =
-      ">HEAD\n>=MTSECT\n  NFREQ=2\n>FREQ //2\n  10 1\n>!****IMPEDANCE ROTATION ANGLES****!\n"
-      ">RHOROT //2\n  0 0\n>RHOXY ROT=RHOROT //2\n  100 100\n>PHSXY ROT=RHOROT //2\n  45 45\n"
-      ">RHOYX ROT=RHOROT //2\n  100 100\n>PHSYX ROT=RHOROT //2\n  45 45\n>END\n";
   std::string many = Replace(Replace(StandardText(), "NFREQ=3", "NFREQ=151"), "//3", "//151");
   for (int k = 0; k < 14; ++k) {
     std::string values;
@@ -489,16 +481,11 @@ TEST(EdiTidy, FilesItDoesNotGuessAt) {
     std::string message;
   };
   const Case cases[] = {
-      {"spectra only", spectra,
-       " Cannot tidy: the file holds only spectra (>SPECTRA blocks), no impedances; export it as "
-       "impedances (>ZXXR ... >ZYYI blocks) first"},
-      {"apparent resistivity and phase only", rho_phase,
-       " Cannot tidy: the file holds only apparent resistivity and phase blocks (>RHOXY, >PHSXY "
-       "...), no impedances; they cannot be rebuilt from these"},
       {"no data blocks", ">HEAD\n  DATAID=X\n>END\n",
        " Cannot tidy: no data blocks found; is this an EDI file?"},
       {"tipper only", ">HEAD\n>FREQ //1\n 1\n>TXR.EXP //1\n 0.1\n>END\n",
-       " Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI) in this file"},
+       " Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI), spectra, or resistivity and phase "
+       "blocks in this file"},
       {"empty text", "", "(no EDI file is loaded ?)"},
       {"impedance blocks missing",
        Replace(Replace(StandardText(), ">ZYYI ROT=ZROT //3\n  12.1 12.2 12.3\n", ""),
@@ -516,17 +503,20 @@ TEST(EdiTidy, FilesItDoesNotGuessAt) {
        " Cannot tidy: NFREQ=3.0 is not a number of frequencies"},
       {"NFREQ of 0", Replace(StandardText(), "NFREQ=3", "NFREQ=0"),
        " Cannot tidy: NFREQ= says 0, no frequencies"},
-      {"scalar sounding: only Zxy measured",
+      {"no off-diagonal component",
        [] {
          std::string t = StandardText();
-         for (int k : {2, 3, 8, 9, 11, 12}) {
+         for (int k : {5, 6, 8, 9}) {
            t = Replace(t, "  " + Word(k, 0) + " " + Word(k, 1) + " " + Word(k, 2),
                        "  1.0E32 1.0E32 1.0E32");
          }
          return t;
        }(),
-       " Cannot tidy: no frequency has all four impedance components; ZXX, ZYX, ZYY hold only "
-       "missing values"},
+       " Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only missing "
+       "values"},
+      {"only the real part of a component",
+       Replace(StandardText(), ">ZXXI ROT=ZROT //3\n  3.1 3.2 3.3\n", ""),
+       " Cannot tidy: no >ZXXI block"},
       {"each row misses another value",
        Replace(Replace(StandardText(), "  2.1 2.2 2.3", "  NaN 2.2 2.3"), "  5.1 5.2 5.3",
                "  5.1 NaN NaN"),
