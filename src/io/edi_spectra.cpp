@@ -86,7 +86,7 @@ std::vector<Channel> ReadMeasurements(const EdiDocument& doc) {
 std::vector<std::string> ListedIds(const EdiDocument& doc, const EdiSection& section) {
   std::vector<std::string> ids;
   std::int32_t count = -1;
-  for (std::size_t i = section.line + 1; i < section.end; ++i) {
+  for (std::size_t i = section.line; i < section.end; ++i) {
     std::string_view line = doc.lines[i];
     if (count < 0) {
       const std::size_t slash = line.find("//");
@@ -101,6 +101,8 @@ std::vector<std::string> ListedIds(const EdiDocument& doc, const EdiSection& sec
       continue;
     }
     for (auto w : Words(line)) {
+      // Option lines (NCHAN=7, SECTID="A") may follow the count.
+      if (w.find('=') != std::string_view::npos) break;
       if (ids.size() < static_cast<std::size_t>(count)) ids.emplace_back(w);
     }
   }
@@ -271,7 +273,18 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
   const std::vector<std::string> ids =
       section != nullptr ? ListedIds(doc, *section) : std::vector<std::string>{};
   if (ids.empty()) {
+    // Without a list, the measurement lines in order: as many as NCHAN= says, when it says.
     channels = measurements;
+    std::int32_t nchan = 0;
+    for (std::size_t i = section != nullptr ? section->line : 0;
+         section != nullptr && i < section->end; ++i) {
+      for (const auto& o : ParseEdiOptions(doc.lines[i])) {
+        if (o.key == "NCHAN" && StrToInt32(o.value, nchan) && nchan > 0 &&
+            static_cast<std::size_t>(nchan) < channels.size()) {
+          channels.resize(static_cast<std::size_t>(nchan));
+        }
+      }
+    }
   } else {
     for (std::size_t k = 0; k < ids.size(); ++k) {
       Channel c = MakeChannel(ids[k]);

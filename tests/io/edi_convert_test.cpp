@@ -205,6 +205,13 @@ TEST(EdiSpectra, ChannelsAreFoundByIdAndPosition) {
   repeated.ids = {"11.001", "12.001", "13.001", "14.001", "15.001", "11.001", "12.001"};
   Layout unlisted;  // no list: the measurement lines in order
   unlisted.list = false;
+  // No list and a measurement line more than NCHAN= says: the first NCHAN lines.
+  std::string extra_line = SpectraText(site, unlisted, {10.0});
+  extra_line.replace(extra_line.find(">!****SPECTRA"), 0, ">HMEAS ID=9.001 CHTYPE=HZ X=0 Y=0\n");
+  // The list on the section's own line.
+  std::string list_on_section = SpectraText(site, Layout{}, {10.0});
+  list_on_section.replace(list_on_section.find(">=SPECTRASECT"), 13, ">=SPECTRASECT // 7");
+  list_on_section.replace(list_on_section.find("  // 7\n"), 7, "");
   // The measurement lines in another order than the list and the blocks: found by id.
   std::string moved = SpectraText(site, Layout{}, {10.0});
   const std::string lines_default =
@@ -224,6 +231,8 @@ TEST(EdiSpectra, ChannelsAreFoundByIdAndPosition) {
   const Case cases[] = {{"padded ids", SpectraText(site, padded, {10.0})},
                         {"repeated ids", SpectraText(site, repeated, {10.0})},
                         {"no channel list", SpectraText(site, unlisted, {10.0})},
+                        {"no channel list, NCHAN= fewer than the lines", extra_line},
+                        {"the list on the section line", list_on_section},
                         {"measurement lines in another order", moved}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
