@@ -1,6 +1,10 @@
 // Entry point of staticshift-cli.
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -9,7 +13,35 @@
 #include "plot/plot_export.h"
 #endif
 
+namespace {
+
+// Whether everything written to standard output reached it (flushed and closed). A closed pipe
+// ends the command quietly, as it would have without SIGPIPE ignored; any other failure is told.
+int FinishStandardOutput(int code) {
+  errno = 0;
+  std::cout.flush();
+  bool failed = !std::cout;
+  int err = errno;
+  if (std::fflush(stdout) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (::close(STDOUT_FILENO) != 0 && !failed && errno != EBADF) {
+    failed = true;
+    err = errno;
+  }
+  if (!failed) return code;
+  if (err == EPIPE) return 1;
+  std::cerr << "staticshift-cli: cannot write standard output: "
+            << (err != 0 ? std::strerror(err) : "write error") << "\n";
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A closed pipe ends the program quietly, whatever the parent set.
+  std::signal(SIGPIPE, SIG_DFL);
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   ss::CliEnv env{std::cout, std::cerr, {}, isatty(STDERR_FILENO) != 0};
@@ -26,6 +58,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "staticshift-cli: " << e.what() << "\n";
   }
-  std::cout.flush();
-  return code;
+  return FinishStandardOutput(code);
 }

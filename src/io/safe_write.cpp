@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,32 +23,109 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
   return message;
 }
 
+// What an output path names now.
+enum class Target { kNone, kRegular, kStream, kOther };
+
+// A regular file is replaced, a character device or FIFO (/dev/null, a pipe) is written into in
+// place, anything else (a directory, a symbolic link, a block device, a socket) is refused.
+Target TargetKind(const std::string& path, std::string& refusal) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return Target::kNone;
+  if (S_ISREG(st.st_mode)) return Target::kRegular;
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return Target::kStream;
+  const char* what = S_ISDIR(st.st_mode)   ? " is a directory"
+                     : S_ISLNK(st.st_mode) ? " is a symbolic link; name the file it points to"
+                     : S_ISBLK(st.st_mode) ? " is a block device"
+                                           : " is not a regular file";
+  refusal = path + what;
+  return Target::kOther;
+}
+
 std::optional<std::string> CheckTarget(const std::string& path, bool overwrite,
-                                       const std::vector<std::string>& protected_paths) {
+                                       const std::vector<std::string>& protected_paths,
+                                       Target& kind) {
   for (const auto& input : protected_paths) {
     if (SameFile(path, input)) return "refusing to overwrite the input file " + input;
   }
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return path + " is a directory";
-  if (!overwrite && fs::exists(fs::symlink_status(path, ec))) {
-    return path + " exists (use --force to replace it)";
-  }
+  std::string refusal;
+  kind = TargetKind(path, refusal);
+  if (kind == Target::kOther) return refusal;
+  if (kind == Target::kRegular && !overwrite) return path + " exists (use --force to replace it)";
   return std::nullopt;
+}
+
+// The longest file name the folder takes (255 on the common file systems).
+std::size_t NameMax(const fs::path& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 int MakeTemp(const std::string& path, std::string& temp, std::string& error) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string name = target.filename().string();
-  const std::string suffix = "." + name;  // keeps the extension at the end of the name
-  temp = (folder / ("." + name + ".XXXXXX")).string() + suffix;
-  const int fd = ::mkstemps(temp.data(), static_cast<int>(suffix.size()));
+  // ".<name>.XXXXXX<extension>": the extension stays at the end (the plot writer chooses its
+  // format by it), and the name is shortened so that the whole stays within the folder's limit.
+  std::string extension = target.extension().string();
+  if (extension.size() > 16) extension.clear();
+  constexpr std::size_t kRandom = 7;  // ".XXXXXX"
+  const std::size_t room = NameMax(folder) - 1 - kRandom - extension.size();
+  std::string stem = name.substr(0, std::min(name.size(), room));
+  temp = (folder / ("." + stem + ".XXXXXX")).string() + extension;
+  const int fd = ::mkstemps(temp.data(), static_cast<int>(extension.size()));
   if (fd < 0) {
     error = "cannot write in " + folder.string() + ": " + std::strerror(errno);
     return -1;
   }
   ::fchmod(fd, 0644);
   return fd;
+}
+
+// Writes all of data to fd; returns errno on failure, 0 on success.
+int WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Writes data into a character device or FIFO in place.
+std::optional<std::string> WriteInPlace(const std::string& path, const std::string& data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return CannotWrite(path, std::strerror(errno));
+  int err = WriteAll(fd, data.data(), data.size());
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return CannotWrite(path, std::strerror(err));
+  return std::nullopt;
+}
+
+// Copies the finished file temp into a character device or FIFO, then removes temp.
+std::optional<std::string> CopyInPlace(const std::string& temp, const std::string& path) {
+  std::string data;
+  {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      const std::string reason = std::strerror(errno);
+      ::unlink(temp.c_str());
+      return CannotWrite(path, reason);
+    }
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
+  ::unlink(temp.c_str());
+  return WriteInPlace(path, data);
 }
 
 }  // namespace
@@ -59,7 +137,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string TempFileBeside(const std::string& path, std::string& error) {
   std::string temp;
-  const int fd = MakeTemp(path, temp, error);
+  // Beside a device or FIFO (in /dev, say) no file is made: the system's temporary folder.
+  std::string refusal;
+  std::string at = path;
+  if (TargetKind(path, refusal) == Target::kStream) {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    if (ec) folder = "/tmp";
+    at = (folder / fs::path(path).filename()).string();
+  }
+  const int fd = MakeTemp(at, temp, error);
   if (fd < 0) return {};
   ::close(fd);
   return temp;
@@ -105,21 +192,20 @@ std::optional<std::string> Place(const std::string& temp, const std::string& pat
 std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
                                          bool overwrite,
                                          const std::vector<std::string>& protected_paths) {
-  if (auto error = CheckTarget(path, overwrite, protected_paths)) {
+  Target kind = Target::kNone;
+  if (auto error = CheckTarget(path, overwrite, protected_paths, kind)) {
     ::unlink(temp.c_str());
     return error;
   }
+  if (kind == Target::kStream) return CopyInPlace(temp, path);
   return Place(temp, path, overwrite);
 }
 
 std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths) {
-  if (auto error = CheckTarget(path, overwrite, protected_paths)) return error;
-  std::string temp, error;
-  const int fd = MakeTemp(path, temp, error);
-  if (fd < 0) return error;
-
+  Target kind = Target::kNone;
+  if (auto error = CheckTarget(path, overwrite, protected_paths, kind)) return error;
   std::string data;
   std::size_t size = 0;
   for (const auto& l : lines) size += l.size() + 1;
@@ -128,19 +214,15 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
     data += l;
     data += '\n';
   }
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return CannotWrite(path, reason);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (kind == Target::kStream) return WriteInPlace(path, data);
+
+  std::string temp, error;
+  const int fd = MakeTemp(path, temp, error);
+  if (fd < 0) return error;
+  if (const int err = WriteAll(fd, data.data(), data.size()); err != 0) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return CannotWrite(path, std::strerror(err));
   }
   if (::close(fd) != 0) {
     const std::string reason = std::strerror(errno);

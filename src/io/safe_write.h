@@ -11,9 +11,12 @@
 namespace ss {
 
 // Writes lines (each followed by a line feed) to path through a temporary file in the same
-// folder, then moves it into place. Without overwrite an existing path is refused; a path that is
-// one of protected (the input files) is refused always. On failure returns a message and leaves
-// no file behind (the temporary file is removed, path is untouched).
+// folder, then moves it into place. Without overwrite an existing file is refused; a path that is
+// one of protected (the input files) is refused always. What is not a regular file is never
+// replaced: a character device or FIFO (/dev/null, a pipe) is written into in place, with or
+// without overwrite; a directory, symbolic link, block device or socket is refused. On failure
+// returns a message and leaves no file behind (the temporary file is removed, path is untouched).
+// Temporary names stay within the folder's file-name limit whatever path's length.
 std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths = {});
@@ -31,8 +34,9 @@ std::optional<std::string> WriteThroughTempFile(
     const std::string& path, const std::function<std::string(const std::string& temp)>& write,
     bool overwrite, const std::vector<std::string>& protected_paths = {});
 
-// A new empty file beside path whose name ends like path's (so its extension is kept); returns
-// its name, or an empty string with the reason in error.
+// A new empty file beside path whose name ends with path's extension; in the system's temporary
+// folder when path is a device or FIFO. Returns its name, or an empty string with the reason in
+// error.
 std::string TempFileBeside(const std::string& path, std::string& error);
 
 // Whether two paths name the same existing file.

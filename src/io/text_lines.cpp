@@ -1,6 +1,10 @@
 // Text file loading.
 #include "io/text_lines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,15 +32,38 @@ TextLines SplitLines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines) {
+std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines,
+                                        std::uintmax_t max_bytes) {
   lines.clear();
   errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return "Unable to open file \"" + path + "\": " + std::strerror(errno);
+  // Opened without blocking, so that a FIFO without a writer is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return "Unable to open file \"" + path + "\": " + std::strerror(errno);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+  if (!f) {
+    ::close(fd);
+    return "Unable to open file \"" + path + "\": " + std::strerror(errno);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "Unable to read file \"" + path + "\": " + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) {
+    return "Unable to read file \"" + path +
+           "\": " + (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file");
+  }
+  const auto too_large = [&] {
+    const bool megabytes = max_bytes >= (1u << 20) && max_bytes % (1u << 20) == 0;
+    return "Unable to read file \"" + path + "\": it is larger than " +
+           (megabytes ? std::to_string(max_bytes >> 20) + " MB"
+                      : std::to_string(max_bytes) + " bytes");
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, f.get());
+    if (data.size() + got > max_bytes) return too_large();  // it grew meanwhile
     data.append(buffer, got);
     if (got < sizeof buffer) break;
   }

@@ -1,6 +1,7 @@
 // Loading a text file into the lines of a text view.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,13 @@ using TextLines = std::vector<std::string>;
 // final line break does not start another line.
 TextLines SplitLines(std::string_view text);
 
-// Reads the whole file at path into lines. On failure returns a message naming the file and the
-// system's reason, and leaves lines empty.
-std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines);
+// The largest input file read: real EDI, model and TEMIX files are well under a megabyte.
+inline constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+
+// Reads the whole file at path into lines. What is not a regular file (a device, a FIFO, a
+// folder) and a file larger than max_bytes are refused before reading. On failure returns a
+// message naming the file and the reason, and leaves lines empty.
+std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines,
+                                        std::uintmax_t max_bytes = kMaxInputBytes);
 
 }  // namespace ss

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "common/temp_dir.h"
 
@@ -63,6 +68,68 @@ TEST_F(SafeWrite, AFailedWriteLeavesNoFile) {
   EXPECT_TRUE(MoveIntoPlace(temp, (dir_ / "taken").string(), true).has_value());
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(Entries(), 1u);  // just "taken"
+}
+
+TEST_F(SafeWrite, WhatIsNotARegularFileIsNeverReplaced) {
+  // A character device is written into in place, with or without overwrite.
+  for (bool overwrite : {false, true}) {
+    EXPECT_EQ(WriteFileSafely("/dev/null", {"x"}, overwrite), std::nullopt);
+    EXPECT_EQ(WriteThroughTempFile(
+                  "/dev/null",
+                  [](const std::string& temp) {
+                    std::ofstream(temp) << "plot";
+                    return std::string();
+                  },
+                  overwrite),
+              std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  // A full device reports its error.
+  const auto full = WriteFileSafely("/dev/full", {"x"}, true);
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ(*full, "cannot write /dev/full: No space left on device");
+
+  // A FIFO: its reader gets the text.
+  const std::string fifo = (dir_ / "pipe.edi").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = ReadFileBytes(fifo); });
+  EXPECT_EQ(WriteFileSafely(fifo, {"a", "b"}, true), std::nullopt);
+  reader.join();
+  EXPECT_EQ(got, "a\nb\n");
+
+  // A symbolic link and a directory are refused and stay as they are.
+  const std::string target = tmp_.Write("target.edi", {"kept"});
+  const std::string link = (dir_ / "link.edi").string();
+  fs::create_symlink(target, link);
+  for (bool overwrite : {false, true}) {
+    EXPECT_EQ(WriteFileSafely(link, {"new"}, overwrite).value_or(""),
+              link + " is a symbolic link; name the file it points to");
+    EXPECT_EQ(WriteFileSafely(dir_.string(), {"new"}, overwrite).value_or(""),
+              dir_.string() + " is a directory");
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(target), "kept\n");
+}
+
+TEST_F(SafeWrite, LongNamesHaveTemporaryNamesWithinTheLimit) {
+  for (std::size_t length : {130u, 200u, 251u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".edi";
+    const std::string path = (dir_ / name).string();
+    EXPECT_EQ(WriteFileSafely(path, {"a"}, false), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(path), "a\n");
+    std::string error;
+    const std::string temp = TempFileBeside(path, error);
+    ASSERT_FALSE(temp.empty()) << error;
+    EXPECT_LE(fs::path(temp).filename().string().size(), 255u);
+    EXPECT_EQ(fs::path(temp).extension(), ".edi");
+    fs::remove(temp);
+    fs::remove(path);
+  }
+  EXPECT_EQ(Entries(), 0u);
 }
 
 }  // namespace

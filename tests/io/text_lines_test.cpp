@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "common/temp_dir.h"
@@ -45,6 +47,32 @@ TEST(TextLines, LoadsAFileAndReportsAMissingOne) {
   const auto dir_error = LoadTextFile(tmp.dir().string(), lines);
   ASSERT_TRUE(dir_error.has_value());
   EXPECT_NE(dir_error->find("directory"), std::string::npos) << *dir_error;
+}
+
+TEST(TextLines, RefusesDevicesPipesAndHugeFilesBeforeReading) {
+  const testing::TempDir tmp;
+  const std::string fifo = (tmp.dir() / "pipe.edi").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = tmp.WriteBytes("text.edi", "0123456789\n");
+  struct Case {
+    std::string path;
+    std::uintmax_t max_bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", kMaxInputBytes, "it is not a regular file"},  // endless
+      {fifo, kMaxInputBytes, "it is not a regular file"},         // no writer: not waited on
+      {text, 10, "it is larger than 10 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TextLines lines = {"old"};
+    EXPECT_EQ(LoadTextFile(c.path, lines, c.max_bytes).value_or(""),
+              "Unable to read file \"" + c.path + "\": " + c.reason);
+    EXPECT_TRUE(lines.empty());
+  }
+  TextLines lines;
+  EXPECT_EQ(LoadTextFile(text, lines, 11), std::nullopt);  // the limit itself is allowed
 }
 
 }  // namespace
