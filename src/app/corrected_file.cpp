@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "io/edi_format.h"
 #include "io/edi_reader.h"
 #include "model/correction.h"
 
@@ -52,6 +53,25 @@ std::string CorrectionDate() {
   return text;
 }
 
+namespace {
+
+// The first value of a known component that is not finite (or an infinite spread), named.
+std::optional<std::string> NotFinite(const CorrectedRow& r) {
+  for (std::size_t c = 0; c < kComponents; ++c) {
+    if (!r.known[c]) continue;
+    const std::string z = std::string("Z") + kEdiComponents[c];
+    if (!std::isfinite(r.z[c].re) || !std::isfinite(r.z[c].im)) return "the corrected " + z;
+    if (!std::isfinite(r.rho[c])) return "the apparent resistivity of " + z;
+    if (!std::isfinite(r.phase[c])) return "the phase of " + z;
+    for (const extended spread : {r.var[c], r.rho_err[c], r.phase_err[c]}) {
+      if (std::isinf(spread)) return "an error of " + z;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const std::string& date,
                                              CorrectedEdi& out) {
   if (!s.edi_text) return std::string(" No adjustment to save: press \"Adjust !\" first");
@@ -89,6 +109,15 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
   std::vector<CorrectedRow> corrected;
   corrected.reserve(rows.size());
   for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c));
+  // Nothing that is not a finite number goes into the file: a frequency of 0, say, gives an
+  // infinite apparent resistivity. Unknown variances and errors (NaN) are written as EMPTY.
+  for (std::size_t i = 0; i < corrected.size(); ++i) {
+    if (auto what = NotFinite(corrected[i])) {
+      return " Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
+             FormatEdiValue(rows[i].freq, "?") + " Hz): " + *what +
+             " is not a finite number; nothing written";
+    }
+  }
   CorrectionRecord record;
   record.program = ProgramVersion();
   record.date = date;

@@ -147,10 +147,18 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   }
   known_ = known;
   if (ws.nmodel != 0) {
+    // The reference curve belongs to the sounding's periods: computed anew at them, as the
+    // slider's action would, so that "Adjust !" never ties this sounding to another's periods.
     trackbar1.SetMin(1);
     trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
     ws.nref = trackbar1.position();
-    button2_enabled = true;
+    const ActionResult reference = ComputeReferenceCurve();
+    button2_enabled = reference.ok;
+    if (!reference.ok) {
+      series[SeriesId::kReference].Clear();
+      ws.nref = 0;
+      return ActionResult::Done(reference.message);  // the sounding was read all the same
+    }
   }
   return ActionResult::Done();
 }

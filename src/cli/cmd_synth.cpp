@@ -78,7 +78,11 @@ int CmdSynth(const Invocation& call) {
   FormState state;
   if (!ReadModelForCli(state, *model_path, env)) return 1;
   o.site = std::filesystem::path(out_path).stem().string();
-  const TextLines lines = SynthesizeEdi(state.ws.model, state.ws.nmodel, o);
+  TextLines lines;
+  if (auto error = SynthesizeEdi(state.ws.model, state.ws.nmodel, o, lines)) {
+    ReportFileMessage(env.err, out_path, *error + "; nothing written");
+    return 1;
+  }
   if (auto error = WriteFileSafely(out_path, lines, force, {*model_path})) {
     ReportError(env, *error);
     return 1;

@@ -58,5 +58,21 @@ TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
   EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), ">END"), 1);
 }
 
+// Nothing that is not a finite number is written: a last frequency of 0 gives an infinite
+// apparent resistivity.
+TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
+  std::vector<testing::EdiRow> rows = HalfSpaceRows(30);
+  rows[29].freq = 0;
+  FormState s;
+  ASSERT_EQ(ReadAndAdjust(s, EdiLines(rows), kModel), "");
+  CorrectedEdi out;
+  const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message,
+            " Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
+            "of ZXX is not a finite number; nothing written");
+  EXPECT_TRUE(out.lines.empty());
+}
+
 }  // namespace
 }  // namespace ss

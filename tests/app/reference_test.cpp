@@ -87,10 +87,35 @@ TEST(Reference, ModelFirstThenSounding) {
   EXPECT_EQ(s.trackbar1.max(), 10);
   EXPECT_EQ(s.ws.nref, s.trackbar1.position());
   EXPECT_TRUE(s.button2_enabled);
-  EXPECT_EQ(s.series[SeriesId::kReference].size(), 0u);  // not computed until the slider moves
+  // Computed at once at the slider's position, at this sounding's periods.
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 1u);
+  EXPECT_EQ(s.ws.refperiod[1], static_cast<double>(s.ws.period[1]));
   s.SetReferencePoints(6);
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 6u);
+}
+
+// Regression: "Adjust !" after a second sounding was read used the reference curve computed at
+// the first sounding's periods.
+TEST(Reference, ANewSoundingGetsItsOwnReferenceCurve) {
+  FormState s;
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30, 100, 1000)));
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  s.memo3.SetLines(kModel);
+  ASSERT_TRUE(s.LoadModel().ok);
+  ASSERT_TRUE(s.SetReferencePoints(6).ok);
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(30, 100, 10)));  // periods 100 times longer
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  EXPECT_EQ(s.ws.nref, 6);
+  for (int k = 1; k <= s.ws.nref; ++k)
+    EXPECT_EQ(s.ws.refperiod[k], static_cast<double>(s.ws.period[k])) << k;
+  EXPECT_EQ(s.series[SeriesId::kReference].size(), 6u);
+  EXPECT_TRUE(s.button2_enabled);
+  // The adjustment ties this sounding to the model's response at its own period.
+  s.SelectTiePoint(3);
+  ASSERT_TRUE(s.Adjust().ok) << s.status;
+  EXPECT_NEAR(static_cast<double>(s.ws.adjrhoxy[3]), static_cast<double>(s.ws.refrho[3]),
+              1e-9 * static_cast<double>(s.ws.refrho[3]));
 }
 
 TEST(Reference, SmallSoundings) {

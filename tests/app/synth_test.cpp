@@ -85,5 +85,20 @@ TEST(Synth, CorrectionRemovesTheShiftAtAnyPoint) {
   }
 }
 
+TEST(Synth, NoiseBeyondTheRangeOfNumbersIsRefused) {
+  SynthOptions o;
+  o.noise = 1e308;
+  TextLines out = {"old"};
+  const auto error = SynthesizeEdi(kModel, 7, o, out);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find(" is not a finite number (is the noise level too large?)"),
+            std::string::npos)
+      << *error;
+  EXPECT_TRUE(out.empty());
+  o.noise = 5;
+  EXPECT_EQ(SynthesizeEdi(kModel, 7, o, out), std::nullopt);
+  EXPECT_EQ(out, SynthesizeEdi(kModel, 7, o));
+}
+
 }  // namespace
 }  // namespace ss
