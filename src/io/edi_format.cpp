@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/numconv.h"
+
 namespace ss {
 
 namespace {
@@ -70,10 +72,32 @@ std::string HeaderWithCount(std::string_view header, int n, bool add_count) {
   return line;
 }
 
+std::string WithinDoubleRange(std::string text) {
+  const std::size_t e = text.find_first_of("Ee");
+  double v = 0;
+  const std::size_t first = text.find_first_not_of(' ');
+  if (e == std::string::npos || first == std::string::npos ||
+      StrToDouble(std::string_view(text).substr(first), v)) {
+    return text;
+  }
+  for (std::size_t i = e; i-- > first;) {
+    char& c = text[i];
+    if (c == '.') continue;
+    if (c < '0' || c > '9') break;
+    if (c > '0') {
+      --c;
+      break;
+    }
+    c = '9';  // borrow from the digit before
+  }
+  return text;
+}
+
 std::string FormatEdiValue(long double value, const std::string& placeholder) {
   const double v = static_cast<double>(value);
   if (!std::isfinite(v)) return placeholder;
-  return Scientific(v, 7);
+  std::string text = Scientific(v, 7);
+  return std::fabs(v) > 1.7e308 ? WithinDoubleRange(std::move(text)) : text;
 }
 
 std::string FormatFullPrecision(double value) {

@@ -29,6 +29,11 @@ std::string HeaderWithCount(std::string_view header, int n, bool add_count);
 // given placeholder word.
 std::string FormatEdiValue(long double value, const std::string& placeholder);
 
+// A number written in scientific notation whose rounding carried it beyond the largest double
+// ("1.798E+308" for 1.7976931e308): the same text one unit of its last digit toward zero, so
+// that it reads back. Any other text is returned as it is.
+std::string WithinDoubleRange(std::string text);
+
 // Seventeen significant digits, enough to give the double back: "-1.0234567890123457E+00".
 std::string FormatFullPrecision(double value);
 

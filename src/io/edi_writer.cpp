@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+
+#include "io/edi_format.h"
 
 namespace ss {
 
@@ -124,7 +127,12 @@ std::string Format(T value) {
   const T magnitude = negative ? -value : value;
   std::string out;
   if (QuickField(static_cast<long double>(magnitude), negative, out)) return out;
-  return FieldFromFifteenDigits(magnitude, negative);
+  out = FieldFromFifteenDigits(magnitude, negative);
+  // A double at the top of the range must not be written beyond it.
+  if constexpr (std::is_same_v<T, double>) {
+    if (magnitude > 1.7e308) out = WithinDoubleRange(std::move(out));
+  }
+  return out;
 }
 
 }  // namespace

@@ -608,6 +608,19 @@ TEST(EdiTidy, BangCommentLinesAreNotValues) {
   EXPECT_EQ(ReaderRows(t.lines), StandardRows());
 }
 
+// Found by fuzzing: a block marker inside >INFO ends the head there, so the count line tidy adds
+// fell into the free text, where the second tidy did not see it and added another.
+TEST(EdiTidy, ACountLineAddedInsideInfoGetsItsOwnSection) {
+  const std::string text =
+      Replace(StandardText(), "  Test site.\n", "  Test site.\n >EEY\n  1 2\n");
+  const TidiedEdi once = Tidy(text);
+  EXPECT_TRUE(once.count_line_added);
+  TidiedEdi twice;
+  ASSERT_EQ(TidyEdi(once.lines, twice), std::nullopt);
+  EXPECT_EQ(twice.lines, once.lines);
+  EXPECT_FALSE(twice.count_line_added);
+}
+
 TEST(EdiTidy, TidiedTextTidiesToItself) {
   const TidiedEdi once = Tidy(Replace(StandardText(), "  100.0 10.0 1.0", "  1.0 10.0 100.0"));
   TidiedEdi twice;

@@ -33,6 +33,12 @@ TEST(EdiWriter, NumberField) {
   EXPECT_EQ(FormatEdiNumber(1e-310), "  1.000E-310");
   EXPECT_EQ(FormatEdiNumber(std::numeric_limits<double>::infinity()), "         Inf");
   EXPECT_EQ(FormatEdiNumber(std::nan("")), "         NaN");
+  // Found by fuzzing: the largest doubles rounded to "1.798E+308", which no reader takes back;
+  // they are written one unit of the last digit toward zero.
+  const double top = std::numeric_limits<double>::max();
+  EXPECT_EQ(FormatEdiNumber(-top), " -1.797E+308");
+  EXPECT_EQ(FormatEdiNumber(1.7975e308), "  1.797E+308");
+  EXPECT_EQ(FormatEdiNumber(1.7974e308), "  1.797E+308");
 }
 
 // The field by the plain rule: 15 significant digits first, then half away from zero at four.
