@@ -187,6 +187,72 @@ std::optional<std::string> Place(const std::string& temp, const std::string& pat
   return std::nullopt;
 }
 
+// Gives the unnamed file fd the name path; false (errno set) when it cannot.
+bool LinkUnnamed(int fd, const std::string& path) {
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno != ENOENT && errno != EPERM) return false;
+  // Without the capability AT_EMPTY_PATH asks for, through /proc.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Writes data into an unnamed file in path's folder and links it into place, so that a program
+// killed meanwhile leaves nothing behind. Nothing (no value) when the file system has no unnamed
+// files, for the caller to take the named temporary file; else the result.
+std::optional<std::optional<std::string>> WriteUnnamed(const std::string& path,
+                                                       const std::string& data, bool is_new) {
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+    return std::optional<std::string>(CannotWrite(path, std::strerror(errno)));
+  }
+  auto fail = [&](int err) {
+    ::close(fd);
+    return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+  };
+  if (const int err = WriteAll(fd, data.data(), data.size()); err != 0) return fail(err);
+  if (is_new) {
+    // link() never replaces: a file that appeared meanwhile is kept.
+    if (!LinkUnnamed(fd, path)) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EEXIST)
+        return std::optional<std::string>(path + " exists (use --force to replace it)");
+      if (err == EXDEV || err == ENOENT || err == EPERM) return std::nullopt;
+      return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+    }
+  } else {
+    // Replacing: a name beside it for the moment of the rename.
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+      std::string unused;
+      temp = TempFileBeside(path, unused);  // reserves a fresh name...
+      if (temp.empty()) return fail(errno != 0 ? errno : EIO);
+      ::unlink(temp.c_str());  // ...which the unnamed file takes
+      if (LinkUnnamed(fd, temp)) break;
+      if (errno != EEXIST || attempt > 8) {
+        const int err = errno;
+        ::close(fd);
+        if (err == ENOENT || err == EPERM) return std::nullopt;
+        return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+      }
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(temp.c_str());
+      return fail(err);
+    }
+  }
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+  }
+  return std::optional<std::string>(std::nullopt);
+}
+
 }  // namespace
 
 std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
@@ -215,6 +281,7 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
     data += '\n';
   }
   if (kind == Target::kStream) return WriteInPlace(path, data);
+  if (auto written = WriteUnnamed(path, data, kind == Target::kNone)) return *written;
 
   std::string temp, error;
   const int fd = MakeTemp(path, temp, error);
