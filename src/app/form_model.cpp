@@ -16,6 +16,10 @@ ActionResult FormState::LoadModel() {
     return Report(ActionResult::Failed(" TDEM model: the resistivity of layer " +
                                        std::to_string(layer) + " is 0 or below"));
   }
+  if (const int layer = FirstNonPositiveThickness(read)) {
+    return Report(ActionResult::Failed(" TDEM model: the thickness of layer " +
+                                       std::to_string(layer) + " is 0 or below"));
+  }
   if (ws.nfreq != 0) {
     // The set-up below moves the slider and computes the curve at once: make sure the new model
     // gives a curve at the periods it will use before anything changes.

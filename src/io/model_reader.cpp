@@ -52,4 +52,12 @@ int FirstNonPositiveResistivity(const LayeredModel& m) {
   return 0;
 }
 
+int FirstNonPositiveThickness(const LayeredModel& m) {
+  const int p = m.layers();
+  for (int i = 1; i < p; ++i) {
+    if (!(m.model[p + i] > 0)) return i;
+  }
+  return 0;
+}
+
 }  // namespace ss

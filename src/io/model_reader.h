@@ -23,5 +23,7 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
 
 // The first layer (1-based) whose resistivity is 0 or below, or 0 when every layer is usable.
 int FirstNonPositiveResistivity(const LayeredModel& m);
+// The first layer above the basement whose thickness is 0 or below (or not a number), or 0.
+int FirstNonPositiveThickness(const LayeredModel& m);
 
 }  // namespace ss

@@ -8,6 +8,7 @@
 #include "app/form_state.h"
 #include "app/plot_style.h"
 #include "common/edi_text.h"
+#include "common/state_snapshot.h"
 #include "model/layered_forward.h"
 
 namespace ss {
@@ -188,6 +189,22 @@ TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
   EXPECT_FALSE(s.button2_enabled);
   EXPECT_EQ(s.trackbar1.max(), 10);
 
+  // A thickness of 0 or below gave a flat curve without a word; the basement's is not used.
+  for (const auto& [model, message] : std::vector<std::pair<TextLines, std::string>>{
+           {{"100 -50000", "3 9999"}, " TDEM model: the thickness of layer 1 is 0 or below"},
+           {{"100 50", "10 0", "3 9999"}, " TDEM model: the thickness of layer 2 is 0 or below"},
+       }) {
+    FormState m = WithSounding(30);
+    m.memo3.SetLines(model);
+    const testing::StateSnapshot before(m);
+    EXPECT_FALSE(m.LoadModel().ok);
+    EXPECT_EQ(m.status, message);
+    EXPECT_EQ(testing::StateSnapshot(m).ChangedSince(before), "");
+  }
+  FormState basement = WithSounding(30);
+  basement.memo3.SetLines({"100 50", "3 0"});
+  EXPECT_TRUE(basement.LoadModel().ok) << basement.status;
+
   auto rows = HalfSpaceRows(30);
   rows[5].freq = 0;  // row 6
   FormState t;
@@ -225,7 +242,8 @@ TEST(Reference, NonPositiveResistivityOrPeriodIsRefused) {
 namespace ss {
 namespace {
 
-// A model whose response overflows is refused before it replaces the model in use.
+// A model that cannot give a curve (here a negative thickness, whose response overflowed) is
+// refused before it replaces the model in use.
 TEST(Reference, ModelWithoutAFiniteCurveIsRefused) {
   FormState s = WithSounding(30);
   s.memo3.SetLines(kModel);
@@ -235,21 +253,11 @@ TEST(Reference, ModelWithoutAFiniteCurveIsRefused) {
   s.series[SeriesId::kAdjRhoXY].Add(0, 0, "", colors::kBlue);
   s.memo3.SetLines({"1 -100000", "10 9999"});
   s.LoadModel();
-  EXPECT_EQ(s.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
+  EXPECT_EQ(s.status, " TDEM model: the thickness of layer 1 is 0 or below");
   EXPECT_EQ(s.ws.model, (DArray{0, 40, 20, 3, 100, 45, 9999}));
   EXPECT_EQ(s.ws.nmodel, 5);
   EXPECT_EQ(s.series[SeriesId::kReference].size(), points.size());
   EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 1u);
-  // The slider refuses it likewise once it is the model in use without a sounding first.
-  FormState t;
-  t.memo3.SetLines({"1 -100000", "10 9999"});
-  t.LoadModel();
-  EXPECT_EQ(t.status, "");
-  t.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
-  t.GetMtTensor();
-  t.ComputeReferenceCurve();
-  EXPECT_EQ(t.status, " TDEM curve could not be computed at frequency 1: check the TDEM model");
-  EXPECT_EQ(t.series[SeriesId::kReference].size(), 0u);
 }
 
 }  // namespace
