@@ -434,15 +434,9 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   if (columns.transfer != nullptr && spectra_section != nullptr) {
     AppendMtSection(doc, spectra_section, transfer, count, out.lines);
   } else if (next_count_line == 0) {
-    // Inside the free text of >INFO the line would be read as text, not as the count: it gets a
-    // section of its own.
-    const EdiSection* last = nullptr;
-    for (const auto& section : doc.sections) {
-      if (section.line < head_cut) last = &section;
-    }
-    if (last != nullptr && last->name == "INFO" && last->end >= head_cut) {
-      out.lines.push_back(">=MTSECT");
-    }
+    // In a section of its own: inside the free text of >INFO the line would be read as text,
+    // and an NFREQ= of a data section further on would be taken before it.
+    out.lines.push_back(">=MTSECT");
     out.lines.push_back("NFREQ= " + count);
     out.count_line_added = true;
   }

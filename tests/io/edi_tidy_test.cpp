@@ -299,8 +299,17 @@ TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
   // A file that starts with its first block.
   const std::string bare = StandardText().substr(StandardText().find(">FREQ"));
   const TidiedEdi b = Tidy(bare);
-  EXPECT_EQ(b.lines[0], "NFREQ= 3");
+  EXPECT_EQ(b.lines[0], ">=MTSECT");
+  EXPECT_EQ(b.lines[1], "NFREQ= 3");
   EXPECT_EQ(ReaderRows(b.lines), StandardRows());
+
+  // Found by fuzzing: the added line comes before a data section's NFREQ= further on, which the
+  // second tidy took for the count while the reader takes the first line.
+  const TidiedEdi later = Tidy(
+      ">FREQ //2\n 10 1\n>RHOXY //2\n 10 10\n>PHSXY //2\n 45 45\n>=MTSECT\n  NFREQ=30\n>END\n");
+  TidiedEdi again;
+  ASSERT_EQ(TidyEdi(later.lines, again), std::nullopt);
+  EXPECT_EQ(again.lines, later.lines);
 }
 
 TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
