@@ -54,6 +54,19 @@ bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv&
   return true;
 }
 
+namespace {
+
+// Why a sounding the reader took is of no use: no frequency was read (NFREQ= of 0 or below), or
+// it took a placeholder for data. Nothing when it is fine.
+std::optional<std::string> NothingRead(const FormState& state) {
+  if (state.ws.nfreq <= 0) {
+    return " NFREQ= says " + std::to_string(state.ws.nfreq) + ": no frequency was read";
+  }
+  return state.PlaceholderReadAsData();
+}
+
+}  // namespace
+
 bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env,
                         FormState::Placeholders placeholders) {
   if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
@@ -62,7 +75,7 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
     // or took a placeholder for data.
     const ActionResult first = state.GetMtTensor(placeholders);
     const std::optional<std::string> reason =
-        first.ok ? state.PlaceholderReadAsData() : std::optional<std::string>(first.message);
+        first.ok ? NothingRead(state) : std::optional<std::string>(first.message);
     if (!reason) return true;
     const ActionResult tidied = state.Tidy();
     if (!tidied.ok) {
@@ -75,6 +88,10 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
             << "): " << TrimLeadingBlanks(tidied.message) << "\n";
   }
   const ActionResult read = state.GetMtTensor(placeholders);
+  if (read.ok && state.ws.nfreq <= 0) {
+    ReportFileMessage(env.err, path, *NothingRead(state));
+    return false;
+  }
   if (read.ok) return true;
   ReportFileMessage(env.err, path, read.message);
   if (mode == TidyMode::kNever) {
