@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "app/plot_style.h"
@@ -50,6 +51,27 @@ TEST(Screenshots, SavesTheWindowsPages) {
   ASSERT_TRUE(f.grab().save(Shot("note")));
 
   EXPECT_EQ(WritePlotImage(f.state(), Shot("export").toStdString()), "");
+}
+
+// A spectra file from the field: "Tidy EDI" computes its impedances, which "Get MT  tensor" reads.
+TEST(Screenshots, SavesASpectraFileAfterTidy) {
+  const std::string spectra = std::string(STATICSHIFT_REALEDI_DIR) + "/mtpy/15125A_spe.edi";
+  if (!QFile::exists(QString::fromStdString(spectra))) GTEST_SKIP() << "no " << spectra;
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  f.Button6->click();
+  w.Choose(f.FileNameEdit1, spectra);
+  f.ButtonTidy->click();
+  EXPECT_EQ(
+      f.state().status.rfind(" Tidied: 60 frequencies, impedances computed from the spectra", 0),
+      0u)
+      << f.state().status;
+  ASSERT_TRUE(f.grab().save(Shot("input_spectra_tidied")));
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  f.Button1->click();
+  EXPECT_EQ(f.state().ws.nfreq, 60);
+  ASSERT_TRUE(f.grab().save(Shot("plots_spectra")));
 }
 
 // Points beyond the fixed extents: their markers are left out and lines are cut at the frame.
