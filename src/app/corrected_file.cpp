@@ -108,7 +108,11 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
   }
   std::vector<CorrectedRow> corrected;
   corrected.reserve(rows.size());
-  for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c));
+  const std::array<extended, 2> left =
+      s.scalar ? std::array<extended, 2>{1 / std::sqrt(static_cast<extended>(s.factor[0])),
+                                         1 / std::sqrt(static_cast<extended>(s.factor[1]))}
+               : std::array<extended, 2>{1, 1};
+  for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c, left));
   // Nothing that is not a finite number goes into the file: a frequency of 0, say, gives an
   // infinite apparent resistivity. Unknown variances and errors (NaN) are written as EMPTY.
   for (std::size_t i = 0; i < corrected.size(); ++i) {
@@ -127,6 +131,12 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
   record.points = s.points;
   record.period = s.period;
   record.c = s.c;
+  record.scalar = s.scalar;
+  record.reference = s.reference;
+  record.factor = s.factor;
+  record.low = s.low;
+  record.high = s.high;
+  record.overlap = s.overlap;
   out = ComposeCorrectedEdi(doc, corrected, record);
   return std::nullopt;
 }

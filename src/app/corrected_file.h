@@ -3,6 +3,7 @@
 // other files were loaded.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,11 @@ struct CorrectionSnapshot {
   int points = 0;                             // ... of M
   double period = 0;                          // s, at point K
   Matrix2 c{};                                // Z' = Z·C
+  // The scalar method: rows scaled by 1/sqrt(s) of their mode (C is then the identity).
+  bool scalar = false;
+  std::string reference;  // what the factors were estimated against
+  std::array<double, 2> factor{1, 1}, low{1, 1}, high{1, 1};
+  int overlap = 0;
 };
 
 // The program and version written into the files it makes: "staticshift 0.1.0".

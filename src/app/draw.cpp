@@ -42,14 +42,17 @@ void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series,
   Add(series, kRotation, x, ws.zrot[i]);
 }
 
-void DrawCorrected(const Workspace& ws, PlotSeries& series) {
+void DrawCorrected(const Workspace& ws, PlotSeries& series,
+                   const RowArray<std::array<bool, 4>>* known) {
   using enum SeriesId;
   for (int i = 1; i <= ws.nfreq; ++i) {
     AddComponents(
         series,
         {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY},
         ChartLog10(ws.period[i]), {ws.adjrhoxx[i], ws.adjrhoxy[i], ws.adjrhoyx[i], ws.adjrhoyy[i]},
-        {ws.adjphsxx[i], ws.adjphsxy[i], ws.adjphsyx[i], ws.adjphsyy[i]});
+        {ws.adjphsxx[i], ws.adjphsxy[i], ws.adjphsyx[i], ws.adjphsyy[i]},
+        known != nullptr ? (*known)[static_cast<std::size_t>(i)]
+                         : std::array<bool, 4>{true, true, true, true});
   }
 }
 

@@ -16,8 +16,10 @@ namespace ss {
 void DrawMeasuredRow(const Workspace& ws, int i, PlotSeries& series,
                      const std::array<bool, 4>& known = {true, true, true, true});
 
-// The eight corrected curves of rows 1..nfreq (the caller has cleared their series).
-void DrawCorrected(const Workspace& ws, PlotSeries& series);
+// The eight corrected curves of rows 1..nfreq (the caller has cleared their series); with known,
+// a component that is not known in a row is not drawn there.
+void DrawCorrected(const Workspace& ws, PlotSeries& series,
+                   const RowArray<std::array<bool, 4>>* known = nullptr);
 
 // The reference curve, points 1..nref labelled with their numbers; the series is cleared first.
 void DrawReference(const Workspace& ws, PlotSeries& series);

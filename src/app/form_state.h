@@ -14,6 +14,7 @@
 #include "app/corrected_file.h"
 #include "core/series.h"
 #include "core/workspace.h"
+#include "model/static_shift.h"
 
 namespace ss {
 
@@ -80,6 +81,19 @@ class FormState {
   void SelectTiePoint(int k);
   // "Adjust !": ties the sounding to the reference curve at the tie point.
   ActionResult Adjust();
+  // The scalar method (command line): the electric-field rows of the sounding read divided by
+  // sqrt(s) of their mode, into the corrected curves, the Output tab's blocks and what the
+  // corrected file is made of. reference names what the factors were estimated against.
+  ActionResult AdjustScalar(const ShiftFactor& xy, const ShiftFactor& yx,
+                            const std::string& reference);
+  // The reference point (1..nref) whose tensor correction brings the corrected xy and yx curves
+  // closest to reference (one value per row of the sounding, NaN where there is none), skipping
+  // points whose tensor is ill-conditioned or has no inverse; 0 when every point is skipped.
+  // misfit receives the chosen point's misfit. Changes nothing.
+  int BestTiePoint(const std::vector<double>& reference, double* misfit = nullptr) const;
+  // The layered model's apparent resistivity at every period of the sounding read (rows 1..nfreq
+  // as entries 0..nfreq-1), or a message when it cannot be computed.
+  std::optional<std::string> ModelAtSounding(std::vector<double>& rho) const;
   // "Get Temix data" and "MTforward".
   ActionResult GetTemixData();
   void RunForwardCheck();

@@ -2,6 +2,10 @@
 // through the window's actions as a user would run it.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,8 +13,11 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "core/numconv.h"
 #include "io/edi_complete.h"
 #include "io/safe_write.h"
+#include "io/tem_reference.h"
+#include "model/static_shift.h"
 
 namespace ss {
 
@@ -18,11 +25,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class Method { kDefault, kScalar, kTensor };
+
 struct Options {
   std::vector<std::string> sites;
   std::string model;
+  std::string tem;
+  std::string tem_station;
+  Method method = Method::kDefault;
   int points = -1;
   int at = -1;
+  bool at_auto = false;
+  std::string report;
   std::string out_file;
   std::string out_dir;
   std::string plot;
@@ -115,32 +129,217 @@ class InputFiles {
   std::map<std::pair<dev_t, ino_t>, std::string> files_;
 };
 
+// One row of the survey report.
+struct SiteRow {
+  std::string site, edi, reference, method;
+  int tie_point = 0, points = 0;
+  std::array<double, 2> factor{std::nan(""), std::nan("")};
+  std::array<double, 2> low{std::nan(""), std::nan("")}, high{std::nan(""), std::nan("")};
+  int overlap = 0;
+  double misfit_before = std::nan(""), misfit_after = std::nan("");
+  std::string status = "failed", message;
+  std::vector<std::string> notes, warnings;
+};
+
+// A number for messages and the report: up to 6 significant digits ("0.0035", "4060").
+std::string Short(double v) {
+  if (!std::isfinite(v)) return {};
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+std::string LastLine(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const auto at = t.rfind('\n');
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string Csv(const std::string& field) {
+  if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
+  std::string q = "\"";
+  for (char c : field) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+TextLines ReportLines(const std::vector<SiteRow>& rows) {
+  TextLines lines = {
+      "site,edi,reference,method,tie_point,points,s_xy,s_xy_lo,s_xy_hi,s_yx,s_yx_lo,s_yx_hi,"
+      "overlap,misfit_before,misfit_after,status,message"};
+  for (const SiteRow& r : rows) {
+    const bool scalar = r.method == "scalar";
+    std::string message = r.message;
+    for (const auto& w : r.warnings) message += (message.empty() ? "warning: " : "; warning: ") + w;
+    const std::vector<std::string> f = {r.site,
+                                        r.edi,
+                                        r.reference,
+                                        r.method,
+                                        r.tie_point > 0 ? std::to_string(r.tie_point) : "",
+                                        r.points > 0 ? std::to_string(r.points) : "",
+                                        Short(r.factor[0]),
+                                        scalar ? Short(r.low[0]) : "",
+                                        scalar ? Short(r.high[0]) : "",
+                                        Short(r.factor[1]),
+                                        scalar ? Short(r.low[1]) : "",
+                                        scalar ? Short(r.high[1]) : "",
+                                        std::to_string(r.overlap),
+                                        Short(r.misfit_before),
+                                        Short(r.misfit_after),
+                                        r.status,
+                                        message};
+    std::string line;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      if (i > 0) line += ',';
+      line += Csv(f[i]);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
 bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
-                 const InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout) {
+                 const InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
+                 SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false};
   FormState state;
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
+    report->message = TrimLeadingBlanks(message);
     return false;
   };
-  if (!ReadSoundingForCli(state, site, o.tidy, quiet)) {
+  SiteRow& row = *report;
+  row.site = fs::path(site).stem().string();
+  row.edi = site;
+  // A sounding that lacks a component is read as it is when the scalar method may take it.
+  const auto placeholders = o.method == Method::kTensor ? FormState::Placeholders::kRefuse
+                                                        : FormState::Placeholders::kMarkUnknown;
+  if (!ReadSoundingForCli(state, site, o.tidy, quiet, placeholders)) {
     err << messages.str();
+    row.message = LastLine(messages.str());
     return false;
   }
-  const std::string model = ModelFor(o, site);
-  if (auto r = state.OpenModelFile(model); !r.ok) return fail(site, r.message);
-  if (auto r = state.LoadModel(); !r.ok) return fail(model, r.message);
-  if (o.points >= 0) {
-    if (auto r = state.SetReferencePoints(o.points); !r.ok) return fail(site, r.message);
+  const Workspace& ws = state.ws;
+  bool complete = true;
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    for (int c = 0; c < 4; ++c) complete = complete && state.ComponentKnown(i, c);
   }
-  if (o.at >= 0) state.SelectTiePoint(o.at);
-  if (auto r = state.Adjust(); !r.ok) return fail(site, r.message);
+  Method method = o.method;
+  if (method == Method::kDefault) {
+    method = !o.tem.empty() || !complete ? Method::kScalar : Method::kTensor;
+  }
+  row.method = method == Method::kScalar ? "scalar" : "tensor";
+
+  // The reference at every period of the sounding.
+  std::vector<double> reference;
+  std::string model;
+  if (!o.tem.empty()) {
+    TextLines lines;
+    if (auto error = LoadTextFile(o.tem, lines)) return fail(o.tem, *error);
+    TemReference tem;
+    if (auto error = ReadTemReference(lines, o.tem_station, tem)) return fail(o.tem, *error);
+    std::vector<double> periods;
+    for (int i = 1; i <= ws.nfreq; ++i) periods.push_back(static_cast<double>(ws.period[i]));
+    reference = InterpolateReference(tem.period, tem.rho, periods);
+    row.reference = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
+  } else {
+    model = ModelFor(o, site);
+    if (auto r = state.OpenModelFile(model); !r.ok) return fail(site, r.message);
+    if (auto r = state.LoadModel(); !r.ok) return fail(model, r.message);
+    if (o.points >= 0) {
+      if (auto r = state.SetReferencePoints(o.points); !r.ok) return fail(site, r.message);
+    }
+    if (auto error = state.ModelAtSounding(reference)) return fail(model, *error);
+    row.reference = "TDEM model: " + fs::path(model).filename().string();
+  }
+  std::vector<double> xy, yx;
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    const double nan = std::nan("");
+    xy.push_back(state.ComponentKnown(i, 1) ? static_cast<double>(ws.rhoxy[i]) : nan);
+    yx.push_back(state.ComponentKnown(i, 2) ? static_cast<double>(ws.rhoyx[i]) : nan);
+  }
+  row.misfit_before = Misfit(xy, yx, reference);
+  for (const double r : reference) row.overlap += std::isfinite(r) ? 1 : 0;
+
+  if (method == Method::kScalar) {
+    std::array<ShiftFactor, 2> f;
+    const std::array<const char*, 2> modes = {"xy", "yx"};
+    for (std::size_t m = 0; m < 2; ++m) {
+      const std::vector<double>& rho = m == 0 ? xy : yx;
+      const bool any = std::any_of(rho.begin(), rho.end(), [](double v) { return v > 0; });
+      if (!any) {
+        // A mode the sounding does not hold (a CSAMT file with only Zxy) is left as it is.
+        f[m].s = f[m].low = f[m].high = 1;
+        row.notes.push_back(std::string("no ") + modes[m] + " data: that mode is left as it is");
+        continue;
+      }
+      if (auto error = EstimateShift(rho, reference, kBootstrapSeed, f[m])) {
+        return fail(site, std::string(" cannot estimate s_") + modes[m] + ":" + *error);
+      }
+    }
+    row.factor = {f[0].s, f[1].s};
+    row.low = {f[0].low, f[1].low};
+    row.high = {f[0].high, f[1].high};
+    row.overlap = std::max(f[0].overlap, f[1].overlap);
+    if (auto r = state.AdjustScalar(f[0], f[1], row.reference); !r.ok) {
+      return fail(site, r.message);
+    }
+  } else {
+    if (!o.tem.empty()) {
+      return fail(site,
+                  " the tensor method ties the sounding to a model's impedances; give --model, "
+                  "or use the scalar method with TEM data");
+    }
+    if (!complete) {
+      return fail(site, " the tensor method needs all four components; use --method scalar");
+    }
+    if (o.at_auto) {
+      double fit = 0;
+      const int k = state.BestTiePoint(reference, &fit);
+      if (k == 0) {
+        return fail(site, " no reference point has a well-conditioned tensor to tie to");
+      }
+      state.SelectTiePoint(k);
+      row.notes.push_back("tie point " + std::to_string(k) + " of " + std::to_string(ws.nref) +
+                          " chosen automatically (misfit " + Short(fit) + ")");
+    } else if (o.at >= 0) {
+      state.SelectTiePoint(o.at);
+    }
+    if (auto r = state.Adjust(); !r.ok) return fail(site, r.message);
+    const int k = ws.adjpoint;
+    const auto at = static_cast<std::size_t>(k);
+    row.tie_point = k;
+    row.points = ws.nref;
+    row.factor = {static_cast<double>(ws.rhoxy[at] / ws.adjrhoxy[at]),
+                  static_cast<double>(ws.rhoyx[at] / ws.adjrhoyx[at])};
+    double ratio = 0;
+    if (IllConditioned({ws.zxx[at], ws.zxy[at], ws.zyx[at], ws.zyy[at]}, &ratio)) {
+      row.warnings.push_back("the tensor at tie point " + std::to_string(k) +
+                             " is ill-conditioned (|det Z| / |Zxy Zyx| = " + Short(ratio) +
+                             ", below " + Short(kIllConditioned) + ")");
+    }
+  }
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    if (state.ComponentKnown(i, 1)) xy[k] = static_cast<double>(ws.adjrhoxy[i]);
+    if (state.ComponentKnown(i, 2)) yx[k] = static_cast<double>(ws.adjrhoyx[i]);
+  }
+  row.misfit_after = Misfit(xy, yx, reference);
+  if (row.misfit_after > std::log10(kMisfitWarningFactor)) {
+    row.warnings.push_back("the corrected curves miss the reference by a factor of " +
+                           Short(std::pow(10.0, row.misfit_after)) + " (rms) over the overlap");
+  }
+  for (const auto& note : row.notes) messages << site << ": " << note << "\n";
+  for (const auto& warning : row.warnings) messages << site << ": warning: " << warning << "\n";
 
   const Outputs out = OutputsFor(o, site);
-  std::vector<std::string> inputs = {site, model};
+  std::vector<std::string> inputs = {site};
+  if (!model.empty()) inputs.push_back(model);
+  if (!o.tem.empty()) inputs.push_back(o.tem);
   for (const std::string* path : {&out.edi, &out.plot}) {
     if (std::string input = all_inputs.At(*path); !input.empty()) inputs.push_back(input);
   }
@@ -163,6 +362,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     if (!error.empty()) return fail(site, error);
   }
   err << messages.str();  // what was tidied or left out on the way
+  row.status = "corrected";
   return true;
 }
 
@@ -179,8 +379,24 @@ int CmdCorrect(const Invocation& call) {
   Options o;
   std::vector<Option> options = {
       TextOption("--model", "a file", o.model),
+      TextOption("--tem", "a file", o.tem),
+      TextOption("--tem-station", "a station name", o.tem_station),
+      TextOption("--method", "scalar or tensor",
+                 [&o](const std::string& v) {
+                   if (v != "scalar" && v != "tensor") return false;
+                   o.method = v == "scalar" ? Method::kScalar : Method::kTensor;
+                   return true;
+                 }),
       CountOption("--points", o.points),
-      CountOption("--at", o.at),
+      TextOption("--at", "auto or a point number",
+                 [&o](const std::string& v) {
+                   if (v == "auto") {
+                     o.at_auto = true;
+                     return true;
+                   }
+                   return StrToInt32(v, o.at) && o.at >= 0;
+                 }),
+      TextOption("--report", "a file name", o.report),
       TextOption("-o", "a file name", o.out_file),
       TextOption("-d", "a folder", o.out_dir),
       TextOption("--plot", "a file name",
@@ -229,7 +445,14 @@ int CmdCorrect(const Invocation& call) {
   std::vector<std::string> inputs;
   for (const auto& site : o.sites) {
     inputs.push_back(site);
-    inputs.push_back(ModelFor(o, site));
+    if (o.tem.empty()) inputs.push_back(ModelFor(o, site));
+  }
+  if (!o.tem.empty()) inputs.push_back(o.tem);
+  if (!o.tem.empty() && !o.model.empty()) {
+    return UsageError(env, "give --model or --tem, not both");
+  }
+  if (o.at_auto && o.method == Method::kScalar) {
+    return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
   const InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
@@ -238,11 +461,12 @@ int CmdCorrect(const Invocation& call) {
   const bool batch = o.sites.size() > 1;
   const bool progress = batch && env.err_is_terminal;
   std::size_t failed = 0;
+  std::vector<SiteRow> rows(o.sites.size());
   for (std::size_t i = 0; i < o.sites.size(); ++i) {
     const std::string& site = o.sites[i];
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
-    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout)) ++failed;
+    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout, &rows[i])) ++failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";
       env.err << site_err.str();
@@ -251,6 +475,12 @@ int CmdCorrect(const Invocation& call) {
   if (progress) env.err << "\r\033[K";
   if (batch) {
     env.err << o.sites.size() - failed << " corrected, " << failed << " failed\n";
+  }
+  if (!o.report.empty()) {
+    if (auto error = WriteFileSafely(o.report, ReportLines(rows), o.force, inputs)) {
+      ReportError(env, *error);
+      return 1;
+    }
   }
   return failed == 0 ? 0 : 1;
 }

@@ -24,7 +24,30 @@ std::string ComplexText(const complex& c) {
          FormatFullPrecision(static_cast<double>(c.im));
 }
 
+TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
+  auto factor = [&r](std::size_t m) {
+    return FormatEdiValue(r.factor[m], "unknown") + " (95% interval " +
+           FormatEdiValue(r.low[m], "unknown") + " to " + FormatEdiValue(r.high[m], "unknown") +
+           ")";
+  };
+  TextLines lines = {
+      "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
+      "MT sounding: " + OneLine(r.edi_file),
+      "Reference: " + OneLine(r.reference),
+      "Method: scalar shift factors per mode (measured rho = s x undistorted rho), the median of",
+      "log10(rho / reference) over the " + std::to_string(r.overlap) +
+          " periods where the reference exists, with a bootstrap interval:",
+      "  s_xy = " + factor(0),
+      "  s_yx = " + factor(1),
+      "Corrected impedances: ZXX and ZXY divided by sqrt(s_xy), ZYX and ZYY by sqrt(s_yx);",
+      "variances divided by s of their row; phases unchanged; apparent resistivities recomputed.",
+  };
+  for (auto& line : lines) line.insert(0, indent);
+  return lines;
+}
+
 TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
+  if (r.scalar) return ScalarRecord(r, indent);
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
       "MT sounding: " + OneLine(r.edi_file),
@@ -170,9 +193,13 @@ CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<Corre
     added.push_back(">INFO");
     added.insert(added.end(), record_lines.begin(), record_lines.end());
   }
-  before[doc.head_end].push_back(">!****STATIC SHIFT CORRECTED: TDEM point " +
-                                 std::to_string(record.point) + " of " +
-                                 std::to_string(record.points) + "****!");
+  if (record.scalar) {
+    before[doc.head_end].push_back(">!****STATIC SHIFT CORRECTED: scalar factors****!");
+  } else {
+    before[doc.head_end].push_back(">!****STATIC SHIFT CORRECTED: TDEM point " +
+                                   std::to_string(record.point) + " of " +
+                                   std::to_string(record.points) + "****!");
+  }
 
   auto emit_before = [&](std::size_t i) {
     const auto it = before.find(i);

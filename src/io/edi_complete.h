@@ -12,6 +12,7 @@
 // among it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ struct CorrectionRecord {
   int points = 0;          // ... of M
   double period = 0;       // s, the period of point K
   Matrix2 c{};             // Z' = Z·C
+  // The scalar method instead: the electric-field rows divided by sqrt(s) of their mode, with the
+  // factors estimated over the overlap with the reference and their 95% intervals.
+  bool scalar = false;
+  std::string reference;           // what the factors were estimated against: "TEM data: x.tem ..."
+  std::array<double, 2> factor{};  // s_xy, s_yx
+  std::array<double, 2> low{}, high{};
+  int overlap = 0;  // periods of the sounding where the reference exists
 };
 
 // The tensors of a document, one row per value of its >FREQ block: frequency, the eight

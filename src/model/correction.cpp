@@ -30,7 +30,8 @@ Matrix2 CorrectionMatrix(const Workspace& ws) {
   return c;
 }
 
-CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c) {
+CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
+                        const std::array<extended, 2>& left) {
   CorrectedRow out;
   for (int r = 0; r < 2; ++r) {
     for (int j = 0; j < 2; ++j) {
@@ -45,6 +46,11 @@ CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c) {
         known = known && row.known[from];
         sum = ComplexAdd(sum, ComplexMul(row.z[from], c[k][j]));
         var += static_cast<extended>(row.var[from]) * weight;  // NaN stays NaN
+      }
+      const extended l = left[static_cast<std::size_t>(r)];
+      if (l != 1) {
+        sum = complex{sum.re * l, sum.im * l};
+        var *= l * l;
       }
       out.z[at] = sum;
       out.known[at] = known;

@@ -17,6 +17,9 @@ Matrix2 CorrectionMatrix(const Workspace& ws);
 // is; var(Z'_rj) = sum over k of var(Z_rk) |C_kj|^2, unknown (NaN) when one of those is. The
 // apparent resistivity and phase are those of the measured curves; their errors follow from the
 // standard error dZ = sqrt(var) as 2 rho dZ/|Z'| and asin(min(1, dZ/|Z'|)) in degrees.
-CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c);
+// With left = (l_x, l_y) the rows are scaled too: Z'_rj = l_r (Z_r0 C_0j + Z_r1 C_1j) and the
+// variances take l_r^2 (the scalar method: C = I, l_r = 1/sqrt(s_r)).
+CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
+                        const std::array<extended, 2>& left = {1, 1});
 
 }  // namespace ss

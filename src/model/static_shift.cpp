@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+#include "model/curves.h"
+
 namespace ss {
 
 namespace {
@@ -99,10 +101,32 @@ double Misfit(const std::vector<double>& rho_xy, const std::vector<double>& rho_
   return n == 0 ? std::nan("") : std::sqrt(sum / n);
 }
 
-bool IllConditioned(const std::array<complex, kComponents>& z) {
+bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio) {
   const complex det = ComplexSub(ComplexMul(z[0], z[3]), ComplexMul(z[1], z[2]));
   const extended off = ComplexAbs(ComplexMul(z[1], z[2]));
+  if (ratio != nullptr) *ratio = static_cast<double>(ComplexAbs(det) / off);
   return !(ComplexAbs(det) >= kIllConditioned * off) || off == 0;
+}
+
+void ScaleSounding(Workspace& ws, double s_xy, double s_yx) {
+  const extended lx = 1 / std::sqrt(static_cast<extended>(s_xy));
+  const extended ly = 1 / std::sqrt(static_cast<extended>(s_yx));
+  auto scale = [](complex z, extended l) { return complex{z.re * l, z.im * l}; };
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    ws.adjzxx[i] = scale(ws.zxx[i], lx);
+    ws.adjzxy[i] = scale(ws.zxy[i], lx);
+    ws.adjzyx[i] = scale(ws.zyx[i], ly);
+    ws.adjzyy[i] = scale(ws.zyy[i], ly);
+    const double f = ws.freq[i];
+    ws.adjrhoxx[i] = ApparentResistivity(ws.adjzxx[i], f);
+    ws.adjrhoxy[i] = ApparentResistivity(ws.adjzxy[i], f);
+    ws.adjrhoyx[i] = ApparentResistivity(ws.adjzyx[i], f);
+    ws.adjrhoyy[i] = ApparentResistivity(ws.adjzyy[i], f);
+    ws.adjphsxx[i] = PhaseDegrees(ws.adjzxx[i]);
+    ws.adjphsxy[i] = PhaseDegrees(ws.adjzxy[i]);
+    ws.adjphsyx[i] = PhaseDegrees(ws.adjzyx[i]);
+    ws.adjphsyy[i] = PhaseDegrees(ws.adjzyy[i]);
+  }
 }
 
 }  // namespace ss

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tensor.h"
+#include "core/workspace.h"
 
 namespace ss {
 
@@ -47,7 +48,13 @@ std::optional<std::string> EstimateShift(const std::vector<double>& measured,
 double Misfit(const std::vector<double>& rho_xy, const std::vector<double>& rho_yx,
               const std::vector<double>& reference);
 
-// Whether a tensor is too close to singular to tie a correction to.
-bool IllConditioned(const std::array<complex, kComponents>& z);
+// Whether a tensor is too close to singular to tie a correction to; ratio (when given) receives
+// |det Z| / |Zxy·Zyx|.
+bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio = nullptr);
+
+// The scalar correction of the sounding's rows 1..nfreq into the corrected arrays: the
+// electric-field rows divided by sqrt(s): Zxx and Zxy by sqrt(s_xy), Zyx and Zyy by
+// sqrt(s_yx); resistivities divided by s, phases unchanged.
+void ScaleSounding(Workspace& ws, double s_xy, double s_yx);
 
 }  // namespace ss

@@ -101,20 +101,24 @@ TEST(CliTidy, CurvesShowWhatASingleComponentSoundingHas) {
   const TempDir tmp;
   const std::string path = tmp.WriteBytes(
       "csamt.edi",
-      ">HEAD\n  EMPTY=1.0E32\n>=MTSECT\n  NFREQ=2\n>FREQ //2\n  8 4\n>ZXYR //2\n 10 20\n"
-      ">ZXYI //2\n 10 20\n>END\n");
+      ">HEAD\n  EMPTY=1.0E32\n>=MTSECT\n  NFREQ=3\n>FREQ //3\n  8 4 2\n>ZXYR //3\n 10 20 30\n"
+      ">ZXYI //3\n 10 20 30\n>END\n");
   const CliRun r = Cli({"curves", path});
   ASSERT_EQ(r.code, 0) << r.err;
   // |Z|^2 = 200 at 8 Hz: rho = 0.2 / 8 * 200 = 5, phase 45; the other columns empty.
   EXPECT_EQ(Lines(r.out)[1], "1\t8\t0.125\t\t5\t\t\t\t45\t\t");
   EXPECT_NE(r.err.find("ZXX, ZYX, ZYY are missing from the file"), std::string::npos) << r.err;
 
+  // correct takes it with the scalar method; the tensor method refuses it, saying why.
   const std::string model = tmp.Write("m.mod", {"100 9999"});
-  const CliRun c = Cli({"correct", path, "--model", model});
-  EXPECT_EQ(c.code, 1);
-  EXPECT_NE(c.err.find(": The sounding has no ZXX, ZYX, ZYY: the file holds only placeholders"),
+  const CliRun c = Cli({"correct", path, "--model", model, "-o", tmp.Path("o.edi")});
+  EXPECT_EQ(c.code, 0) << c.err;
+  EXPECT_NE(c.err.find("no yx data: that mode is left as it is"), std::string::npos) << c.err;
+  const CliRun t = Cli({"correct", path, "--model", model, "--method", "tensor"});
+  EXPECT_EQ(t.code, 1);
+  EXPECT_NE(t.err.find(": The sounding has no ZXX, ZYX, ZYY: the file holds only placeholders"),
             std::string::npos)
-      << c.err;
+      << t.err;
 }
 
 TEST(CliTidy, FailuresAndUsage) {

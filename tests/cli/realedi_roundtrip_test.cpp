@@ -516,7 +516,8 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
     out = (dir_ / out).string();
     const CliRun r =
         Cli({"correct", path.string(), "--model", model, "--tidy", "-o", out, "--force"});
-    // A sounding without all four components cannot be tied with one matrix: refused, saying so.
+    // A sounding without all four components cannot be tied with one matrix: the scalar method
+    // corrects it.
     const Edi tidied = Scan(tidy.out);
     const bool partial = std::any_of(kComponents.begin(), kComponents.end(), [&](auto& c) {
       const Block* b = tidied.Find("Z" + c + "R");
@@ -524,8 +525,10 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
                                [&](const Value& v) { return tidied.Placeholder(v); });
     });
     if (partial) {
-      if (r.code != 1 || r.err.find("The sounding has no Z") == std::string::npos) {
+      if (r.code != 0) {
         f.Add("partial", "correct exits ", r.code, " on a sounding missing a component: ", r.err);
+      } else if (ReadFileBytes(out).find("Method: scalar shift factors") == std::string::npos) {
+        f.Add("partial", "the corrected file does not record the scalar method");
       }
       continue;
     }
