@@ -121,6 +121,9 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
                                           : ", rotation angles from " + Shortest(t.rotation_min) +
                                                 " to " + Shortest(t.rotation_max);
   }
+  if (!t.left_out_unsafe.empty()) {
+    r += ", left out for a value that begins with > or !: " + JoinNames(t.left_out_unsafe);
+  }
   if (!t.left_out.empty()) {
     r += ", left out for a count other than " + std::to_string(t.rows + t.dropped.size()) + ": " +
          JoinNames(t.left_out);
@@ -496,6 +499,14 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
       },
       [&](const EdiBlock& b) {
         if (std::find(used.begin(), used.end(), &b) != used.end()) return;
+        // A value that begins with ">" or "!" would begin a line once the values are laid out
+        // anew, and be read as a marker or a comment: such a block cannot be carried.
+        if (std::any_of(b.values.begin(), b.values.end(), [](const EdiValue& v) {
+              return !v.text.empty() && (v.text[0] == '>' || v.text[0] == '!');
+            })) {
+          out.left_out_unsafe.push_back(">" + b.name);
+          return;
+        }
         if (b.kind.role == EdiBlockRole::kSpectra) {
           AppendOtherBlock(doc, b, kept, true, out.lines);
         } else if (b.values.size() == count_n) {

@@ -42,6 +42,9 @@ struct TidiedEdi {
   // Other blocks left out because their number of values differs from the frequency count:
   // ">NAME (m values)".
   std::vector<std::string> left_out;
+  // Other blocks left out because a value begins with ">" or "!" and would read as a marker or a
+  // comment once laid out anew: ">NAME".
+  std::vector<std::string> left_out_unsafe;
 };
 
 // Tidies the lines of an EDI file. Returns a message (beginning with a blank, or the reader's

@@ -630,6 +630,20 @@ TEST(EdiTidy, ACountLineAddedInsideInfoGetsItsOwnSection) {
   EXPECT_FALSE(twice.count_line_added);
 }
 
+// Found by fuzzing: a value word ">END2.87E-03" inside a line of another block came to begin a
+// line once the rows were reordered, and the second tidy read it as a block of its own.
+TEST(EdiTidy, ABlockWithAValueThatWouldReadAsAMarkerIsLeftOut) {
+  const std::string text = Replace(Replace(StandardText(), "  100.0 10.0 1.0", "  1.0 10.0 100.0"),
+                                   "  0.1 0.2 0.3\n", "  0.1 >END2.0 0.3\n");
+  const TidiedEdi once = Tidy(text);
+  EXPECT_NE(once.report.find(", left out for a value that begins with > or !: >TXR.EXP"),
+            std::string::npos)
+      << once.report;
+  TidiedEdi twice;
+  ASSERT_EQ(TidyEdi(once.lines, twice), std::nullopt);
+  EXPECT_EQ(twice.lines, once.lines);
+}
+
 TEST(EdiTidy, TidiedTextTidiesToItself) {
   const TidiedEdi once = Tidy(Replace(StandardText(), "  100.0 10.0 1.0", "  1.0 10.0 100.0"));
   TidiedEdi twice;
