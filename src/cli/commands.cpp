@@ -51,9 +51,9 @@ const std::vector<Command>& Commands() {
 
       {"correct",
        "static shift correction of one site or a survey",
-       {"SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
-        "[--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n"
-        "[--force] [--tidy | --no-tidy]"},
+       {"SITE.edi [SITE.edi ...] [--model FILE.mod | --tem FILE [--tem-station NAME]]\n"
+        "[--method scalar|tensor] [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
+        "[--plot FILE.png|FILE.svg] [--report FILE.csv] [--force] [--tidy | --no-tidy]"},
        "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
        "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the "
        "slider\n"
@@ -67,7 +67,14 @@ const std::vector<Command>& Commands() {
        "overwritten, and two sites that would write the same file are refused before anything is\n"
        "written. A file the reader refuses, or in which it would take a placeholder for data, is\n"
        "tidied first (\"Tidy EDI\"); --tidy always tidies, --no-tidy never. A positional FILE.mod\n"
-       "is taken as --model.\n",
+       "is taken as --model.\n"
+       "--tem FILE takes TEM data (TEMIX text, two columns of time in ms and apparent\n"
+       "resistivity, or a Zonge .AVG file with --tem-station) as the reference, and the scalar\n"
+       "method: one shift factor per mode, the median ratio of measured to reference\n"
+       "resistivity over the periods the data cover, with a 95% bootstrap interval; the\n"
+       "electric-field rows are divided by sqrt(s). --method chooses (tensor needs a model);\n"
+       "--at auto picks the tie point whose correction fits the model best. --report writes\n"
+       "one CSV row per site with the factors, their intervals, the misfits and any warning.\n",
        CmdCorrect},
 
       {"synth",
