@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/survey.h"
 #include "cli/commands.h"
 #include "core/numconv.h"
 #include "io/edi_complete.h"
@@ -37,6 +38,7 @@ struct Options {
   int at = -1;
   bool at_auto = false;
   std::string report;
+  std::string survey_plot;
   std::string out_file;
   std::string out_dir;
   std::string plot;
@@ -139,6 +141,7 @@ struct SiteRow {
   double misfit_before = std::nan(""), misfit_after = std::nan("");
   std::string status = "failed", message;
   std::vector<std::string> notes, warnings;
+  std::optional<double> lat, lon;
 };
 
 // A number for messages and the report: up to 6 significant digits ("0.0035", "4060").
@@ -204,7 +207,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
                  const InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
                  SiteRow* report) {
   std::ostringstream messages;
-  CliEnv quiet{env.out, messages, env.plot, false};
+  CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   FormState state;
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
@@ -224,6 +227,8 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     return false;
   }
   const Workspace& ws = state.ws;
+  row.lat = EdiCoordinate(state.memo1.lines(), "LAT");
+  row.lon = EdiCoordinate(state.memo1.lines(), "LONG");
   bool complete = true;
   for (int i = 1; i <= ws.nfreq; ++i) {
     for (int c = 0; c < 4; ++c) complete = complete && state.ComponentKnown(i, c);
@@ -397,6 +402,12 @@ int CmdCorrect(const Invocation& call) {
                    return StrToInt32(v, o.at) && o.at >= 0;
                  }),
       TextOption("--report", "a file name", o.report),
+      TextOption("--survey-plot", "a file name",
+                 [&o](const std::string& v) {
+                   o.survey_plot = v;
+                   return EndsWith(v, ".png") || EndsWith(v, ".svg");
+                 })
+          .IfRefused("--survey-plot writes a .png or .svg file"),
       TextOption("-o", "a file name", o.out_file),
       TextOption("-d", "a folder", o.out_dir),
       TextOption("--plot", "a file name",
@@ -478,6 +489,23 @@ int CmdCorrect(const Invocation& call) {
   }
   if (!o.report.empty()) {
     if (auto error = WriteFileSafely(o.report, ReportLines(rows), o.force, inputs)) {
+      ReportError(env, *error);
+      return 1;
+    }
+  }
+  if (!o.survey_plot.empty()) {
+    std::vector<SurveySite> plotted;
+    for (const SiteRow& r : rows) {
+      if (r.status != "corrected") continue;
+      plotted.push_back({r.site, r.method == "scalar", r.factor, r.low, r.high, r.lat, r.lon});
+    }
+    if (!env.survey_plot) {
+      ReportError(env, kNoPlotting);
+      return 1;
+    }
+    if (auto error = WriteThroughTempFile(
+            o.survey_plot, [&](const std::string& temp) { return env.survey_plot(plotted, temp); },
+            o.force, inputs)) {
       ReportError(env, *error);
       return 1;
     }

@@ -51,9 +51,11 @@ const std::vector<Command>& Commands() {
 
       {"correct",
        "static shift correction of one site or a survey",
-       {"SITE.edi [SITE.edi ...] [--model FILE.mod | --tem FILE [--tem-station NAME]]\n"
-        "[--method scalar|tensor] [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
-        "[--plot FILE.png|FILE.svg] [--report FILE.csv] [--force] [--tidy | --no-tidy]"},
+       {"SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
+        "[--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n"
+        "[--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
+        "[--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
+        "[--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]"},
        "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
        "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the "
        "slider\n"
@@ -74,7 +76,8 @@ const std::vector<Command>& Commands() {
        "resistivity over the periods the data cover, with a 95% bootstrap interval; the\n"
        "electric-field rows are divided by sqrt(s). --method chooses (tensor needs a model);\n"
        "--at auto picks the tie point whose correction fits the model best. --report writes\n"
-       "one CSV row per site with the factors, their intervals, the misfits and any warning.\n",
+       "one CSV row per site with the factors, their intervals, the misfits and any warning;\n"
+       "--survey-plot draws every site's factors, and a map when the EDI heads give LAT/LONG.\n",
        CmdCorrect},
 
       {"synth",

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #ifdef STATICSHIFT_WITH_PLOT
 #include "plot/plot_export.h"
+#include "plot/survey_plot.h"
 #endif
 
 namespace {
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
 #ifdef STATICSHIFT_WITH_PLOT
   env.plot = [](const ss::FormState& state, const std::string& path) {
     return ss::WritePlotImage(state, path);
+  };
+  env.survey_plot = [](const std::vector<ss::SurveySite>& sites, const std::string& path) {
+    return ss::WriteSurveyPlot(sites, path);
   };
 #endif
   int code = 1;

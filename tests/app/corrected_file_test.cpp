@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/form_state.h"
+#include "app/survey.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
 
@@ -72,6 +73,16 @@ TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
             " Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
             "of ZXX is not a finite number; nothing written");
   EXPECT_TRUE(out.lines.empty());
+}
+
+TEST(Survey, CoordinatesOfAnEdiHead) {
+  const TextLines head = {
+      ">HEAD", "  LAT=-22:22:14.9", "  LONG=\"139.1875\"", "  ELEV=200", ">INFO", "  LAT=1"};
+  EXPECT_NEAR(*EdiCoordinate(head, "LAT"), -(22 + 22 / 60.0 + 14.9 / 3600), 1e-12);
+  EXPECT_DOUBLE_EQ(*EdiCoordinate(head, "LONG"), 139.1875);
+  EXPECT_FALSE(EdiCoordinate(head, "ELEVATION"));
+  EXPECT_FALSE(EdiCoordinate({">HEAD", "  LAT=north"}, "LAT"));
+  EXPECT_FALSE(EdiCoordinate({">INFO", "  LAT=1"}, "LAT"));  // only the head counts
 }
 
 }  // namespace

@@ -146,19 +146,22 @@ TEST(CliParser, UsageLayout) {
   const Command* correct = FindCommand("correct");
   ASSERT_NE(correct, nullptr);
   const std::string head =
-      "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
-      "                               [--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n";
+      "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
+      "                               [--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n";
   EXPECT_EQ(CommandUsage(*correct).substr(0, head.size()), head);
   const std::string usage = ProgramUsage();
   EXPECT_NE(usage.find("\n  tidy FILE.edi              standard EDI file rewritten in the layout "
                        "curves reads\n"),
             std::string::npos);
-  EXPECT_NE(usage.find("\n  correct SITE.edi [SITE.edi ...] [--model FILE.mod] [--points N]\n"
-                       "          [--at K] [-o OUT.edi | -d DIR] [--plot FILE.png|FILE.svg]\n"
-                       "          [--force] [--tidy | --no-tidy]\n"
-                       "                             static shift correction of one site or a "
-                       "survey\n"),
-            std::string::npos);
+  EXPECT_NE(
+      usage.find("\n  correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
+                 "          [--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n"
+                 "          [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
+                 "          [--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
+                 "          [--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]\n"
+                 "                             static shift correction of one site or a "
+                 "survey\n"),
+      std::string::npos);
 }
 
 }  // namespace

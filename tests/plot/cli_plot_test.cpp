@@ -10,6 +10,7 @@
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"
+#include "plot/survey_plot.h"
 
 namespace ss {
 namespace {
@@ -19,7 +20,10 @@ namespace fs = std::filesystem;
 int RunCorrect(const std::vector<std::string>& args, std::string& err) {
   std::ostringstream out, errors;
   CliEnv env{out, errors,
-             [](const FormState& s, const std::string& p) { return WritePlotImage(s, p); }, false};
+             [](const FormState& s, const std::string& p) { return WritePlotImage(s, p); }, false,
+             [](const std::vector<SurveySite>& sites, const std::string& p) {
+               return WriteSurveyPlot(sites, p);
+             }};
   const int code = RunCli(args, env);
   err = errors.str();
   return code;
@@ -64,6 +68,46 @@ TEST(CliPlot, WritesThePlotOfTheBundledSite) {
   EXPECT_GT(fs::file_size(dir / "out" / "a.svg"), 1000u);
   EXPECT_GT(fs::file_size(dir / "out" / "b.svg"), 1000u);
   EXPECT_FALSE(fs::exists("x.svg"));
+}
+
+// The survey's factors, and a map once the sites' heads give LAT and LONG.
+TEST(CliPlot, WritesTheSurveyPlot) {
+  const testing::TempDir tmp;
+  const std::string site = testing::ReadFileBytes(testing::SiteEdiPath());
+  std::vector<std::string> args = {"correct",       "--model",       testing::SiteModelPath(), "-d",
+                                   tmp.Path("out"), "--survey-plot", tmp.Path("survey.png")};
+  for (int i = 0; i < 3; ++i) {
+    std::string text = site;
+    text.replace(
+        text.find(">HEAD"), 5,
+        ">HEAD\n  LAT=-22:2" + std::to_string(i) + ":00\n  LONG=139.1" + std::to_string(i));
+    args.push_back(tmp.WriteBytes("s" + std::to_string(i) + ".edi", text));
+  }
+  std::string err;
+  ASSERT_EQ(RunCorrect(args, err), 0) << err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(tmp.Path("survey.png"))));
+  EXPECT_EQ(image.size(), QSize(1180, 460));  // factors and map
+
+  // Without coordinates: the factors alone, as SVG.
+  std::string bare = site;
+  bare.erase(bare.find("   LAT="), bare.find("   ELEV") - bare.find("   LAT="));
+  args = {"correct",
+          tmp.WriteBytes("bare.edi", bare),
+          "--model",
+          testing::SiteModelPath(),
+          "--method",
+          "scalar",
+          "-d",
+          tmp.Path("out2"),
+          "--survey-plot",
+          tmp.Path("survey.svg")};
+  ASSERT_EQ(RunCorrect(args, err), 0) << err;
+  const std::string svg = testing::ReadFileBytes(tmp.Path("survey.svg"));
+  EXPECT_NE(svg.find("<title>Static shift factors of a survey</title>"), std::string::npos);
+  EXPECT_NE(svg.find("viewBox=\"0 0 760 460\""), std::string::npos);
+  EXPECT_EQ(
+      RunCorrect({"correct", testing::SiteEdiPath(), "--survey-plot", tmp.Path("x.jpg")}, err), 2);
 }
 
 }  // namespace
