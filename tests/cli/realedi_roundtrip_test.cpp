@@ -723,6 +723,49 @@ TEST_F(RealEdiRoundTrip, EveryTransferFunctionReadsAndConvertsAsOtherProgramsDo)
   }
 }
 
+// With a half-space as the reference, no tie point whose tensor is ill-conditioned is used
+// without a warning: the conditioning is worked out here from the tidied text's impedances.
+TEST_F(RealEdiRoundTrip, NoIllConditionedTiePointWithoutAWarning) {
+  const auto files = RealEdiFiles();
+  if (files.empty()) GTEST_SKIP() << "no real EDI files at " << STATICSHIFT_REALEDI_DIR;
+  const std::string model = tmp_.Write("half.mod", {"100 9999"});
+  int tensor = 0, ill = 0;
+  for (const auto& [name, path] : files) {
+    const CliRun tidy = Cli({"tidy", path.string()});
+    if (tidy.code != 0) continue;
+    for (const char* at : {"1", "2", "3", "4"}) {
+      const std::string report = (dir_ / "report.csv").string();
+      const CliRun r = Cli({"correct", path.string(), "--model", model, "--report", report,
+                            "--force", "--at", at, "-o", (dir_ / "out.edi").string()});
+      const auto lines = testing::Lines(ReadFileBytes(report));
+      if (lines.size() < 2) continue;
+      std::vector<std::string> cells;
+      std::istringstream row(lines[1]);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+      if (cells.size() < 16 || cells[3] != "tensor" || cells[4].empty() ||
+          cells[15] != "corrected") {
+        continue;
+      }
+      ++tensor;
+      const std::size_t k = std::stoul(cells[4]) - 1;
+      const Edi t = Scan(tidy.out);
+      Tensor z;
+      ASSERT_TRUE(LoadTensor(t, t.Find("FREQ")->values.size(), z)) << name;
+      const auto& c = z.rows[k];
+      const double ratio = std::abs(c[0].z * c[3].z - c[1].z * c[2].z) / std::abs(c[1].z * c[2].z);
+      if (ratio < 0.1) {
+        ++ill;
+        EXPECT_NE(lines[1].find("ill-conditioned"), std::string::npos) << name << ": " << lines[1];
+        EXPECT_NE(r.err.find("warning: the tensor at tie point"), std::string::npos) << name;
+      } else {
+        EXPECT_EQ(lines[1].find("ill-conditioned"), std::string::npos) << name << ": " << lines[1];
+      }
+    }
+  }
+  EXPECT_GE(tensor, 120);
+  RecordProperty("ill_conditioned_tie_points", ill);
+}
+
 // The corrected file of the bundled site reads back as the corrected curves of the Output tab.
 TEST_F(RealEdiRoundTrip, CorrectedSampleReadsBackAsTheOutputTab) {
   const std::string site = testing::SiteEdiPath();
