@@ -213,7 +213,10 @@ EdiDocument ParseEdiDocument(TextLines text) {
         if (!head_done) doc.nfreq_lines.push_back(line);
         if (in_data_section && doc.nfreq_word.empty()) doc.nfreq_word = o.value;
         if (!in_data_section && nfreq_head.empty()) nfreq_head = o.value;
-      } else if (o.key == "EMPTY" && doc.empty_word.empty()) {
+      } else if (o.key == "EMPTY" && doc.empty_word.empty() && section != nullptr &&
+                 section->name == "HEAD") {
+        // EMPTY= is an option of >HEAD: elsewhere (after a comment line that ends a block, say)
+        // whether it counts would depend on what surrounds it, which tidy changes.
         double v = 0;
         if (StrToDouble(o.value, v) && v != 0) {
           doc.empty_word = o.value;

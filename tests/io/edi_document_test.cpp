@@ -164,6 +164,18 @@ TEST(EdiParse, BangLinesInsideABlockAreComments) {
   EXPECT_EQ(z.values[3].text, "x");
 }
 
+// Found by fuzzing: an EMPTY= line after a comment that ended a block counted or not depending on
+// what surrounded it, so that tidying twice changed the placeholder written. Only >HEAD's counts.
+TEST(EdiParse, EmptyIsAnOptionOfTheHeadOnly) {
+  const EdiDocument outside =
+      ParseEdiDocument({">HEAD", "  DATAID=A", ">=MTSECT", "  EMPTY=-999", ">FREQ //1", "  1",
+                        ">!note", "  EMPTY=-555", ">END"});
+  EXPECT_EQ(outside.empty_word, "");
+  EXPECT_EQ(outside.empty, kEdiDefaultEmpty);
+  const EdiDocument head = ParseEdiDocument({">HEAD", "  EMPTY=-999", ">!c", "  EMPTY=5"});
+  EXPECT_EQ(head.empty_word, "-999");
+}
+
 TEST(EdiBlocks, NamesAndWhatTheyHold) {
   struct Case {
     const char* name;
