@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,10 @@ void ReadsBack(const std::string& written, double value, double slack) {
   word.erase(0, word.find_first_not_of(' '));
   double back = 0;
   Check(ss::StrToDouble(word, back), "written \"" + word + "\" does not read back");
-  const double allowed = HalfUnit(word) * (1 + slack);
+  // A tie (8.0703125 written as 8.070312) lies exactly half a unit away; the text read back as a
+  // double carries its own rounding of a few ulps.
+  const double allowed =
+      HalfUnit(word) * (1 + slack) + 4 * std::numeric_limits<double>::epsilon() * std::fabs(value);
   Check(std::fabs(back - value) <= allowed || back == value,
         "written \"" + word + "\" reads back too far from the value");
 }
