@@ -50,17 +50,7 @@ void AdjustSounding(Workspace& ws, int k) {
     ws.adjzyy[i] = MakeComplex(c[2][2], c[4][2]);
   }
 
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    const double f = ws.freq[i];
-    ws.adjrhoxx[i] = ApparentResistivity(ws.adjzxx[i], f);
-    ws.adjrhoxy[i] = ApparentResistivity(ws.adjzxy[i], f);
-    ws.adjrhoyx[i] = ApparentResistivity(ws.adjzyx[i], f);
-    ws.adjrhoyy[i] = ApparentResistivity(ws.adjzyy[i], f);
-    ws.adjphsxx[i] = PhaseDegrees(ws.adjzxx[i]);
-    ws.adjphsxy[i] = PhaseDegrees(ws.adjzxy[i]);
-    ws.adjphsyx[i] = PhaseDegrees(ws.adjzyx[i]);
-    ws.adjphsyy[i] = PhaseDegrees(ws.adjzyy[i]);
-  }
+  for (int i = 1; i <= ws.nfreq; ++i) ComputeAdjustedRow(ws, i);
 }
 
 }  // namespace ss

@@ -28,4 +28,16 @@ void ComputeRow(Workspace& ws, int i) {
   ws.phsyy[i] = PhaseDegrees(ws.zyy[i]);
 }
 
+void ComputeAdjustedRow(Workspace& ws, int i) {
+  const double f = ws.freq[i];
+  ws.adjrhoxx[i] = ApparentResistivity(ws.adjzxx[i], f);
+  ws.adjrhoxy[i] = ApparentResistivity(ws.adjzxy[i], f);
+  ws.adjrhoyx[i] = ApparentResistivity(ws.adjzyx[i], f);
+  ws.adjrhoyy[i] = ApparentResistivity(ws.adjzyy[i], f);
+  ws.adjphsxx[i] = PhaseDegrees(ws.adjzxx[i]);
+  ws.adjphsxy[i] = PhaseDegrees(ws.adjzxy[i]);
+  ws.adjphsyx[i] = PhaseDegrees(ws.adjzyx[i]);
+  ws.adjphsyy[i] = PhaseDegrees(ws.adjzyy[i]);
+}
+
 }  // namespace ss

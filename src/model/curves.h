@@ -17,4 +17,7 @@ extended PhaseDegrees(complex z);
 // Period, the four complex components, apparent resistivities and phases of row i.
 void ComputeRow(Workspace& ws, int i);
 
+// The apparent resistivities and phases of the corrected tensors of row i.
+void ComputeAdjustedRow(Workspace& ws, int i);
+
 }  // namespace ss

@@ -117,15 +117,7 @@ void ScaleSounding(Workspace& ws, double s_xy, double s_yx) {
     ws.adjzxy[i] = scale(ws.zxy[i], lx);
     ws.adjzyx[i] = scale(ws.zyx[i], ly);
     ws.adjzyy[i] = scale(ws.zyy[i], ly);
-    const double f = ws.freq[i];
-    ws.adjrhoxx[i] = ApparentResistivity(ws.adjzxx[i], f);
-    ws.adjrhoxy[i] = ApparentResistivity(ws.adjzxy[i], f);
-    ws.adjrhoyx[i] = ApparentResistivity(ws.adjzyx[i], f);
-    ws.adjrhoyy[i] = ApparentResistivity(ws.adjzyy[i], f);
-    ws.adjphsxx[i] = PhaseDegrees(ws.adjzxx[i]);
-    ws.adjphsxy[i] = PhaseDegrees(ws.adjzxy[i]);
-    ws.adjphsyx[i] = PhaseDegrees(ws.adjzyx[i]);
-    ws.adjphsyy[i] = PhaseDegrees(ws.adjzyy[i]);
+    ComputeAdjustedRow(ws, i);
   }
 }
 

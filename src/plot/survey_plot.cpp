@@ -1,14 +1,11 @@
 // The survey plot, drawn with QPainter.
 #include "plot/survey_plot.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
 
+#include "plot/picture.h"
 #include "plot/scoped_application.h"
 
 namespace ss {
@@ -156,47 +153,19 @@ void Draw(QPainter& p, const std::vector<SurveySite>& sites, bool map, int width
   if (map) DrawMap(p, sites, QRect(kFactorsWidth, 0, kMapWidth, kHeight));
 }
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 }  // namespace
 
 std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path) {
-  const bool png = EndsWith(path, ".png");
-  const bool svg = EndsWith(path, ".svg");
-  if (!png && !svg) return "Unknown picture type of \"" + path + "\": use .png or .svg";
+  if (!IsPngPath(path) && !IsSvgPath(path)) {
+    return "Unknown picture type of \"" + path + "\": use .png or .svg";
+  }
   ScopedApplication scoped;
   const bool map =
       std::any_of(sites.begin(), sites.end(), [](const SurveySite& s) { return s.lat && s.lon; });
   const int width = kFactorsWidth + (map ? kMapWidth : 0);
-  const QString file = QString::fromLocal8Bit(path.c_str());
-  if (png) {
-    QImage image(width, kHeight, QImage::Format_RGB32);
-    {
-      QPainter painter(&image);
-      Draw(painter, sites, map, width);
-    }
-    if (!image.save(file, "PNG")) return "Cannot write the picture \"" + path + "\"";
-    return "";
-  }
-  QBuffer buffer;
-  QSvgGenerator generator;
-  generator.setOutputDevice(&buffer);
-  generator.setSize(QSize(width, kHeight));
-  generator.setViewBox(QRect(0, 0, width, kHeight));
-  generator.setTitle(QStringLiteral("Static shift factors of a survey"));
-  {
-    QPainter painter(&generator);
-    Draw(painter, sites, map, width);
-  }
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      out.write(buffer.data()) != buffer.data().size() || !out.flush()) {
-    return "Cannot write the picture \"" + path + "\": " + out.errorString().toStdString();
-  }
-  return "";
+  return SavePicture(path, QSize(width, kHeight), Qt::white,
+                     QStringLiteral("Static shift factors of a survey"),
+                     [&](QPainter& painter) { Draw(painter, sites, map, width); });
 }
 
 }  // namespace ss
