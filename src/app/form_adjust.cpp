@@ -50,7 +50,14 @@ ActionResult FormState::Adjust() {
   correction_.points = m;
   correction_.period = ws.refperiod[static_cast<std::size_t>(k)];
   correction_.c = CorrectionMatrix(ws);
+  output_label =
+      SoundingName() + ", tied at TDEM point " + std::to_string(k) + " of " + std::to_string(m);
   return ActionResult::Done();
+}
+
+std::string FormState::SoundingName() const {
+  return sounding_path_.empty() ? std::string("the EDI text")
+                                : std::filesystem::path(sounding_path_).filename().string();
 }
 
 ActionResult FormState::ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const {

@@ -40,8 +40,14 @@ ActionResult FormState::LoadModel() {
   ws.model = std::move(read.model);
   ws.nmodel = read.nmodel;
   model_path_ = memo3_path_;
+  if (ws.nfreq <= 0) {
+    // Nothing to compute the curve at yet: say so, rather than seem to do nothing.
+    return Report(ActionResult::Done(
+        " TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
+        "periods"));
+  }
   ReferenceSetUp();
-  return ActionResult::Done();
+  return ActionResult::Done(status);
 }
 
 void FormState::ReferenceSetUp() {
@@ -49,8 +55,8 @@ void FormState::ReferenceSetUp() {
   trackbar1.SetMin(1);
   trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
   trackbar1.SetPosition(kReferenceStartPoints);
-  ComputeReferenceCurve();
-  button2_enabled = true;
+  // "Adjust !" is enabled only with a reference curve to tie to.
+  button2_enabled = ComputeReferenceCurve().ok;
 }
 
 ActionResult FormState::SetReferencePoints(int points) {

@@ -40,6 +40,7 @@ ActionResult FormState::AdjustScalar(const ShiftFactor& xy, const ShiftFactor& y
   correction_.low = {xy.low, yx.low};
   correction_.high = {xy.high, yx.high};
   correction_.overlap = std::min(xy.overlap, yx.overlap);
+  output_label = SoundingName() + ", scalar factors against " + reference;
   return ActionResult::Done();
 }
 

@@ -87,11 +87,17 @@ ActionResult FormState::Report(ActionResult result) {
   return result;
 }
 
+// A file a view cannot sensibly show (too large, or no text) is refused before anything changes:
+// the view keeps its lines.
 ActionResult FormState::OpenEdiFile(const std::string& path) {
+  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
   memo1_path_.clear();
   ActionResult loaded = LoadView(memo1, path);
   if (!loaded.ok) return loaded;
   memo1_path_ = path;
+  // A new text: "Adjust !" waits until "Get MT  tensor" has read it, so that it never corrects
+  // the previous sounding while this one is on screen.
+  button2_enabled = false;
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation, kReference});
@@ -99,10 +105,12 @@ ActionResult FormState::OpenEdiFile(const std::string& path) {
 }
 
 ActionResult FormState::OpenTemixFile(const std::string& path) {
+  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
   return LoadView(memo2, path);
 }
 
 ActionResult FormState::OpenModelFile(const std::string& path) {
+  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
   memo3_path_.clear();
   ActionResult loaded = LoadView(memo3, path);
   if (loaded.ok) memo3_path_ = path;

@@ -127,6 +127,10 @@ class FormState {
   // The tie point as Label1 shows it.
   std::string TiePointText() const { return std::to_string(tie_point); }
 
+  // The largest file a chooser loads into a view (the command line, which shows no view, takes
+  // files up to kMaxInputBytes).
+  std::uintmax_t max_view_bytes = kMaxViewBytes;
+
   Workspace ws;
   PlotSeries series;
   std::string status;  // third status panel
@@ -138,11 +142,16 @@ class FormState {
   TextView memo2;  // TEMIX text, and the output of "MTforward"
   TextView memo3;  // layered model text
   TextView memo4;  // corrected EDI blocks
+  // What the Output tab's blocks belong to, shown above them: "site.edi, tied at TDEM point 4
+  // of 13". Empty before the first adjustment.
+  std::string output_label;
 
  private:
   // Sets status to the result's message and returns the result.
   ActionResult Report(ActionResult result);
   void ReferenceSetUp();
+  // The file name of the sounding read, for messages and labels.
+  std::string SoundingName() const;
 
   std::string memo1_path_;  // the file loaded into each view
   std::string memo3_path_;

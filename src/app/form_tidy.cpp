@@ -13,6 +13,7 @@ ActionResult FormState::Tidy() {
   TidiedEdi tidied;
   if (auto error = TidyEdi(memo1.lines(), tidied)) return Report(ActionResult::Failed(*error));
   memo1.SetLines(std::move(tidied.lines));
+  button2_enabled = false;  // a new text, to be read before it can be adjusted
   return Report(ActionResult::Done(tidied.report));
 }
 

@@ -209,6 +209,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   FormState state;
+  state.max_view_bytes = kMaxInputBytes;
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);

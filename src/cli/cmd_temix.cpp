@@ -15,6 +15,7 @@ int CmdTemix(const Invocation& call) {
   }
   CliEnv& env = call.env;
   FormState state;
+  state.max_view_bytes = kMaxInputBytes;
   if (const ActionResult opened = state.OpenTemixFile(path); !opened.ok) {
     ReportError(env, opened.message);
     return 1;

@@ -40,6 +40,7 @@ std::vector<Option> TidyOptions(TidyMode& mode) {
 }
 
 bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env) {
+  state.max_view_bytes = kMaxInputBytes;  // no view to freeze here
   if (const ActionResult opened = state.OpenEdiFile(path); !opened.ok) {
     ReportError(env, opened.message);
     return false;
@@ -102,6 +103,7 @@ bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode
 }
 
 bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env) {
+  state.max_view_bytes = kMaxInputBytes;
   if (const ActionResult opened = state.OpenModelFile(path); !opened.ok) {
     ReportError(env, opened.message);
     return false;

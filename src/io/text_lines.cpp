@@ -75,4 +75,30 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
   return std::nullopt;
 }
 
+std::optional<std::string> NotViewableText(const std::string& path, std::uintmax_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> why;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+      why = "Unable to read file \"" + path + "\": it is larger than " +
+            std::to_string(max_bytes >> 20) + " MB";
+    } else {
+      char buffer[65536];
+      ssize_t got = 0;
+      do {
+        got = ::read(fd, buffer, sizeof buffer);
+      } while (got < 0 && errno == EINTR);
+      if (got > 0 && std::memchr(buffer, '\0', static_cast<std::size_t>(got)) != nullptr) {
+        why = "Unable to read file \"" + path +
+              "\": it is not a text file (a NUL byte in its "
+              "first 64 KB)";
+      }
+    }
+  }
+  ::close(fd);
+  return why;
+}
+
 }  // namespace ss

@@ -18,6 +18,14 @@ TextLines SplitLines(std::string_view text);
 // The largest input file read: real EDI, model and TEMIX files are well under a megabyte.
 inline constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
 
+// The largest file the window shows: a text view of more would freeze it. Real EDI files are
+// under 100 KB.
+inline constexpr std::uintmax_t kMaxViewBytes = 16u << 20;
+
+// Why the file at path is no text for a view: larger than max_bytes, or not text at all (a NUL
+// byte in its first 64 KB). Nothing when it is text, or cannot be opened (LoadTextFile says why).
+std::optional<std::string> NotViewableText(const std::string& path, std::uintmax_t max_bytes);
+
 // Reads the whole file at path into lines. What is not a regular file (a device, a FIFO, a
 // folder) and a file larger than max_bytes are refused before reading. On failure returns a
 // message naming the file and the reason, and leaves lines empty.

@@ -193,6 +193,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   // Output page.
   Label6 = MakeLabel(TabSheet3, "Label6", "Corrected tensors ", 11, 10);
+  // Between the caption and the Save button: what the blocks below belong to.
+  LabelOutputSource = MakeLabel(TabSheet3, "LabelOutputSource", "", 160, 10);
+  LabelOutputSource->setFixedSize(670, 18);
   Memo4 =
       MakeMemo(TabSheet3, "Memo4", QRect(4, 34, 992, 562), FixedFont(13), Scroll::kNeeded, false);
   // Above the view's right end, on the caption's line.
@@ -308,6 +311,7 @@ void TForm1::Refresh() {
   Label1->setText(label);
   Label1->resize(std::max(17, QFontMetrics(Label1->font()).horizontalAdvance(label)), 32);
   Button2->setEnabled(state_.button2_enabled);
+  LabelOutputSource->setText(QString::fromStdString(state_.output_label));
   ButtonSaveEdi->setEnabled(state_.CanSaveCorrected());
   ButtonSavePlot->setEnabled(state_.CanSavePlot());
 }

@@ -86,6 +86,7 @@ class TForm1 : public QWidget {
   QLabel* Label4;
   QLabel* Label5;
   QLabel* Label6;
+  QLabel* LabelOutputSource;  // which file and tie point the Output tab's blocks belong to
   QLabel* Label7;
   TrackBar* TrackBar1;
   UpDown* UpDown1;

@@ -9,6 +9,7 @@
 #include "app/plot_style.h"
 #include "common/edi_text.h"
 #include "common/state_snapshot.h"
+#include "common/temp_dir.h"
 #include "model/layered_forward.h"
 
 namespace ss {
@@ -74,7 +75,10 @@ TEST(Reference, ModelFirstThenSounding) {
   FormState s;
   s.memo3.SetLines(kModel);
   s.LoadModel();
-  EXPECT_EQ(s.status, "");
+  // Nothing to compute the curve at yet: it says so rather than seem to do nothing.
+  EXPECT_EQ(s.status,
+            " TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
+            "periods");
   EXPECT_EQ(s.ws.nmodel, 5);
   EXPECT_EQ(s.trackbar1.max(), 10);  // left alone
   EXPECT_EQ(s.trackbar1.position(), 0);
@@ -94,6 +98,48 @@ TEST(Reference, ModelFirstThenSounding) {
   s.SetReferencePoints(6);
   EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 6u);
+}
+
+// Regression: "Adjust !" corrected the previous sounding after another EDI file was accepted (or
+// tidied) while the new text was on screen; and it was enabled without a reference curve.
+TEST(Reference, AdjustWaitsForTheNewTextToBeRead) {
+  const testing::TempDir tmp;
+  const std::string first = tmp.Write("first.edi", EdiLines(HalfSpaceRows(30)));
+  const std::string second = tmp.Write("second.edi", EdiLines(HalfSpaceRows(30, 10, 100)));
+  FormState s;
+  ASSERT_TRUE(s.OpenEdiFile(first).ok);
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  s.memo3.SetLines(kModel);
+  ASSERT_TRUE(s.LoadModel().ok);
+  ASSERT_TRUE(s.button2_enabled);
+  ASSERT_TRUE(s.Adjust().ok);
+  EXPECT_EQ(s.output_label, "first.edi, tied at TDEM point 1 of 4");
+
+  ASSERT_TRUE(s.OpenEdiFile(second).ok);
+  EXPECT_FALSE(s.button2_enabled);  // until "Get MT  tensor" has read it
+  s.memo1.SetLines({"not an EDI text"});
+  EXPECT_FALSE(s.GetMtTensor().ok);
+  EXPECT_FALSE(s.button2_enabled);
+  EXPECT_EQ(s.output_label, "first.edi, tied at TDEM point 1 of 4");  // what the blocks are
+  ASSERT_TRUE(s.OpenEdiFile(second).ok);
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  EXPECT_TRUE(s.button2_enabled);
+  s.SelectTiePoint(2);
+  ASSERT_TRUE(s.Adjust().ok);
+  EXPECT_EQ(s.output_label, "second.edi, tied at TDEM point 2 of 4");
+
+  // Model first, then the sounding: the curve is computed when the sounding is read, and only
+  // then is "Adjust !" enabled.
+  FormState m;
+  ASSERT_TRUE(m.OpenEdiFile(first).ok);
+  m.memo3.SetLines(kModel);
+  ASSERT_TRUE(m.LoadModel().ok);
+  EXPECT_NE(m.status.find("press \"Get MT  tensor\""), std::string::npos);
+  EXPECT_FALSE(m.button2_enabled);
+  ASSERT_TRUE(m.GetMtTensor().ok);
+  EXPECT_TRUE(m.button2_enabled);
+  EXPECT_GT(m.series[SeriesId::kReference].size(), 0u);
+  EXPECT_TRUE(m.Adjust().ok) << m.status;
 }
 
 // Regression: "Adjust !" after a second sounding was read used the reference curve computed at

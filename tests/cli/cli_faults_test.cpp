@@ -210,10 +210,10 @@ std::vector<Row> Rows() {
   std::vector<Row> rows = {
       // Bad EDI input.
       named("empty EDI file", curves_of("", {"(no EDI file is loaded ?)"})),
-      named("binary EDI file", curves_of(binary, {"Cannot tidy"})),
+      named("binary EDI file", curves_of(binary, {"not a text file"})),
       named("truncated EDI file",
             curves_of(sample.substr(0, sample.size() / 2), {"Cannot tidy", "holds"})),
-      named("UTF-16 with BOM", curves_of(utf16, {"Cannot tidy"})),
+      named("UTF-16 with BOM", curves_of(utf16, {"not a text file"})),
       named("NaN impedance: the row is tidied away",
             curves_of(SampleWith(" 1.000000E+03", " NaN"), {"tidied first"}, 0)),
       named("Inf impedance word", curves_of(SampleWith("ZXYR ROT=ZROT //40\n", "ZXYR ROT=ZROT //40\n Inf"),
@@ -266,7 +266,7 @@ std::vector<Row> Rows() {
       named("negative thickness",
             correct_with_model("100 -50000\n3 9999\n", {"thickness of layer 1"})),
       named("empty model", correct_with_model("", {"(no TDEM model is loaded?)."})),
-      named("binary model", correct_with_model(binary, {"Error reading TDEM model"})),
+      named("binary model", correct_with_model(binary, {"not a text file"})),
       named("NaN in the model", correct_with_model("NaN 100\n10 9999\n", {"Error reading TDEM model"})),
       named("1e400 in the model",
             correct_with_model("1e400 100\n10 9999\n", {"Error reading TDEM model"})),
