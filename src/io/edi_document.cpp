@@ -201,7 +201,8 @@ EdiDocument ParseEdiDocument(TextLines text) {
   bool head_done = false;
   enum class Context { kOptions, kFreeText, kValues, kNone } context = Context::kOptions;
   bool in_data_section = false;   // options of a =...SECT section
-  std::string nfreq_head;         // NFREQ= outside the data sections
+  std::string nfreq_head;         // NFREQ= outside the data sections, before the first block
+  std::string nfreq_late;         // NFREQ= of a data section after the first block
   std::size_t comments_from = 0;  // first line of the run of comment lines just above this one
   bool after_comment = false;
   EdiBlock* open = nullptr;
@@ -211,8 +212,16 @@ EdiDocument ParseEdiDocument(TextLines text) {
     for (const auto& o : ParseEdiOptions(options)) {
       if (o.key == "NFREQ") {
         if (!head_done) doc.nfreq_lines.push_back(line);
-        if (in_data_section && doc.nfreq_word.empty()) doc.nfreq_word = o.value;
-        if (!in_data_section && nfreq_head.empty()) nfreq_head = o.value;
+        // The head's count comes first: the one tidy writes, and the one the positional reader
+        // finds; a data section's NFREQ= after the first block counts only when the head has
+        // none.
+        if (head_done) {
+          if (in_data_section && nfreq_late.empty()) nfreq_late = o.value;
+        } else if (in_data_section && doc.nfreq_word.empty()) {
+          doc.nfreq_word = o.value;
+        } else if (!in_data_section && nfreq_head.empty()) {
+          nfreq_head = o.value;
+        }
       } else if (o.key == "EMPTY" && doc.empty_word.empty() && section != nullptr &&
                  section->name == "HEAD") {
         // EMPTY= is an option of >HEAD: elsewhere (after a comment line that ends a block, say)
@@ -300,6 +309,7 @@ EdiDocument ParseEdiDocument(TextLines text) {
   if (section != nullptr) section->end = doc.end_line;
   if (!head_done) doc.head_end = doc.end_line;
   if (doc.nfreq_word.empty()) doc.nfreq_word = nfreq_head;
+  if (doc.nfreq_word.empty()) doc.nfreq_word = nfreq_late;
   std::int32_t n = 0;
   if (!doc.nfreq_word.empty() && StrToInt32(doc.nfreq_word, n)) doc.nfreq = n;
   return doc;

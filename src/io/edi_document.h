@@ -79,9 +79,11 @@ struct EdiDocument {
   std::size_t head_end = 0;  // first line of the first data block; end_line when there is none
   std::size_t end_line = 0;  // the ">END" line, or the number of lines
   bool has_end = false;
-  std::string empty_word;                // EMPTY= as written, empty when absent or not a number
-  double empty = kEdiDefaultEmpty;       // the value of empty_word, or the default
-  std::string nfreq_word;                // NFREQ= of a data section (else of the head), as written
+  std::string empty_word;           // EMPTY= as written, empty when absent or not a number
+  double empty = kEdiDefaultEmpty;  // the value of empty_word, or the default
+  // NFREQ= as written: of a data section before the first block, else any before it, else of a
+  // data section after it.
+  std::string nfreq_word;
   std::optional<std::int32_t> nfreq;     // nfreq_word as a count, when it is one
   std::vector<std::size_t> nfreq_lines;  // lines before head_end holding an NFREQ= option
 

@@ -176,6 +176,20 @@ TEST(EdiParse, EmptyIsAnOptionOfTheHeadOnly) {
   EXPECT_EQ(head.empty_word, "-999");
 }
 
+// Found by fuzzing: a data section's NFREQ= after the blocks outranked the head's, which tidy
+// writes and the positional reader takes, so that tidy refused its own text.
+TEST(EdiParse, TheHeadsCountComesFirst) {
+  const EdiDocument doc = ParseEdiDocument(
+      {">HEAD", "  NFREQ= 9", ">FREQ //9", "  1", ">=EMAPSECT", "  NFREQ=17", ">END"});
+  EXPECT_EQ(doc.nfreq_word, "9");
+  const EdiDocument late =
+      ParseEdiDocument({">HEAD", ">FREQ //9", "  1", ">=EMAPSECT", "  NFREQ=17", ">END"});
+  EXPECT_EQ(late.nfreq_word, "17");
+  const EdiDocument section =
+      ParseEdiDocument({">HEAD", "  NFREQ= 3", ">=MTSECT", "  NFREQ=4", ">FREQ //4", "  1"});
+  EXPECT_EQ(section.nfreq_word, "4");
+}
+
 TEST(EdiBlocks, NamesAndWhatTheyHold) {
   struct Case {
     const char* name;
