@@ -228,8 +228,10 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     return false;
   }
   const Workspace& ws = state.ws;
-  row.lat = EdiCoordinate(state.memo1.lines(), "LAT");
-  row.lon = EdiCoordinate(state.memo1.lines(), "LONG");
+  if (!o.survey_plot.empty()) {  // only the survey plot needs where the site lies
+    row.lat = EdiCoordinate(state.memo1.lines(), "LAT");
+    row.lon = EdiCoordinate(state.memo1.lines(), "LONG");
+  }
   bool complete = true;
   for (int i = 1; i <= ws.nfreq; ++i) {
     for (int c = 0; c < 4; ++c) complete = complete && state.ComponentKnown(i, c);

@@ -286,10 +286,12 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
       }
     }
   } else {
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-      Channel c = MakeChannel(ids[k]);
+    std::vector<Channel> listed;
+    for (const auto& id : ids) listed.push_back(MakeChannel(id));
+    for (std::size_t k = 0; k < listed.size(); ++k) {
+      Channel c = listed[k];
       int earlier = 0;
-      for (std::size_t j = 0; j < k; ++j) earlier += SameId(MakeChannel(ids[j]), c) ? 1 : 0;
+      for (std::size_t j = 0; j < k; ++j) earlier += SameId(listed[j], c) ? 1 : 0;
       const Channel* found = nullptr;
       const Channel* first = nullptr;
       for (const auto& m : measurements) {
