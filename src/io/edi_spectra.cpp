@@ -287,6 +287,7 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     }
   } else {
     std::vector<Channel> listed;
+    listed.reserve(ids.size());
     for (const auto& id : ids) listed.push_back(MakeChannel(id));
     for (std::size_t k = 0; k < listed.size(); ++k) {
       Channel c = listed[k];
