@@ -1,39 +1,9 @@
-// Complex routines of the sounding core.
+// The complex routines of the sounding core that are not inline.
 #include "core/complex.h"
 
 #include <cmath>
 
 namespace ss {
-
-complex MakeComplex(extended re, extended im) {
-  return complex{re, im};
-}
-
-complex ComplexAdd(complex a, complex b) {
-  return {a.re + b.re, a.im + b.im};
-}
-
-complex ComplexSub(complex a, complex b) {
-  return {a.re - b.re, a.im - b.im};
-}
-
-complex ComplexMul(complex a, complex b) {
-  return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
-}
-
-complex ComplexDiv(complex a, complex b) {
-  const extended d = b.re * b.re + b.im * b.im;
-  return {(b.re * a.re + b.im * a.im) / d, (b.re * a.im - b.im * a.re) / d};
-}
-
-extended ComplexAbs(complex a) {
-  return std::sqrt(a.re * a.re + a.im * a.im);
-}
-
-complex ComplexExp(complex a) {
-  const extended r = std::exp(a.re);
-  return {r * std::cos(a.im), r * std::sin(a.im)};
-}
 
 complex ComplexPolar(complex a) {
   const extended eps = 1E-300L;

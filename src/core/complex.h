@@ -1,6 +1,9 @@
 // Complex arithmetic in 80-bit extended precision, written out as the formulas (no scaling),
-// so that division, modulus and argument behave the same on every platform.
+// so that division, modulus and argument behave the same on every platform. The small helpers
+// are inline: the forward routine calls them in its innermost loop.
 #pragma once
+
+#include <cmath>
 
 namespace ss {
 
@@ -17,15 +20,38 @@ inline bool operator==(const complex& a, const complex& b) {
 
 constexpr extended kPi = 3.141592653589793238462643383279502884L;
 
-complex MakeComplex(extended re, extended im);
-complex ComplexAdd(complex a, complex b);
-complex ComplexSub(complex a, complex b);
-complex ComplexMul(complex a, complex b);
+inline complex MakeComplex(extended re, extended im) {
+  return complex{re, im};
+}
+
+inline complex ComplexAdd(complex a, complex b) {
+  return {a.re + b.re, a.im + b.im};
+}
+
+inline complex ComplexSub(complex a, complex b) {
+  return {a.re - b.re, a.im - b.im};
+}
+
+inline complex ComplexMul(complex a, complex b) {
+  return {a.re * b.re - a.im * b.im, a.im * b.re + a.re * b.im};
+}
+
 // (br*ar + bi*ai)/d, (br*ai - bi*ar)/d with d = br^2 + bi^2; b = 0 is not tested for.
-complex ComplexDiv(complex a, complex b);
+inline complex ComplexDiv(complex a, complex b) {
+  const extended d = b.re * b.re + b.im * b.im;
+  return {(b.re * a.re + b.im * a.im) / d, (b.re * a.im - b.im * a.re) / d};
+}
+
 // sqrt(re^2 + im^2) without scaling.
-extended ComplexAbs(complex a);
-complex ComplexExp(complex a);
+inline extended ComplexAbs(complex a) {
+  return std::sqrt(a.re * a.re + a.im * a.im);
+}
+
+inline complex ComplexExp(complex a) {
+  const extended r = std::exp(a.re);
+  return {r * std::cos(a.im), r * std::sin(a.im)};
+}
+
 // Modulus in re and argument (radians, in (-pi, pi]) in im. Parts below 1E-300 in absolute
 // value count as 0 for both.
 complex ComplexPolar(complex a);

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/extended_math.h"
+
 namespace ss {
 
 namespace {
@@ -32,6 +34,93 @@ constexpr extended kMu0 = kPi * 4e-7L;
 double At(const DArray& a, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < a.size() ? a[i] : 0.0;
 }
+
+// exp(2 i k h) of a layer whose factor is below e^-kNegligibleDecay changes its normalised
+// impedance by less than 2e-21 relative (|(1 - X')/(1 + X') - 1| <= 2|X'| + ..., |b| <= 1): the
+// layers below it are screened off, and the recursion starts there with 1, as at the basement.
+constexpr extended kNegligibleDecay = 48;
+
+// (1 - x) / (1 + x), as (1 - x)(1 + conj x) / |1 + x|^2.
+inline complex Reflect(complex x) {
+  const extended scale = 1 / ((1 + x.re) * (1 + x.re) + x.im * x.im);
+  return {(1 - x.re * x.re - x.im * x.im) * scale, -2 * x.im * scale};
+}
+
+// exp(2 i k h) for the wavenumber k of a layer h thick.
+inline complex LayerPhasor(complex k, extended h) {
+  extended sine, cosine;
+  SinCos(2 * h * k.re, sine, cosine);
+  const extended decay = Exp(-2 * h * k.im);
+  return MakeComplex(decay * cosine, decay * sine);
+}
+
+// The model with its conductivities, and the wavenumbers of one period.
+struct Layers {
+  int count = 0;                         // layers, the basement included
+  std::vector<extended> conductivity;    // [1..count], 1/rho
+  std::vector<extended> thickness;       // [1..count-1]
+  std::vector<extended> decay_per_root;  // [1..count-1], 2 h sin(pi/4): -ln|exp(2ikh)| / sqrt(t)
+  std::vector<extended> turn_per_root;   // [1..count-1], 2 h cos(pi/4): arg exp(2ikh) / sqrt(t)
+  std::vector<extended> root;            // [1..count], sqrt(t) of the period at hand
+  std::vector<complex> k;                // [1..count]
+  std::vector<complex> phasor;           // [1..count-1], exp(2 i k h) of the period at hand
+  bool physical = true;                  // every resistivity positive, everything finite
+};
+
+// The normalised impedance at the surface by the recursion through every layer, for any
+// numbers: what is not finite shows in the result.
+complex SurfaceAnyModel(Layers& model, extended omega) {
+  std::vector<complex>& k = model.k;
+  for (int m = 1; m <= model.count; ++m) {
+    const extended t = (model.conductivity[m] + kDisplacementPermittivity * omega) * (kMu0 * omega);
+    k[m] = ComplexPower(MakeComplex(0, t), MakeComplex(0.5L, 0));
+  }
+  complex a = MakeComplex(1, 0);
+  for (int m = model.count - 1; m >= 1; --m) {
+    const complex b = Reflect(ComplexMul(ComplexDiv(k[m], k[m + 1]), a));
+    a = Reflect(ComplexMul(b, LayerPhasor(k[m], model.thickness[m])));
+  }
+  return a;
+}
+
+// The same for a physical model and a positive period: t > 0 in every layer, so every k is
+// sqrt(t) (cos pi/4, sin pi/4), the ratio of two is real, and the recursion starts at the first
+// layer that screens off those below it. Returns false when a t is not finite.
+bool SurfacePhysicalModel(Layers& model, extended omega, complex& surface) {
+  std::vector<extended>& root = model.root;
+  int bottom = model.count;
+  for (int m = 1; m <= model.count; ++m) {
+    const extended t = (model.conductivity[m] + kDisplacementPermittivity * omega) * (kMu0 * omega);
+    if (!std::isfinite(t)) return false;
+    root[m] = std::sqrt(t);
+    if (m < model.count && root[m] * model.decay_per_root[m] > kNegligibleDecay) {
+      bottom = m;
+      break;
+    }
+  }
+  // The layers' exp(2 i k h) first: they do not depend on one another, so the processor can
+  // work on several at once, which it cannot in the recursion.
+  std::vector<complex>& phasor = model.phasor;
+  for (int m = 1; m < bottom; ++m) {
+    extended sine, cosine;
+    SinCos(root[m] * model.turn_per_root[m], sine, cosine);
+    const extended decay = Exp(-root[m] * model.decay_per_root[m]);
+    phasor[m] = MakeComplex(decay * cosine, decay * sine);
+  }
+  // With r = root[m] / root[m + 1] and P = exp(2 i k h), the step
+  //   b = (1 - r a) / (1 + r a),  a' = (1 - b P) / (1 + b P)
+  // is a' = (u - v P) / (u + v P) with u = root[m + 1] + root[m] a, v = root[m + 1] - root[m] a.
+  complex a = MakeComplex(1, 0);
+  for (int m = bottom - 1; m >= 1; --m) {
+    const complex ra = MakeComplex(root[m] * a.re, root[m] * a.im);
+    const complex u = MakeComplex(root[m + 1] + ra.re, ra.im);
+    const complex vp = ComplexMul(MakeComplex(root[m + 1] - ra.re, -ra.im), phasor[m]);
+    a = ComplexDiv(ComplexSub(u, vp), ComplexAdd(u, vp));
+  }
+  surface = a;
+  return true;
+}
+
 }  // namespace
 
 void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& periods,
@@ -42,40 +131,42 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
   SizeArray(z, n + 1);
   if (nvalues < 1) return;
 
-  const int layers = nvalues / 2 + 1;
-  std::vector<double> rho(layers + 1), thickness(layers);
-  for (int m = 1; m <= layers; ++m) rho[m] = At(values, m);
-  for (int m = 1; m < layers; ++m) thickness[m] = At(values, layers + m);
-
-  const complex one = MakeComplex(1, 0);
-  const complex half = MakeComplex(0.5L, 0);
-  std::vector<complex> k(layers + 1), a(layers + 1);
-  a[1] = MakeComplex(1, 0);
+  Layers model;
+  model.count = nvalues / 2 + 1;
+  model.conductivity.resize(model.count + 1);
+  model.thickness.resize(model.count);
+  model.root.resize(model.count + 1);
+  model.k.resize(model.count + 1);
+  model.phasor.resize(model.count);
+  for (int m = 1; m <= model.count; ++m) {
+    const double rho = At(values, m);
+    model.conductivity[m] = 1.0L / rho;
+    model.physical = model.physical && std::isfinite(rho) && rho > 0;
+  }
+  model.decay_per_root.resize(model.count);
+  model.turn_per_root.resize(model.count);
+  for (int m = 1; m < model.count; ++m) {
+    model.thickness[m] = At(values, model.count + m);
+    model.decay_per_root[m] = 2 * model.thickness[m] * std::sin(kPi / 4);
+    model.turn_per_root[m] = 2 * model.thickness[m] * std::cos(kPi / 4);
+    model.physical = model.physical && std::isfinite(model.thickness[m]);
+  }
+  const extended rho_top = At(values, 1);
 
   for (int i = 1; i <= n; ++i) {
     const extended omega = 2.0L * kPi / periods[i];
-    for (int m = 1; m <= layers; ++m) {
-      const extended t = (1.0L / rho[m] + kDisplacementPermittivity * omega) * (kMu0 * omega);
-      k[m] = ComplexPower(MakeComplex(0, t), half);
+    complex surface;
+    if (!(model.physical && omega > 0 && SurfacePhysicalModel(model, omega, surface))) {
+      surface = SurfaceAnyModel(model, omega);
     }
-    for (int j = 2; j <= layers; ++j) {
-      const int m = layers - j + 1;
-      complex x = ComplexMul(ComplexDiv(k[m], k[m + 1]), a[j - 1]);
-      const complex b = ComplexDiv(ComplexSub(one, x), ComplexAdd(one, x));
-      const complex y = ComplexMul(
-          ComplexMul(ComplexMul(k[m], MakeComplex(thickness[m], 0)), MakeComplex(2.0L, 0)),
-          MakeComplex(0, 1));
-      x = ComplexMul(b, ComplexExp(y));
-      a[j] = ComplexDiv(ComplexSub(one, x), ComplexAdd(one, x));
-    }
-    const complex surface = a[layers];
     const extended modulus = ComplexAbs(surface);
-    rhoa[i] = static_cast<double>(modulus * modulus * rho[1]);
+    rhoa[i] = static_cast<double>(modulus * modulus * rho_top);
     const extended theta = ComplexPolar(surface).im;
     phase[i] = static_cast<double>(45.0L - theta * 180.0L / kPi);
     const extended zabs = std::sqrt(5.0L * rhoa[i] / periods[i]);
-    z[i] = MakeComplex(zabs * std::cos(kQuarterPiAsCut - theta),
-                       zabs * std::sin(kQuarterPiAsCut - theta));
+    extended sine, cosine;
+    SinCos(kQuarterPiAsCut - theta, sine, cosine);
+    z[i] = MakeComplex(zabs * cosine, zabs * sine);
   }
 }
 

@@ -1,0 +1,72 @@
+#include "core/extended_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+namespace ss {
+namespace {
+
+constexpr extended kUlp = std::numeric_limits<extended>::epsilon();  // 2^-63
+
+// Against the C library over the ranges the forward routine uses and across every table step
+// and quadrant boundary: exp within 3 units in the last place (relative), sin and cos within 3
+// units of 1 (absolute, as both are used together as one unit complex number).
+TEST(ExtendedMath, AgreesWithTheLibrary) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  extended worst_exp = 0, worst_trig = 0;
+  for (int i = 0; i < 200000; ++i) {
+    // Magnitudes from 1e-15 to 1000 (sin, cos) and 10000 (exp), both signs.
+    const extended x = (i % 2 ? -1 : 1) * std::pow(10.0L, -12 + 18 * unit(random)) / 1000;
+    worst_exp = std::max(worst_exp, std::fabs(Exp(10 * x) / std::exp(10 * x) - 1));
+    extended s, c;
+    SinCos(x, s, c);
+    worst_trig = std::max({worst_trig, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+  }
+  for (int step = -1000; step <= 1000; ++step) {  // the reduction boundaries and just beside
+    for (const extended offset : {-1e-17L, 0.0L, 1e-17L}) {
+      const extended x = step * (kPi / 256) + offset;
+      extended s, c;
+      SinCos(x, s, c);
+      worst_trig = std::max({worst_trig, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+      const extended y = step * (0.6931471805599453094L / 256) + offset;
+      worst_exp = std::max(worst_exp, std::fabs(Exp(y) / std::exp(y) - 1));
+    }
+  }
+  EXPECT_LT(worst_exp, 3 * kUlp);
+  EXPECT_LT(worst_trig, 3 * kUlp);
+  std::printf("worst: exp %.2Lf, sin and cos %.2Lf units in the last place\n", worst_exp / kUlp,
+              worst_trig / kUlp);
+}
+
+TEST(ExtendedMath, OutsideTheTablesTheLibraryAnswers) {
+  const extended inf = std::numeric_limits<extended>::infinity();
+  const extended nan = std::numeric_limits<extended>::quiet_NaN();
+  EXPECT_EQ(Exp(0), 1);
+  EXPECT_EQ(Exp(-inf), 0);
+  EXPECT_EQ(Exp(inf), inf);
+  EXPECT_TRUE(std::isnan(Exp(nan)));
+  EXPECT_EQ(Exp(20000), std::exp(20000.0L));    // beyond the table: the library's overflow
+  EXPECT_EQ(Exp(-20000), std::exp(-20000.0L));  // and underflow
+  EXPECT_NEAR(static_cast<double>(Exp(10999) / std::exp(10999.0L)), 1, 1e-17);
+  EXPECT_NEAR(static_cast<double>(Exp(-10999) / std::exp(-10999.0L)), 1, 1e-17);
+  for (const extended x : {inf, -inf, nan}) {
+    extended s = 0, c = 0;
+    SinCos(x, s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << static_cast<double>(x);
+  }
+  extended s, c;
+  SinCos(1e6L, s, c);
+  EXPECT_EQ(s, std::sin(1e6L));
+  EXPECT_EQ(c, std::cos(1e6L));
+  SinCos(0, s, c);
+  EXPECT_EQ(s, 0);
+  EXPECT_EQ(c, 1);
+}
+
+}  // namespace
+}  // namespace ss
