@@ -9,10 +9,7 @@
 #include <new>
 
 #include "cli/cli.h"
-#ifdef STATICSHIFT_WITH_PLOT
-#include "plot/plot_export.h"
-#include "plot/survey_plot.h"
-#endif
+#include "cli/plot_loader.h"
 
 namespace {
 
@@ -46,21 +43,24 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   ss::CliEnv env{std::cout, std::cerr, {}, isatty(STDERR_FILENO) != 0};
-#ifdef STATICSHIFT_WITH_PLOT
-  env.plot = [](const ss::FormState& state, const std::string& path) {
-    return ss::WritePlotImage(state, path);
-  };
-  env.survey_plot = [](const std::vector<ss::SurveySite>& sites, const std::string& path) {
-    return ss::WriteSurveyPlot(sites, path);
-  };
-#endif
   int code = 1;
-  try {
-    code = ss::RunCli(args, env);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "staticshift-cli: out of memory\n";
-  } catch (const std::exception& e) {
-    std::cerr << "staticshift-cli: " << e.what() << "\n";
+  {
+    // Pictures come from the plotting module, loaded at the first one.
+    ss::PlotLoader plotting;
+    env.plot = [&plotting](const ss::FormState& state, const std::string& path) {
+      return plotting.WritePlot(state, path);
+    };
+    env.survey_plot = [&plotting](const std::vector<ss::SurveySite>& sites,
+                                  const std::string& path) {
+      return plotting.WriteSurveyPlot(sites, path);
+    };
+    try {
+      code = ss::RunCli(args, env);
+    } catch (const std::bad_alloc&) {
+      std::cerr << "staticshift-cli: out of memory\n";
+    } catch (const std::exception& e) {
+      std::cerr << "staticshift-cli: " << e.what() << "\n";
+    }
   }
   return FinishStandardOutput(code);
 }

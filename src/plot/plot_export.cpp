@@ -14,33 +14,48 @@
 
 namespace ss {
 
-std::string WritePlotImage(const FormState& state, const std::string& path) {
+// The charts in a hidden window of their own: Chart1 at the left, Chart2 beside it.
+struct PlotImageWriter::Charts {
+  QWidget canvas;
+  PlotPanel panel{&canvas};
+  Charts() {
+    canvas.setAttribute(Qt::WA_DontShowOnScreen);
+    canvas.setFixedSize(kPlotImageWidth, kPlotImageHeight);
+    QPalette palette = canvas.palette();
+    palette.setColor(QPalette::Window, ToQColor(colors::kMoneyGreen));
+    canvas.setPalette(palette);
+    canvas.setAutoFillBackground(true);
+    panel.chart1()->move(0, 0);
+    panel.chart2()->move(kChart1Style.place.width, 0);
+  }
+};
+
+PlotImageWriter::PlotImageWriter() = default;
+PlotImageWriter::~PlotImageWriter() = default;
+
+std::string PlotImageWriter::Write(const FormState& state, const std::string& path) {
   if (!IsPngPath(path) && !IsSvgPath(path))
     return "Unknown picture type of \"" + path + "\": use .png or .svg";
-
-  ScopedApplication scoped;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return "Drawing the charts needs a QApplication, but another kind of Qt application runs";
-
-  // The charts in a hidden window of their own: Chart1 at the left, Chart2 beside it.
-  QWidget canvas;
-  canvas.setAttribute(Qt::WA_DontShowOnScreen);
-  canvas.setFixedSize(kPlotImageWidth, kPlotImageHeight);
-  QPalette palette = canvas.palette();
-  palette.setColor(QPalette::Window, ToQColor(colors::kMoneyGreen));
-  canvas.setPalette(palette);
-  canvas.setAutoFillBackground(true);
-  PlotPanel panel(&canvas);
-  panel.chart1()->move(0, 0);
-  panel.chart2()->move(kChart1Style.place.width, 0);
-  panel.Update(state.series);
-  canvas.show();
+  if (!charts_) charts_ = std::make_unique<Charts>();
+  charts_->panel.Forget();
+  charts_->panel.Update(state.series);
+  charts_->canvas.show();
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents();
-
+  QWidget& canvas = charts_->canvas;
   return SavePicture(path, QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
                      QStringLiteral("Static shift correction software"),
                      [&canvas](QPainter& painter) { canvas.render(&painter); });
+}
+
+std::string WritePlotImage(const FormState& state, const std::string& path) {
+  if (!IsPngPath(path) && !IsSvgPath(path))
+    return "Unknown picture type of \"" + path + "\": use .png or .svg";
+  ScopedApplication scoped;
+  PlotImageWriter writer;
+  return writer.Write(state, path);
 }
 
 }  // namespace ss

@@ -1,6 +1,7 @@
 // The two charts of the plot panel saved as one picture, for the command-line companion.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/form_state.h"
@@ -13,6 +14,21 @@ namespace ss {
 // Returns "" on success, else a message. Works without a display: when no Qt application exists
 // it makes one on the offscreen platform for the time of the call.
 std::string WritePlotImage(const FormState& state, const std::string& path);
+
+// The same for many pictures: the charts are made once and drawn again for each. Needs a
+// QApplication for its whole life.
+class PlotImageWriter {
+ public:
+  PlotImageWriter();
+  ~PlotImageWriter();
+  PlotImageWriter(const PlotImageWriter&) = delete;
+  PlotImageWriter& operator=(const PlotImageWriter&) = delete;
+  std::string Write(const FormState& state, const std::string& path);
+
+ private:
+  struct Charts;
+  std::unique_ptr<Charts> charts_;
+};
 
 // The size in pixels of that picture.
 inline constexpr int kPlotImageWidth = kChart1Style.place.width + kChart2Style.place.width;

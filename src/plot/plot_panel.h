@@ -52,6 +52,9 @@ class PlotPanel {
 
   // Rebuilds every Qt series whose headless series changed since the last update.
   void Update(const PlotSeries& series);
+  // Forgets what was shown: the next update rebuilds every series (for the series of another
+  // state, whose revisions say nothing of these).
+  void Forget() { shown_once_.fill(false); }
 
  private:
   std::array<QChartView*, 2> views_{};

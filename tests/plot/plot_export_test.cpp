@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <random>
+
 #include "common/temp_dir.h"
+#include "plot/picture.h"
+#include "plot/scoped_application.h"
 
 namespace ss {
 namespace {
@@ -43,6 +47,72 @@ TEST(WritePlotImage, WritesAPngOfThePanelsSize) {
   EXPECT_GE(blue, 7 * 4);
   // The application made for the call is gone again.
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+// The PNG encoder: what the C library's decoder reads back is every pixel as drawn, for flat
+// areas, lines, gradients and noise, and for two sizes one after the other.
+TEST(SavePicture, APngReadsBackPixelForPixel) {
+  const TempDir tmp;
+  std::mt19937 random(3);
+  for (const QSize size : {QSize(1008, 604), QSize(37, 5)}) {
+    QImage drawn;
+    const std::string path = tmp.Path("picture.png");
+    ASSERT_EQ(SavePicture(path, size, QColor(192, 220, 192), "t",
+                          [&](QPainter& painter) {
+                            painter.setPen(QColor(255, 0, 0));
+                            painter.drawLine(0, 0, size.width(), size.height());
+                            for (int y = 0; y < size.height(); y += 3) {
+                              for (int x = y % 7; x < size.width(); x += 11) {
+                                painter.setPen(QColor::fromRgb(random() & 0xffffff));
+                                painter.drawPoint(x, y);
+                              }
+                            }
+                            QLinearGradient gradient(0, 0, size.width(), 0);
+                            gradient.setColorAt(0, Qt::black);
+                            gradient.setColorAt(1, Qt::white);
+                            painter.fillRect(0, 0, size.width() / 2, 3, gradient);
+                            drawn = painter.device() ? static_cast<QImage&>(*painter.device())
+                                                     : QImage();
+                          }),
+              "");
+    drawn = drawn.copy();
+    QImage read;
+    ASSERT_TRUE(read.load(QString::fromStdString(path), "PNG"));
+    ASSERT_EQ(read.size(), size);
+    const QImage expected = drawn.convertToFormat(QImage::Format_RGB32);
+    const QImage got = read.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) differing += expected.pixel(x, y) != got.pixel(x, y);
+    EXPECT_EQ(differing, 0) << size.width() << "x" << size.height();
+  }
+}
+
+// One writer for a batch: each picture shows its own state, not the one drawn before it (the
+// states' series have the same revisions).
+TEST(PlotImageWriter, EachPictureShowsItsOwnState) {
+  const ScopedApplication application;
+  PlotImageWriter writer;
+  const TempDir tmp;
+  FormState empty;
+  ASSERT_EQ(writer.Write(WithPoints(), tmp.Path("a.png")), "");
+  ASSERT_EQ(writer.Write(empty, tmp.Path("b.png")), "");
+  ASSERT_EQ(writer.Write(WithPoints(), tmp.Path("c.png")), "");
+  ASSERT_EQ(WritePlotImage(empty, tmp.Path("fresh.png")), "");
+  QImage a, b, c, fresh;
+  ASSERT_TRUE(fresh.load(QString::fromStdString(tmp.Path("fresh.png"))));
+  ASSERT_TRUE(a.load(QString::fromStdString(tmp.Path("a.png"))));
+  ASSERT_TRUE(b.load(QString::fromStdString(tmp.Path("b.png"))));
+  ASSERT_TRUE(c.load(QString::fromStdString(tmp.Path("c.png"))));
+  const auto blue = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < 744; ++x) n += image.pixelColor(x, y) == QColor(0, 0, 255);
+    return n;
+  };
+  EXPECT_GE(blue(a), 7 * 4 + blue(b));
+  EXPECT_EQ(b, fresh);
+  EXPECT_EQ(a, c);
 }
 
 TEST(WritePlotImage, WritesAnSvgWithTheTitles) {

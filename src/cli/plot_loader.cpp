@@ -1,0 +1,63 @@
+// The plotting module is looked for only beside the running program (never on a search path or
+// through the environment), loaded once, and kept loaded until the process ends: Qt's
+// libraries are not made to be unloaded.
+#include "cli/plot_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace ss {
+
+PlotLoader::~PlotLoader() {
+  if (plugin_) plugin_->close();
+}
+
+std::string PlotLoader::ModulePath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return kPlotPluginFile;  // not found by dlopen, which then says why
+  return (program.parent_path() / kPlotPluginFile).string();
+}
+
+const PlotPlugin* PlotLoader::Load() {
+  if (tried_) return plugin_;
+  tried_ = true;
+  const std::string path = ModulePath();
+  if (!std::filesystem::exists(path)) {
+    error_ = std::string(kNoPlotting) + " (no " + path + ")";
+    return nullptr;
+  }
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    error_ = "cannot load the plotting module: " + std::string(why ? why : path);
+    return nullptr;
+  }
+  using Entry = const PlotPlugin* (*)();
+  const auto entry = reinterpret_cast<Entry>(dlsym(module, kPlotPluginEntry));
+  const PlotPlugin* plugin = entry ? entry() : nullptr;
+  if (!plugin || plugin->version != kPlotPluginVersion ||
+      plugin->form_state_size != sizeof(FormState) ||
+      plugin->survey_site_size != sizeof(SurveySite)) {
+    error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";
+    return nullptr;
+  }
+  plugin_ = plugin;
+  return plugin_;
+}
+
+std::string PlotLoader::WritePlot(const FormState& state, const std::string& path) {
+  const PlotPlugin* plugin = Load();
+  return plugin ? plugin->write_plot(state, path) : error_;
+}
+
+std::string PlotLoader::WriteSurveyPlot(const std::vector<SurveySite>& sites,
+                                        const std::string& path) {
+  const PlotPlugin* plugin = Load();
+  return plugin ? plugin->write_survey_plot(sites, path) : error_;
+}
+
+}  // namespace ss
