@@ -20,15 +20,17 @@ ActionResult FormState::LoadModel() {
     return Report(ActionResult::Failed(" TDEM model: the thickness of layer " +
                                        std::to_string(layer) + " is 0 or below"));
   }
+  ModelResponse response;
   if (ws.nfreq != 0) {
-    // The set-up below moves the slider and computes the curve at once: make sure the new model
-    // gives a curve at the periods it will use before anything changes.
+    // The set-up below moves the slider and takes the curve from this response: make sure the
+    // new model gives a curve at the periods it will use before anything changes.
     TrackBarModel slider = trackbar1;
     slider.SetMin(1);
     slider.SetMax(ws.nfreq / kReferenceRangeDivisor);
     slider.SetPosition(kReferenceStartPoints);
+    ComputeResponse(ws, read.model, read.nmodel, response);
     ReferenceCurve curve;
-    if (auto error = ComputeReference(ws, read.model, read.nmodel, slider.position(), curve)) {
+    if (auto error = ReferenceFromResponse(response, slider.position(), curve)) {
       return Report(ActionResult::Failed(*error));
     }
   }
@@ -46,6 +48,7 @@ ActionResult FormState::LoadModel() {
         " TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
         "periods"));
   }
+  response_ = std::move(response);
   ReferenceSetUp();
   return ActionResult::Done(status);
 }
@@ -57,6 +60,12 @@ void FormState::ReferenceSetUp() {
   trackbar1.SetPosition(kReferenceStartPoints);
   // "Adjust !" is enabled only with a reference curve to tie to.
   button2_enabled = ComputeReferenceCurve().ok;
+}
+
+const ModelResponse& FormState::Response() const {
+  if (!response_.IsFor(ws, ws.model, ws.nmodel))
+    ComputeResponse(ws, ws.model, ws.nmodel, response_);
+  return response_;
 }
 
 ActionResult FormState::SetReferencePoints(int points) {
@@ -71,7 +80,7 @@ ActionResult FormState::ComputeReferenceCurve() {
     return Report(ActionResult::Failed(" TDEM curve need frequency data from MT"));
   }
   ReferenceCurve curve;
-  if (auto error = ComputeReference(ws, ws.model, ws.nmodel, trackbar1.position(), curve)) {
+  if (auto error = ReferenceFromResponse(Response(), trackbar1.position(), curve)) {
     return Report(ActionResult::Failed(*error));
   }
   CommitReference(ws, curve);

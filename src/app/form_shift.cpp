@@ -77,19 +77,11 @@ std::optional<std::string> FormState::ModelAtSounding(std::vector<double>& rho) 
   rho.clear();
   if (ws.nmodel == 0) return std::string(" No TDEM model is loaded");
   if (ws.nfreq <= 0) return std::string(" No MT tensor is read");
-  // Rows without a positive period have no reference value; the others are computed as the
-  // reference curve is.
-  auto periods = std::make_unique<Workspace>(ws);
-  std::vector<bool> usable(static_cast<std::size_t>(ws.nfreq) + 1);
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    usable[static_cast<std::size_t>(i)] = ws.period[i] > 0 && std::isfinite(ws.period[i]);
-    if (!usable[static_cast<std::size_t>(i)]) periods->period[i] = 1;
-  }
-  ReferenceCurve curve;
-  if (auto error = ComputeReference(*periods, ws.model, ws.nmodel, ws.nfreq, curve)) return error;
+  // Rows without a positive period have no reference value.
+  const ModelResponse& response = Response();
   for (int i = 1; i <= ws.nfreq; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    rho.push_back(usable[k] ? curve.rho[k] : std::nan(""));
+    rho.push_back(response.usable[k] ? response.rho[k] : std::nan(""));
   }
   return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "app/corrected_file.h"
 #include "core/series.h"
 #include "core/workspace.h"
+#include "model/reference.h"
 #include "model/static_shift.h"
 
 namespace ss {
@@ -150,6 +151,10 @@ class FormState {
   // Sets status to the result's message and returns the result.
   ActionResult Report(ActionResult result);
   void ReferenceSetUp();
+  // The model's response at every row of the sounding, computed when the model or the
+  // sounding's periods changed since it was last asked for: every reference curve and every
+  // comparison with the model is taken from it.
+  const ModelResponse& Response() const;
   // The file name of the sounding read, for messages and labels.
   std::string SoundingName() const;
 
@@ -160,6 +165,7 @@ class FormState {
   RowArray<std::array<bool, 4>> known_{};  // ComponentKnown, rows 1..nfreq
   std::string model_path_;                 // the model of the last "Get TDEM model"
   CorrectionSnapshot correction_;
+  mutable ModelResponse response_;
 };
 
 }  // namespace ss

@@ -29,8 +29,12 @@ void Close() {
   application.reset();
 }
 
-constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion, sizeof(ss::FormState),
-                                 sizeof(ss::SurveySite), WritePlot, WriteSurvey, Close};
+constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
+                                 sizeof(ss::FormState),
+                                 sizeof(ss::SurveySite),
+                                 WritePlot,
+                                 WriteSurvey,
+                                 Close};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/form_state.h"
 #include "app/plot_style.h"
@@ -11,6 +12,7 @@
 #include "common/state_snapshot.h"
 #include "common/temp_dir.h"
 #include "model/layered_forward.h"
+#include "model/reference.h"
 
 namespace ss {
 namespace {
@@ -26,6 +28,34 @@ FormState WithSounding(int nfreq) {
   s.GetMtTensor();
   EXPECT_EQ(s.status, "");
   return s;
+}
+
+// The model's response is computed once per action that changes the model or the periods, and
+// every slider move, tie-point search and comparison takes it from there.
+TEST(Reference, TheModelsResponseIsComputedOncePerAction) {
+  FormState s = WithSounding(30);
+  s.memo3.SetLines(kModel);
+  long before = ResponsesComputed();
+  ASSERT_TRUE(s.LoadModel().ok);
+  EXPECT_EQ(ResponsesComputed() - before, 1);
+  before = ResponsesComputed();
+  for (const int points : {7, 2, 10, 4}) ASSERT_TRUE(s.SetReferencePoints(points).ok);
+  std::vector<double> rho;
+  ASSERT_EQ(s.ModelAtSounding(rho), std::nullopt);
+  EXPECT_EQ(s.BestTiePoint(rho), s.BestTiePoint(rho));
+  EXPECT_EQ(ResponsesComputed() - before, 0);
+  // Another sounding: its periods need the response anew, once.
+  s.memo1.SetLines(EdiLines(HalfSpaceRows(24)));
+  before = ResponsesComputed();
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  ASSERT_EQ(s.ModelAtSounding(rho), std::nullopt);
+  EXPECT_EQ(ResponsesComputed() - before, 1);
+  // and the curve is the forward routine's at the new periods.
+  DArray rhoa, phase;
+  CArray z;
+  LayeredForward(s.ws.nref, 5, rhoa, s.ws.refperiod, s.ws.model, phase, z);
+  EXPECT_EQ(s.ws.refrho, rhoa);
+  EXPECT_EQ(s.ws.refperiod[1], static_cast<double>(s.ws.period[1]));
 }
 
 TEST(Reference, ThirtyFrequenciesThenModel) {
