@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "io/edi_document.h"
 #include "io/edi_format.h"
 #include "io/edi_reader.h"
 #include "model/correction.h"
@@ -75,16 +76,22 @@ std::optional<std::string> NotFinite(const CorrectedRow& r) {
 std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const std::string& date,
                                              CorrectedEdi& out) {
   if (!s.edi_text) return std::string(" No adjustment to save: press \"Adjust !\" first");
-  const EdiDocument doc = ParseEdiDocument(*s.edi_text);
+  std::shared_ptr<const EdiDocument> parsed = s.edi_doc;
+  if (!parsed) parsed = std::make_shared<const EdiDocument>(ParseEdiDocument(*s.edi_text));
+  const EdiDocument& doc = *parsed;
   std::vector<TensorRow> rows;
   if (auto error = ReadTensorRows(doc, rows)) {
     return " Cannot write the corrected file:" + *error + "; tidy the EDI file first";
   }
   // The rows the correction was computed from are what the positional reader takes from the
   // same text; the blocks found by name must hold them, row for row.
-  auto read = std::make_unique<EdiScratch>();
-  if (auto error = ReadEdiImpedances(*s.edi_text, *read)) {
-    return " Cannot write the corrected file:" + *error;
+  std::shared_ptr<const EdiScratch> read = s.edi_read;
+  if (!read) {
+    auto again = std::make_shared<EdiScratch>();
+    if (auto error = ReadEdiImpedances(*s.edi_text, *again)) {
+      return " Cannot write the corrected file:" + *error;
+    }
+    read = std::move(again);
   }
   if (rows.size() != static_cast<std::size_t>(read->nfreq)) {
     return " Cannot write the corrected file: >FREQ holds " + std::to_string(rows.size()) +

@@ -15,14 +15,21 @@
 
 namespace ss {
 
+struct EdiDocument;
+struct EdiScratch;
+
 struct CorrectionSnapshot {
   std::shared_ptr<const TextLines> edi_text;  // the text "Get MT  tensor" read
-  std::string edi_path;                       // where it was loaded from
-  std::string model_path;                     // the model "Get TDEM model" read
-  int point = 0;                              // tied at TDEM point K ...
-  int points = 0;                             // ... of M
-  double period = 0;                          // s, at point K
-  Matrix2 c{};                                // Z' = Z·C
+  // That text's structure and what the positional reader took from it, when known (else the
+  // file is composed from the text alone).
+  std::shared_ptr<const EdiDocument> edi_doc;
+  std::shared_ptr<const EdiScratch> edi_read;
+  std::string edi_path;    // where it was loaded from
+  std::string model_path;  // the model "Get TDEM model" read
+  int point = 0;           // tied at TDEM point K ...
+  int points = 0;          // ... of M
+  double period = 0;       // s, at point K
+  Matrix2 c{};             // Z' = Z·C
   // The scalar method: rows scaled by 1/sqrt(s) of their mode (C is then the identity).
   bool scalar = false;
   std::string reference;  // what the factors were estimated against

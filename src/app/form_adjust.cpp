@@ -44,6 +44,8 @@ ActionResult FormState::Adjust() {
   memo4.SetLines(WriteCorrectedEdi(ws));
 
   correction_.edi_text = sounding_text_;
+  correction_.edi_doc = sounding_doc_;
+  correction_.edi_read = sounding_read_;
   correction_.edi_path = sounding_path_;
   correction_.model_path = model_path_;
   correction_.point = k;

@@ -31,6 +31,8 @@ ActionResult FormState::AdjustScalar(const ShiftFactor& xy, const ShiftFactor& y
 
   correction_ = CorrectionSnapshot{};
   correction_.edi_text = sounding_text_;
+  correction_.edi_doc = sounding_doc_;
+  correction_.edi_read = sounding_read_;
   correction_.edi_path = sounding_path_;
   correction_.model_path = model_path_;
   correction_.c = Matrix2{{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};

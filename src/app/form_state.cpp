@@ -15,10 +15,15 @@ const char* const kStatusContact = "   staticshift@mt-group.example";
 
 namespace {
 
-ActionResult LoadView(TextView& view, const std::string& path) {
-  view.Clear();
+// Reads a file for a view. A file the view cannot sensibly show (too large, or no text) is
+// refused with refused set, before anything changes; any other failure empties the view.
+ActionResult LoadView(TextView& view, const std::string& path, std::uintmax_t max_bytes,
+                      bool& refused) {
   TextLines lines;
-  if (auto error = LoadTextFile(path, lines)) return ActionResult::Failed(*error);
+  if (auto error = LoadTextFile(path, lines, max_bytes, true, &refused)) {
+    if (!refused) view.Clear();
+    return ActionResult::Failed(*error);
+  }
   view.SetLines(std::move(lines));
   return ActionResult::Done();
 }
@@ -30,12 +35,11 @@ void ClearSeries(PlotSeries& series, std::initializer_list<SeriesId> ids) {
 // Marks which components of each row read are data. A frequency that is a placeholder, or (when
 // placeholders are refused) an impedance that is one, stops the reading with a message saying
 // which components or rows are missing.
-std::optional<std::string> MarkPlaceholders(const EdiScratch& scratch, const TextLines& text,
+std::optional<std::string> MarkPlaceholders(const EdiScratch& scratch, const EdiDocument& doc,
                                             FormState::Placeholders placeholders,
                                             RowArray<std::array<bool, 4>>& known) {
   const int n = std::min(scratch.nfreq, kMaxRows);
   if (n <= 0) return std::nullopt;
-  const EdiDocument doc = ParseEdiDocument(text);
   std::array<int, 4> missing_rows{};
   int first_partial = 0;
   int first_partial_component = 0;
@@ -90,9 +94,10 @@ ActionResult FormState::Report(ActionResult result) {
 // A file a view cannot sensibly show (too large, or no text) is refused before anything changes:
 // the view keeps its lines.
 ActionResult FormState::OpenEdiFile(const std::string& path) {
-  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
+  bool refused = false;
+  ActionResult loaded = LoadView(memo1, path, max_view_bytes, refused);
+  if (refused) return loaded;
   memo1_path_.clear();
-  ActionResult loaded = LoadView(memo1, path);
   if (!loaded.ok) return loaded;
   memo1_path_ = path;
   // A new text: "Adjust !" waits until "Get MT  tensor" has read it, so that it never corrects
@@ -105,33 +110,38 @@ ActionResult FormState::OpenEdiFile(const std::string& path) {
 }
 
 ActionResult FormState::OpenTemixFile(const std::string& path) {
-  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
-  return LoadView(memo2, path);
+  bool refused = false;
+  return LoadView(memo2, path, max_view_bytes, refused);
 }
 
 ActionResult FormState::OpenModelFile(const std::string& path) {
-  if (auto why = NotViewableText(path, max_view_bytes)) return ActionResult::Failed(*why);
+  bool refused = false;
+  ActionResult loaded = LoadView(memo3, path, max_view_bytes, refused);
+  if (refused) return loaded;
   memo3_path_.clear();
-  ActionResult loaded = LoadView(memo3, path);
   if (loaded.ok) memo3_path_ = path;
   return loaded;
 }
 
 ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   status.clear();
-  auto scratch = std::make_unique<EdiScratch>();
+  auto scratch = std::make_shared<EdiScratch>();
   if (auto error = ReadEdiImpedances(memo1.lines(), *scratch)) {
     return Report(ActionResult::Failed(*error));
   }
+  // The text's structure, parsed once: for its EMPTY value here, and for the corrected file.
+  auto doc = std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.lines()));
   RowArray<std::array<bool, 4>> known{};
-  if (auto error = MarkPlaceholders(*scratch, memo1.lines(), placeholders, known)) {
+  if (auto error = MarkPlaceholders(*scratch, *doc, placeholders, known)) {
     return Report(ActionResult::Failed(*error));
   }
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
   ws.nfreq = scratch->nfreq;
-  sounding_text_ = std::make_shared<const TextLines>(memo1.lines());
+  sounding_text_ = std::shared_ptr<const TextLines>(doc, &doc->lines);
+  sounding_doc_ = std::move(doc);
+  sounding_read_ = scratch;
   sounding_path_ = memo1_path_;
   for (int i = 1; i <= ws.nfreq; ++i) {
     const auto& row = scratch->rows[static_cast<std::size_t>(i)];

@@ -160,7 +160,9 @@ class FormState {
 
   std::string memo1_path_;  // the file loaded into each view
   std::string memo3_path_;
-  std::shared_ptr<const TextLines> sounding_text_;  // what the last "Get MT  tensor" read
+  std::shared_ptr<const TextLines> sounding_text_;   // what the last "Get MT  tensor" read
+  std::shared_ptr<const EdiDocument> sounding_doc_;  // its structure, parsed once
+  std::shared_ptr<const EdiScratch> sounding_read_;  // what the positional reader took from it
   std::string sounding_path_;
   RowArray<std::array<bool, 4>> known_{};  // ComponentKnown, rows 1..nfreq
   std::string model_path_;                 // the model of the last "Get TDEM model"

@@ -18,8 +18,8 @@ ActionResult FormState::Tidy() {
 }
 
 std::optional<std::string> FormState::PlaceholderReadAsData() const {
-  if (!sounding_text_) return std::nullopt;
-  const double empty = ParseEdiDocument(*sounding_text_).empty;
+  if (!sounding_doc_) return std::nullopt;
+  const double empty = sounding_doc_->empty;
   const std::array<const RowArray<double>*, 14> columns = {
       &ws.freq,   &ws.zrot,    &ws.zxxreal, &ws.zxximag, &ws.zxxvar,  &ws.zxyreal, &ws.zxyimag,
       &ws.zxyvar, &ws.zyxreal, &ws.zyximag, &ws.zyxvar,  &ws.zyyreal, &ws.zyyimag, &ws.zyyvar};

@@ -167,39 +167,38 @@ std::string Csv(const std::string& field) {
   return q + "\"";
 }
 
-TextLines ReportLines(const std::vector<SiteRow>& rows) {
-  TextLines lines = {
-      "site,edi,reference,method,tie_point,points,s_xy,s_xy_lo,s_xy_hi,s_yx,s_yx_lo,s_yx_hi,"
-      "overlap,misfit_before,misfit_after,status,message"};
-  for (const SiteRow& r : rows) {
-    const bool scalar = r.method == "scalar";
-    std::string message = r.message;
-    for (const auto& w : r.warnings) message += (message.empty() ? "warning: " : "; warning: ") + w;
-    const std::vector<std::string> f = {r.site,
-                                        r.edi,
-                                        r.reference,
-                                        r.method,
-                                        r.tie_point > 0 ? std::to_string(r.tie_point) : "",
-                                        r.points > 0 ? std::to_string(r.points) : "",
-                                        Short(r.factor[0]),
-                                        scalar ? Short(r.low[0]) : "",
-                                        scalar ? Short(r.high[0]) : "",
-                                        Short(r.factor[1]),
-                                        scalar ? Short(r.low[1]) : "",
-                                        scalar ? Short(r.high[1]) : "",
-                                        std::to_string(r.overlap),
-                                        Short(r.misfit_before),
-                                        Short(r.misfit_after),
-                                        r.status,
-                                        message};
-    std::string line;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-      if (i > 0) line += ',';
-      line += Csv(f[i]);
-    }
-    lines.push_back(std::move(line));
+constexpr const char* kReportHeader =
+    "site,edi,reference,method,tie_point,points,s_xy,s_xy_lo,s_xy_hi,s_yx,s_yx_lo,s_yx_hi,"
+    "overlap,misfit_before,misfit_after,status,message";
+
+// The report's line of a site.
+std::string ReportLine(const SiteRow& r) {
+  const bool scalar = r.method == "scalar";
+  std::string message = r.message;
+  for (const auto& w : r.warnings) message += (message.empty() ? "warning: " : "; warning: ") + w;
+  const std::vector<std::string> f = {r.site,
+                                      r.edi,
+                                      r.reference,
+                                      r.method,
+                                      r.tie_point > 0 ? std::to_string(r.tie_point) : "",
+                                      r.points > 0 ? std::to_string(r.points) : "",
+                                      Short(r.factor[0]),
+                                      scalar ? Short(r.low[0]) : "",
+                                      scalar ? Short(r.high[0]) : "",
+                                      Short(r.factor[1]),
+                                      scalar ? Short(r.low[1]) : "",
+                                      scalar ? Short(r.high[1]) : "",
+                                      std::to_string(r.overlap),
+                                      Short(r.misfit_before),
+                                      Short(r.misfit_after),
+                                      r.status,
+                                      message};
+  std::string line;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (i > 0) line += ',';
+    line += Csv(f[i]);
   }
-  return lines;
+  return line;
 }
 
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
@@ -475,15 +474,24 @@ int CmdCorrect(const Invocation& call) {
   const bool batch = o.sites.size() > 1;
   const bool progress = batch && env.err_is_terminal;
   std::size_t failed = 0;
-  std::vector<SiteRow> rows(o.sites.size());
+  // Only what the report and the survey plot need is kept of each site, so that a batch of any
+  // size runs in the same memory.
+  TextLines report = {kReportHeader};
+  std::vector<SurveySite> plotted;
   for (std::size_t i = 0; i < o.sites.size(); ++i) {
     const std::string& site = o.sites[i];
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
-    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout, &rows[i])) ++failed;
+    SiteRow row;
+    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout, &row)) ++failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";
       env.err << site_err.str();
+    }
+    if (!o.report.empty()) report.push_back(ReportLine(row));
+    if (!o.survey_plot.empty() && row.status == "corrected") {
+      plotted.push_back(
+          {row.site, row.method == "scalar", row.factor, row.low, row.high, row.lat, row.lon});
     }
   }
   if (progress) env.err << "\r\033[K";
@@ -491,17 +499,12 @@ int CmdCorrect(const Invocation& call) {
     env.err << o.sites.size() - failed << " corrected, " << failed << " failed\n";
   }
   if (!o.report.empty()) {
-    if (auto error = WriteFileSafely(o.report, ReportLines(rows), o.force, inputs)) {
+    if (auto error = WriteFileSafely(o.report, report, o.force, inputs)) {
       ReportError(env, *error);
       return 1;
     }
   }
   if (!o.survey_plot.empty()) {
-    std::vector<SurveySite> plotted;
-    for (const SiteRow& r : rows) {
-      if (r.status != "corrected") continue;
-      plotted.push_back({r.site, r.method == "scalar", r.factor, r.low, r.high, r.lat, r.lon});
-    }
     if (!env.survey_plot) {
       ReportError(env, kNoPlotting);
       return 1;

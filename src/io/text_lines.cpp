@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,8 +34,10 @@ TextLines SplitLines(std::string_view text) {
 }
 
 std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines,
-                                        std::uintmax_t max_bytes) {
+                                        std::uintmax_t max_bytes, bool text_only,
+                                        bool* not_text_or_too_large) {
   lines.clear();
+  if (not_text_or_too_large) *not_text_or_too_large = false;
   errno = 0;
   // Opened without blocking, so that a FIFO without a writer is refused rather than waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -51,6 +54,7 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
            "\": " + (S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file");
   }
   const auto too_large = [&] {
+    if (not_text_or_too_large) *not_text_or_too_large = true;
     const bool megabytes = max_bytes >= (1u << 20) && max_bytes % (1u << 20) == 0;
     return "Unable to read file \"" + path + "\": it is larger than " +
            (megabytes ? std::to_string(max_bytes >> 20) + " MB"
@@ -71,34 +75,15 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
     const int err = errno;
     return "Unable to read file \"" + path + "\": " + std::strerror(err ? err : EIO);
   }
+  constexpr std::size_t kTextCheckBytes = 64 * 1024;
+  if (text_only &&
+      std::memchr(data.data(), '\0', std::min(data.size(), kTextCheckBytes)) != nullptr) {
+    if (not_text_or_too_large) *not_text_or_too_large = true;
+    return "Unable to read file \"" + path +
+           "\": it is not a text file (a NUL byte in its first 64 KB)";
+  }
   lines = SplitLines(data);
   return std::nullopt;
-}
-
-std::optional<std::string> NotViewableText(const std::string& path, std::uintmax_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> why;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-      why = "Unable to read file \"" + path + "\": it is larger than " +
-            std::to_string(max_bytes >> 20) + " MB";
-    } else {
-      char buffer[65536];
-      ssize_t got = 0;
-      do {
-        got = ::read(fd, buffer, sizeof buffer);
-      } while (got < 0 && errno == EINTR);
-      if (got > 0 && std::memchr(buffer, '\0', static_cast<std::size_t>(got)) != nullptr) {
-        why = "Unable to read file \"" + path +
-              "\": it is not a text file (a NUL byte in its "
-              "first 64 KB)";
-      }
-    }
-  }
-  ::close(fd);
-  return why;
 }
 
 }  // namespace ss

@@ -22,14 +22,14 @@ inline constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
 // under 100 KB.
 inline constexpr std::uintmax_t kMaxViewBytes = 16u << 20;
 
-// Why the file at path is no text for a view: larger than max_bytes, or not text at all (a NUL
-// byte in its first 64 KB). Nothing when it is text, or cannot be opened (LoadTextFile says why).
-std::optional<std::string> NotViewableText(const std::string& path, std::uintmax_t max_bytes);
-
 // Reads the whole file at path into lines. What is not a regular file (a device, a FIFO, a
-// folder) and a file larger than max_bytes are refused before reading. On failure returns a
-// message naming the file and the reason, and leaves lines empty.
+// folder) and a file larger than max_bytes are refused before reading; with text_only, so is a
+// file that is not text (a NUL byte in its first 64 KB). On failure returns a message naming the
+// file and the reason, and leaves lines empty; not_text_or_too_large (when given) then tells
+// whether it was one of the last two reasons, for which a view keeps what it shows.
 std::optional<std::string> LoadTextFile(const std::string& path, TextLines& lines,
-                                        std::uintmax_t max_bytes = kMaxInputBytes);
+                                        std::uintmax_t max_bytes = kMaxInputBytes,
+                                        bool text_only = false,
+                                        bool* not_text_or_too_large = nullptr);
 
 }  // namespace ss
