@@ -41,7 +41,11 @@ ActionResult FormState::Adjust() {
   ws.adjpoint = k;
   AdjustSounding(ws, k);
   DrawCorrected(ws, series);
-  memo4.SetLines(WriteCorrectedEdi(ws));
+  if (write_output_tab) {
+    memo4.SetLines(WriteCorrectedEdi(ws));
+  } else {
+    memo4.Clear();
+  }
 
   correction_.edi_text = sounding_text_;
   correction_.edi_doc = sounding_doc_;

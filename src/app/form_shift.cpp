@@ -27,7 +27,11 @@ ActionResult FormState::AdjustScalar(const ShiftFactor& xy, const ShiftFactor& y
   ws.adjpoint = 0;
   ScaleSounding(ws, xy.s, yx.s);
   DrawCorrected(ws, series, &known_);
-  memo4.SetLines(WriteCorrectedEdi(ws));
+  if (write_output_tab) {
+    memo4.SetLines(WriteCorrectedEdi(ws));
+  } else {
+    memo4.Clear();
+  }
 
   correction_ = CorrectionSnapshot{};
   correction_.edi_text = sounding_text_;

@@ -131,6 +131,9 @@ class FormState {
   // The largest file a chooser loads into a view (the command line, which shows no view, takes
   // files up to kMaxInputBytes).
   std::uintmax_t max_view_bytes = kMaxViewBytes;
+  // Whether the adjustments write the Output tab's blocks (Memo4). A command-line run that
+  // writes only files has no use for them and leaves Memo4 empty.
+  bool write_output_tab = true;
 
   Workspace ws;
   PlotSeries series;

@@ -92,13 +92,22 @@ std::string Normal(const std::string& path) {
 }
 
 // Two sites that would write the same output: a message naming both, before anything is written.
+// The outputs of a batch share their folder, which is made normal once (an output that is a
+// link is refused when it would be written).
 std::optional<std::string> SharedOutput(const Options& o) {
   std::map<std::string, std::string> writer;  // output -> the site that writes it
+  std::map<fs::path, std::string> folders;    // folder as given -> normal
+  const auto normal = [&folders](const std::string& path) {
+    const fs::path p(path);
+    auto [it, added] = folders.try_emplace(p.parent_path());
+    if (added) it->second = Normal(p.parent_path().empty() ? "." : p.parent_path().string());
+    return (fs::path(it->second) / p.filename()).string();
+  };
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
     for (const std::string* path : {&out.edi, &out.plot}) {
       if (path->empty()) continue;
-      const auto [it, added] = writer.emplace(Normal(*path), site);
+      const auto [it, added] = writer.emplace(normal(*path), site);
       if (!added && it->second != site) {
         return it->second + " and " + site + " would both write " + *path +
                "; correct them into different folders";
@@ -209,6 +218,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   FormState state;
   state.max_view_bytes = kMaxInputBytes;
+  state.write_output_tab = to_stdout;  // the blocks are printed only when no file is written
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
