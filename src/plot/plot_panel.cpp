@@ -1,10 +1,13 @@
 // The two charts of the Plots tab, built with Qt Charts.
 #include "plot/plot_panel.h"
 
+#include <QGraphicsRectItem>
+
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPainter>
@@ -63,6 +66,9 @@ void PlaceBands(QChart* chart, QGraphicsSimpleTextItem* title, QGraphicsSimpleTe
                  r.height() - BandHeight(foot->font()) + kBandPadding);
   }
 }
+
+// Qt Charts stacks the plot area (0), shades (1), grid (2), axes (3) and series (4).
+constexpr qreal kFrameZValue = 3.5;
 
 }  // namespace
 
@@ -163,6 +169,14 @@ PlotPanel::PlotPanel(QWidget* parent) {
     y_axes[c] = MakeAxis(style.ymin, style.ymax, y_ticks[c], style.left_axis_title);
     chart->addAxis(x_axes[c], Qt::AlignBottom);
     chart->addAxis(y_axes[c], Qt::AlignLeft);
+    // The plot area's frame, drawn above the grid (whose lines at the extents would cover the
+    // area's own outline) and below the curves.
+    auto* frame = new QGraphicsRectItem(chart);
+    frame->setPen(QPen(Qt::black, 1));
+    frame->setBrush(Qt::NoBrush);
+    frame->setZValue(kFrameZValue);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                     [frame](const QRectF& area) { frame->setRect(area); });
 
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QString::fromLatin1(names[c]));

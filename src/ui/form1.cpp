@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "app/window_place.h"
 #include "plot/plot_export.h"
 #include "ui/form_texts.h"
 
@@ -122,7 +125,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
 
   // The tabs.
-  PageControl1 = Named(new QTabWidget(this), "PageControl1", QRect(0, 0, 1016, 632));
+  // 634 high, so that its pages are the 606 pixels Chart1 needs.
+  PageControl1 = Named(new QTabWidget(this), "PageControl1", QRect(0, 0, 1016, 634));
   TabSheet1 = new QWidget;
   TabSheet2 = new QWidget;
   TabSheet3 = new QWidget;
@@ -162,13 +166,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
       QStringLiteral("pick a point that represents the common trend and\nminimizes the phase "
                      "change ."));
   Button2->setEnabled(false);
+  UpDown1->setToolTip(
+      QStringLiteral("the previous and the next TDEM point;\nwith the focus here (Tab), the arrow "
+                     "keys step too"));
   // Beside "Adjust !", where the panel has room: the two charts as one picture.
   ButtonSavePlot = MakeButton(Panel1, "ButtonSavePlot", "Save plot...", QRect(136, 192, 104, 25));
-  ButtonSavePlot->setToolTip(QStringLiteral("Saves the two charts as a PNG or SVG picture"));
+  ButtonSavePlot->setToolTip(
+      QStringLiteral("saves the two charts as one picture,\na PNG or an SVG file by the name's "
+                     "ending"));
 
   // Input page.
   Label3 = MakeLabel(TabSheet2, "Label3", "EDI FILES", 16, 10);
   ButtonTidy = MakeButton(TabSheet2, "ButtonTidy", "Tidy EDI", QRect(564, 5, 80, 25));
+  ButtonTidy->setToolTip(
+      QStringLiteral("rewrites a field EDI file in the layout \"Get MT  tensor\" reads;\nspectra "
+                     "and resistivity-phase files become impedances"));
   Memo1 =
       MakeMemo(TabSheet2, "Memo1", QRect(4, 34, 640, 538), FixedFont(12), Scroll::kAlways, false);
   FileNameEdit1 =
@@ -202,8 +214,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   ButtonSaveEdi =
       MakeButton(TabSheet3, "ButtonSaveEdi", "Save corrected EDI...", QRect(846, 5, 150, 25));
   ButtonSaveEdi->setToolTip(
-      QStringLiteral("Writes the EDI file with the corrected impedances and everything else as "
-                     "read"));
+      QStringLiteral("writes the complete EDI file: the corrected impedances\nin full precision, "
+                     "and everything else as read"));
 
   // Note page.
   Memo5 =
@@ -275,6 +287,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
       [this](const QString& p) { return FileNameEdit2AcceptFileName(p); });
   FileNameEdit3->setAcceptHandler(
       [this](const QString& p) { return FileNameEdit3AcceptFileName(p); });
+  // The TEMIX and model dialogs start in the folder of the EDI file chosen, where a site's
+  // files usually lie together.
+  for (FileNameEdit* chooser : {FileNameEdit2, FileNameEdit3}) {
+    chooser->setStartFolder([this] { return edi_folder_; });
+  }
+  connect(TrackBar1, &QSlider::valueChanged, this, [this] { ShowSliderTip(); });
 
   Refresh();
 }
@@ -298,7 +316,10 @@ void TForm1::Refresh() {
   }
 
   plots_->Update(state_.series);
-  StatusPanels[2]->setText(ViewLine(state_.status));
+  const QString status = ViewLine(state_.status);
+  StatusPanels[2]->setText(status);
+  // A message longer than its panel is read in full in the panel's tooltip.
+  StatusPanels[2]->setToolTip(status.trimmed());
 
   {
     const QSignalBlocker block(TrackBar1);
@@ -306,6 +327,7 @@ void TForm1::Refresh() {
     TrackBar1->setValue(state_.trackbar1.position());
   }
   UpDown1->setState(state_.updown1.min(), state_.updown1.max(), state_.updown1.position());
+  ShowSliderTip();
 
   const QString label = QString::fromStdString(state_.TiePointText());
   Label1->setText(label);
@@ -323,7 +345,30 @@ bool TForm1::AcceptFile(const ActionResult& loaded) {
 }
 
 bool TForm1::FileNameEdit1AcceptFileName(const QString& path) {
-  return AcceptFile(state_.OpenEdiFile(FileNameBytes(path)));
+  const bool accepted = AcceptFile(state_.OpenEdiFile(FileNameBytes(path)));
+  if (accepted) edi_folder_ = QFileInfo(path).absolutePath();
+  return accepted;
+}
+
+void TForm1::ShowSliderTip() {
+  TrackBar1->setToolTip(QStringLiteral("TDEM plot points: %1 (from %2 to %3)")
+                            .arg(TrackBar1->sliderPosition())
+                            .arg(TrackBar1->minimum())
+                            .arg(TrackBar1->maximum()));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  const QScreen* on = screen();
+  if (on == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QRect area = on->availableGeometry();
+  const ScreenRect place = PlaceOnScreen({frame.x(), frame.y(), frame.width(), frame.height()},
+                                         {area.x(), area.y(), area.width(), area.height()});
+  // A window's position is that of its frame.
+  if (place.left != frame.x() || place.top != frame.y()) move(place.left, place.top);
 }
 
 bool TForm1::FileNameEdit2AcceptFileName(const QString& path) {

@@ -102,9 +102,16 @@ class TForm1 : public QWidget {
   QStatusBar* StatusBar1;
   std::array<QLabel*, 3> StatusPanels;
 
+ protected:
+  // At the first showing: moves the window onto the screen's usable area when its fixed place
+  // does not fit there.
+  void showEvent(QShowEvent* event) override;
+
  private:
   // Shows the loaded view and, when the file could not be read, the error box.
   bool AcceptFile(const ActionResult& loaded);
+  // The slider's tooltip: its position and range.
+  void ShowSliderTip();
 
   FormState state_;
   std::unique_ptr<PlotPanel> plots_;
@@ -112,6 +119,8 @@ class TForm1 : public QWidget {
   AskSaveFileName ask_save_;
   std::array<std::uint64_t, 4> shown_memo_revision_{};
   std::array<bool, 4> memo_shown_once_{};
+  bool placed_ = false;
+  QString edi_folder_;  // the folder of the EDI file accepted last
 };
 
 }  // namespace ss

@@ -5,7 +5,7 @@
 
 namespace ss {
 
-inline constexpr std::array<const char*, 40> kNoteLines = {
+inline constexpr std::array<const char*, 48> kNoteLines = {
     "1. The software uses practical unit in SI, instead of normal SI unit. For example the "
     "electric field should be in mV/km, instead of V/m.",
     "",
@@ -44,6 +44,14 @@ inline constexpr std::array<const char*, 40> kNoteLines = {
     "4. Pick the TDEM point of adjustment that minimizes the change in phases.",
     "",
     "5. The variance is not analyzed by the software. ",
+    "",
+    "6. A field EDI file (impedances in any order, spectra, or resistivity and phase) is made "
+    "readable with the \"Tidy EDI\" button on the Input tab: it rewrites the text on screen in "
+    "the layout \"Get MT  tensor\" reads and says in the status bar what it changed.",
+    "",
+    "7. After \"Adjust !\", \"Save corrected EDI...\" on the Output tab writes the complete "
+    "corrected EDI file (the corrected impedances in full precision, everything else as read), "
+    "and \"Save plot...\" beside \"Adjust !\" saves the two charts as a PNG or SVG picture.",
     "",
     "Static shift correction software, written by the MT processing group.",
     "Questions, bug reports and corrected soundings are welcome at",

@@ -2,6 +2,7 @@
 #include "ui/widgets.h"
 
 #include <qdrawutil.h>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
@@ -49,6 +50,23 @@ FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_te
   button_->setFocusPolicy(Qt::TabFocus);
   filter_ = filter_text + QStringLiteral(" (") + initial_name + QStringLiteral(");;All files (*)");
   connect(button_, &QToolButton::clicked, this, &FileNameEdit::Browse);
+  connect(edit_, &QLineEdit::returnPressed, this, &FileNameEdit::AcceptTyped);
+}
+
+QString FileNameEdit::startPath() const {
+  const QString text = edit_->text();
+  if (!start_folder_ || text.contains(QLatin1Char('/'))) return text;
+  const QString folder = start_folder_();
+  return folder.isEmpty() ? text : QDir(folder).filePath(text);
+}
+
+void FileNameEdit::AcceptTyped() {
+  const QString path = edit_->text().trimmed();
+  if (path.isEmpty() || path.contains(QLatin1Char('*'))) {
+    Browse();  // a pattern, or nothing: the dialog, as the button would
+    return;
+  }
+  if (accept_) accept_(path);
 }
 
 void FileNameEdit::resizeEvent(QResizeEvent*) {
@@ -57,7 +75,7 @@ void FileNameEdit::resizeEvent(QResizeEvent*) {
 }
 
 void FileNameEdit::Browse() {
-  const QString path = ask_(window(), edit_->text(), filter_);
+  const QString path = ask_(window(), startPath(), filter_);
   if (path.isEmpty()) return;
   if (accept_ && !accept_(path)) return;
   edit_->setText(path);
@@ -95,6 +113,27 @@ void TrackBar::wheelEvent(QWheelEvent* event) {
 
 // --- UpDown ---------------------------------------------------------------------------------
 
+namespace {
+
+// A dotted frame over the arrows while the selector has the focus; clicks go through it.
+class FocusFrame : public QWidget {
+ public:
+  explicit FocusFrame(QWidget* owner) : QWidget(owner) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!parentWidget()->hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
+};
+
+}  // namespace
+
 UpDown::UpDown(QWidget* parent)
     : QWidget(parent), left_(new QToolButton(this)), right_(new QToolButton(this)) {
   left_->setObjectName(QStringLiteral("previous"));
@@ -105,6 +144,8 @@ UpDown::UpDown(QWidget* parent)
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
   }
+  setFocusPolicy(Qt::StrongFocus);
+  focus_frame_ = new FocusFrame(this);
   connect(left_, &QToolButton::clicked, this, [this] { emit stepped(-1); });
   connect(right_, &QToolButton::clicked, this, [this] { emit stepped(+1); });
 }
@@ -113,6 +154,33 @@ void UpDown::resizeEvent(QResizeEvent*) {
   const int half = width() / 2;
   left_->setGeometry(0, 0, half, height());
   right_->setGeometry(half, 0, width() - half, height());
+  focus_frame_->setGeometry(rect());
+  focus_frame_->raise();
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      emit stepped(-1);
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      emit stepped(+1);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void UpDown::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  focus_frame_->update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focus_frame_->update();
 }
 
 void UpDown::setState(int min, int max, int position) {

@@ -27,8 +27,9 @@ QString ViewText(const TextLines& lines);
 QString ViewLine(const std::string& line);
 
 // An edit field with a 23-pixel browse button. The button asks for a file name, starting from the
-// field's text; a confirmed name goes to the accept handler, and when that takes it the field
-// shows the path. Cancelling changes nothing.
+// field's text (in the start folder, when the text names no folder); a confirmed name goes to
+// the accept handler, and when that takes it the field shows the path. Cancelling changes
+// nothing. A path typed into the field and confirmed with Enter is taken the same way.
 class FileNameEdit : public QWidget {
   Q_OBJECT
  public:
@@ -48,9 +49,15 @@ class FileNameEdit : public QWidget {
 
   void setAskFileName(AskFileName ask) { ask_ = std::move(ask); }
   void setAcceptHandler(AcceptHandler handler) { accept_ = std::move(handler); }
+  // The folder the dialog starts in while the field's text names none ("" for the current one).
+  void setStartFolder(std::function<QString()> folder) { start_folder_ = std::move(folder); }
+  // Where the dialog starts: the field's text, in the start folder when it names no folder.
+  QString startPath() const;
 
   // What a click on the browse button does.
   void Browse();
+  // What Enter in the field does: the typed path is accepted like a chosen one.
+  void AcceptTyped();
 
   // The standard open-file dialog.
   static QString DialogFileName(QWidget* parent, const QString& start, const QString& filter);
@@ -64,6 +71,7 @@ class FileNameEdit : public QWidget {
   QString filter_;
   AskFileName ask_ = &FileNameEdit::DialogFileName;
   AcceptHandler accept_;
+  std::function<QString()> start_folder_;
 };
 
 // A horizontal slider whose action runs when the user clicks it or lets go of its knob, or moves
@@ -83,8 +91,9 @@ class TrackBar : public QSlider {
 };
 
 // The adjustment-point selector: two horizontal arrow buttons, left for the previous and right
-// for the next point. It only reports clicks; the range and position it shows come from the
-// window state.
+// for the next point. It takes the focus with Tab (or a click) and then steps with the arrow
+// keys too (left and down the previous, right and up the next). It only reports steps; the range
+// and position it shows come from the window state.
 class UpDown : public QWidget {
   Q_OBJECT
  public:
@@ -101,10 +110,14 @@ class UpDown : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QToolButton* left_;
   QToolButton* right_;
+  QWidget* focus_frame_ = nullptr;
   int min_ = 1, max_ = 1, position_ = 1;
 };
 

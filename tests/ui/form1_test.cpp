@@ -40,7 +40,7 @@ struct ControlRow {
 
 // The control table of the window.
 const ControlRow kControls[] = {
-    {"PageControl1", "Form1", {0, 0, 1016, 632}, nullptr},
+    {"PageControl1", "Form1", {0, 0, 1016, 634}, nullptr},
     {"StatusBar1", "Form1", {0, 635, 1019, 23}, nullptr},
     {"Panel2", "Form1", {0, 0, 1019, 635}, nullptr},
     {"Image1", "Panel2", {144, 8, 752, 504}, nullptr},
@@ -205,11 +205,15 @@ TEST(Form1, TextViewsAreReadOnlyWithTheirFontsScrollBarsAndWrapping) {
   }
   // The note and the how-to, line by line, blanks included.
   const QStringList note = MemoLines(f.Memo5);
-  ASSERT_EQ(note.size(), 40);
+  ASSERT_EQ(note.size(), 48);
   EXPECT_EQ(note[6], "   NFREQ=  30 ");
   EXPECT_EQ(note[14], "2. Make sure there is no  // marker in the EDI file :");
   EXPECT_EQ(note[35], "5. The variance is not analyzed by the software. ");
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(note[i], QString::fromUtf8(kNoteLines[i]));
+  for (int i = 0; i < 48; ++i) EXPECT_EQ(note[i], QString::fromUtf8(kNoteLines[i]));
+  // How to tidy a field file and how to save.
+  EXPECT_TRUE(note[37].startsWith("6. A field EDI file") && note[37].contains("\"Tidy EDI\""));
+  EXPECT_TRUE(note[39].contains("\"Save corrected EDI...\"") &&
+              note[39].contains("\"Save plot...\""));
   const QStringList howto = MemoLines(f.Memo6);
   ASSERT_EQ(howto.size(), 17);
   EXPECT_EQ(howto[2], "2, Clik load EDI file button");

@@ -1,0 +1,153 @@
+// The window as a new user meets it: on the screen, the plot frame visible, typed paths taken,
+// dialogs starting where the site's files are, tooltips and the selector's keys.
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QLineEdit>
+#include <QtMath>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
+#include "ui_fixture.h"
+
+namespace ss {
+namespace {
+
+using uitest::Window;
+
+// The offscreen platform's screen (800 x 800) is narrower and, with the frame, lower than the
+// window at its fixed place: the window moves to its left edge and up onto it, and keeps its
+// size.
+TEST(WindowFit, OnASmallScreenTheWindowMovesOntoIt) {
+  Window w;
+  TForm1& f = *w.form;
+  const QRect area = f.screen()->availableGeometry();
+  ASSERT_LT(area.width(), 1019) << "the test needs a screen smaller than the window";
+  f.show();
+  QCoreApplication::processEvents();
+  const QRect frame = f.frameGeometry();
+  ASSERT_GT(frame.height() + 142, area.height());
+  EXPECT_EQ(frame.left(), area.left());
+  EXPECT_EQ(frame.bottom(), area.bottom());
+  EXPECT_EQ(f.size(), QSize(1019, 658));
+}
+
+// The Plots page is as high as Chart1, and the plot area's frame is drawn over the grid at all
+// four extents.
+TEST(WindowFit, ThePlotsPageHoldsChart1AndItsFrameShows) {
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  f.Button6->click();
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.TabSheet1->height(), 606);
+  EXPECT_GE(f.TabSheet1->height(), f.plots().chart1()->geometry().bottom() + 1);
+  for (QChartView* view : {f.plots().chart1(), f.plots().chart2()}) {
+    const QImage image = view->grab().toImage();
+    // The frame's lines lie on the area's edges, where the outermost grid lines are too.
+    const QRectF area = view->chart()->plotArea();
+    const int left = qFloor(area.left()), right = qFloor(area.right());
+    const int top = qFloor(area.top()), bottom = qFloor(area.bottom());
+    const int mid_x = (left + right) / 2 + 3, mid_y = (top + bottom) / 2 + 3;  // off the grid
+    for (const QPoint p : {QPoint(left, mid_y), QPoint(right, mid_y), QPoint(mid_x, top),
+                           QPoint(mid_x, bottom)}) {
+      EXPECT_EQ(image.pixelColor(p), QColor(Qt::black))
+          << view->objectName().toStdString() << " at " << p.x() << "," << p.y();
+    }
+  }
+}
+
+// A path typed into a chooser and confirmed with Enter is taken like a chosen one, and one that
+// cannot be read is told as for a chosen one (the error box; the view emptied).
+TEST(WindowFit, EnterInAChooserAcceptsTheTypedPath) {
+  Window w;
+  TForm1& f = *w.form;
+  QLineEdit* edit = f.FileNameEdit1->edit();
+  edit->setText(QString::fromStdString(testing::SiteEdiPath()));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_TRUE(w.errors.isEmpty());
+  EXPECT_FALSE(f.state().memo1.lines().empty());
+  edit->setText(QStringLiteral("/no/such/file.edi"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(w.errors.size(), 1);
+  EXPECT_TRUE(w.errors[0].contains("/no/such/file.edi"));
+  EXPECT_TRUE(f.state().memo1.lines().empty());
+  EXPECT_TRUE(w.asked_start.isEmpty());  // no dialog was opened
+  // A pattern opens the dialog, as the button does.
+  edit->setText(QStringLiteral("*.edi"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(w.asked_start.size(), 1);
+}
+
+// Once an EDI file was chosen, the TEMIX and model dialogs start in its folder.
+TEST(WindowFit, TheModelDialogStartsInTheEdiFilesFolder) {
+  Window w;
+  TForm1& f = *w.form;
+  const testing::TempDir tmp;
+  const std::string edi = tmp.Path("site.edi");
+  std::filesystem::copy_file(testing::SiteEdiPath(), edi);
+  w.next_file.clear();  // cancelled
+  f.FileNameEdit3->button()->click();
+  EXPECT_EQ(w.asked_start.last(), "*.mod");  // no EDI file yet: as before
+  w.Choose(f.FileNameEdit1, edi);
+  w.next_file.clear();
+  f.FileNameEdit3->button()->click();
+  EXPECT_EQ(w.asked_start.last(),
+            QString::fromStdString((std::filesystem::path(tmp.Path("")) / "*.mod").string()));
+  // A field that names its own folder keeps it.
+  f.FileNameEdit3->edit()->setText(QStringLiteral("/elsewhere/*.mod"));
+  f.FileNameEdit3->button()->click();
+  EXPECT_EQ(w.asked_start.last(), "/elsewhere/*.mod");
+}
+
+// Two-line tooltips on "Tidy EDI" and the Save buttons, as on "Adjust !"; the slider's position
+// in its tooltip; the whole status message in the status panel's tooltip.
+TEST(WindowFit, TooltipsTellWhatTheControlsDoAndShow) {
+  Window w;
+  TForm1& f = *w.form;
+  EXPECT_EQ(f.Button2->toolTip().count('\n'), 1);
+  for (QWidget* button : {static_cast<QWidget*>(f.ButtonTidy), static_cast<QWidget*>(f.ButtonSaveEdi),
+                          static_cast<QWidget*>(f.ButtonSavePlot)}) {
+    EXPECT_EQ(button->toolTip().count('\n'), 1) << button->objectName().toStdString();
+  }
+  w.Choose(f.FileNameEdit1, testing::HalfSpaceEdiPath());
+  w.Choose(f.FileNameEdit3, testing::SiteModelPath());
+  f.Button1->click();
+  f.Button5->click();
+  EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 4 (from 1 to 10)");
+  f.TrackBar1->setSliderPosition(7);
+  EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 7 (from 1 to 10)");
+  f.FileNameEdit1->edit()->setText(QStringLiteral("/no/such/folder/with/a/long/name/site.edi"));
+  QTest::keyClick(f.FileNameEdit1->edit(), Qt::Key_Return);
+  f.Button1->click();  // the failed load left the text: a message of some length
+  EXPECT_FALSE(f.StatusPanels[2]->text().isEmpty());
+  EXPECT_EQ(f.StatusPanels[2]->toolTip(), f.StatusPanels[2]->text().trimmed());
+}
+
+// The selector takes the focus with Tab and steps with the arrow keys.
+TEST(WindowFit, TheSelectorStepsWithTheArrowKeys) {
+  Window w;
+  TForm1& f = *w.form;
+  w.Choose(f.FileNameEdit1, testing::HalfSpaceEdiPath());
+  w.Choose(f.FileNameEdit3, testing::SiteModelPath());
+  f.Button1->click();
+  f.Button5->click();
+  EXPECT_EQ(f.UpDown1->focusPolicy(), Qt::StrongFocus);
+  ASSERT_EQ(f.Label1->text(), "1");
+  QTest::keyClick(f.UpDown1, Qt::Key_Right);
+  QTest::keyClick(f.UpDown1, Qt::Key_Up);
+  EXPECT_EQ(f.Label1->text(), "3");
+  QTest::keyClick(f.UpDown1, Qt::Key_Left);
+  EXPECT_EQ(f.Label1->text(), "2");
+  for (int i = 0; i < 10; ++i) QTest::keyClick(f.UpDown1, Qt::Key_Down);
+  EXPECT_EQ(f.Label1->text(), "1");  // never below the first point
+}
+
+}  // namespace
+}  // namespace ss
