@@ -75,9 +75,9 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
     const int err = errno;
     return "Unable to read file \"" + path + "\": " + std::strerror(err ? err : EIO);
   }
-  constexpr std::size_t kTextCheckBytes = 64 * 1024;
-  if (text_only &&
-      std::memchr(data.data(), '\0', std::min(data.size(), kTextCheckBytes)) != nullptr) {
+  constexpr std::size_t kTextCheckBytes = std::size_t{64} * 1024;
+  const std::string_view checked(data.data(), std::min(data.size(), kTextCheckBytes));
+  if (text_only && checked.find('\0') != std::string_view::npos) {
     if (not_text_or_too_large) *not_text_or_too_large = true;
     return "Unable to read file \"" + path +
            "\": it is not a text file (a NUL byte in its first 64 KB)";

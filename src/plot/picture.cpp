@@ -56,7 +56,7 @@ bool EncodePng(const QImage& image, std::vector<unsigned char>& png) {
   above.assign(row_bytes, 0);
   for (int y = 0; y < height; ++y) {
     const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
       line[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
       line[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
       line[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));

@@ -54,7 +54,7 @@ FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_te
 }
 
 QString FileNameEdit::startPath() const {
-  const QString text = edit_->text();
+  QString text = edit_->text();
   if (!start_folder_ || text.contains(QLatin1Char('/'))) return text;
   const QString folder = start_folder_();
   return folder.isEmpty() ? text : QDir(folder).filePath(text);
