@@ -92,8 +92,9 @@ std::string Normal(const std::string& path) {
 }
 
 // Two sites that would write the same output: a message naming both, before anything is written.
-// The outputs of a batch share their folder, which is made normal once (an output that is a
-// link is refused when it would be written).
+// The outputs of a batch share their folder, which is made normal once; two outputs that are
+// links to one file are not found here, but every output that is a link is refused when it
+// would be written.
 std::optional<std::string> SharedOutput(const Options& o) {
   std::map<std::string, std::string> writer;  // output -> the site that writes it
   std::map<fs::path, std::string> folders;    // folder as given -> normal

@@ -18,7 +18,8 @@ PlotLoader::~PlotLoader() {
 std::string PlotLoader::ModulePath() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return kPlotPluginFile;  // not found by dlopen, which then says why
+  // Only an absolute path: a bare name would send dlopen down the library search path.
+  if (error || !program.is_absolute()) return {};
   return (program.parent_path() / kPlotPluginFile).string();
 }
 
@@ -26,6 +27,10 @@ const PlotPlugin* PlotLoader::Load() {
   if (tried_) return plugin_;
   tried_ = true;
   const std::string path = ModulePath();
+  if (path.empty()) {
+    error_ = std::string(kNoPlotting) + " (the program's folder is not known: /proc/self/exe)";
+    return nullptr;
+  }
   if (!std::filesystem::exists(path)) {
     error_ = std::string(kNoPlotting) + " (no " + path + ")";
     return nullptr;
@@ -38,7 +43,12 @@ const PlotPlugin* PlotLoader::Load() {
   }
   using Entry = const PlotPlugin* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(module, kPlotPluginEntry));
-  const PlotPlugin* plugin = entry ? entry() : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    error_ = "the plotting module " + path + " has no entry point: " + (why ? why : "");
+    return nullptr;
+  }
+  const PlotPlugin* plugin = entry();
   if (!plugin || plugin->version != kPlotPluginVersion ||
       plugin->form_state_size != sizeof(FormState) ||
       plugin->survey_site_size != sizeof(SurveySite)) {

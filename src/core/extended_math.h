@@ -7,10 +7,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "core/complex.h"
 
 namespace ss {
+
+// The tables and the rounding below rely on the x87 80-bit extended type: a 64-bit mantissa with
+// an explicit integer bit, stored mantissa first.
+static_assert(std::numeric_limits<extended>::digits == 64 && sizeof(extended) >= 10,
+              "extended_math needs the x87 80-bit long double");
 
 namespace extended_math {
 

@@ -13,6 +13,21 @@
 
 namespace ss {
 
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+struct OpenFile {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  int fd;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
 TextLines SplitLines(std::string_view text) {
   TextLines lines;
   std::size_t start = 0;
@@ -39,14 +54,11 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
   lines.clear();
   if (not_text_or_too_large) *not_text_or_too_large = false;
   errno = 0;
-  // Opened without blocking, so that a FIFO without a writer is refused rather than waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // Opened without blocking, so that a FIFO without a writer is refused rather than waited on
+  // (the flag makes no difference to reading a regular file).
+  const OpenFile file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  const int fd = file.fd;
   if (fd < 0) return "Unable to open file \"" + path + "\": " + std::strerror(errno);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
-  if (!f) {
-    ::close(fd);
-    return "Unable to open file \"" + path + "\": " + std::strerror(errno);
-  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) return "Unable to read file \"" + path + "\": " + std::strerror(errno);
   if (!S_ISREG(st.st_mode)) {
@@ -61,20 +73,27 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
                       : std::to_string(max_bytes) + " bytes");
   };
   if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  // One byte more than the file holds, so that the read that meets its end is the second; a
+  // file that grew meanwhile is read on, up to the limit.
+  std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, f.get());
-    if (data.size() + got > max_bytes) return too_large();  // it grew meanwhile
-    data.append(buffer, got);
-    if (got < sizeof buffer) break;
+    if (used == data.size()) {
+      if (used > max_bytes) return too_large();
+      data.resize(static_cast<std::size_t>(
+          std::min<std::uintmax_t>(std::max<std::uintmax_t>(2 * used, 4096), max_bytes + 1)));
+    }
+    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      return "Unable to read file \"" + path + "\": " + std::strerror(err ? err : EIO);
+    }
+    if (got == 0) break;
+    used += static_cast<std::size_t>(got);
   }
-  if (std::ferror(f.get())) {
-    const int err = errno;
-    return "Unable to read file \"" + path + "\": " + std::strerror(err ? err : EIO);
-  }
+  if (used > max_bytes) return too_large();
+  data.resize(used);
   constexpr std::size_t kTextCheckBytes = std::size_t{64} * 1024;
   const std::string_view checked(data.data(), std::min(data.size(), kTextCheckBytes));
   if (text_only && checked.find('\0') != std::string_view::npos) {

@@ -64,7 +64,7 @@ struct Layers {
   std::vector<extended> root;            // [1..count], sqrt(t) of the period at hand
   std::vector<complex> k;                // [1..count]
   std::vector<complex> phasor;           // [1..count-1], exp(2 i k h) of the period at hand
-  bool physical = true;                  // every resistivity positive, everything finite
+  bool physical = true;  // every resistivity positive, no thickness negative, all finite
 };
 
 // The normalised impedance at the surface by the recursion through every layer, for any
@@ -149,7 +149,7 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
     model.thickness[m] = At(values, model.count + m);
     model.decay_per_root[m] = 2 * model.thickness[m] * std::sin(kPi / 4);
     model.turn_per_root[m] = 2 * model.thickness[m] * std::cos(kPi / 4);
-    model.physical = model.physical && std::isfinite(model.thickness[m]);
+    model.physical = model.physical && std::isfinite(model.thickness[m]) && model.thickness[m] >= 0;
   }
   const extended rho_top = At(values, 1);
 

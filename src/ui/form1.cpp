@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 
 #include "app/window_place.h"
@@ -361,6 +362,13 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
+  PlaceOnItsScreen();
+  // A window manager adds the title bar and border after the window is shown: placed again once
+  // the frame is known.
+  QTimer::singleShot(0, this, [this] { PlaceOnItsScreen(); });
+}
+
+void TForm1::PlaceOnItsScreen() {
   const QScreen* on = screen();
   if (on == nullptr) return;
   const QRect frame = frameGeometry();

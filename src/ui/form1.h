@@ -112,6 +112,8 @@ class TForm1 : public QWidget {
   bool AcceptFile(const ActionResult& loaded);
   // The slider's tooltip: its position and range.
   void ShowSliderTip();
+  // The window moved onto its screen's usable area when its frame does not fit where it is.
+  void PlaceOnItsScreen();
 
   FormState state_;
   std::unique_ptr<PlotPanel> plots_;

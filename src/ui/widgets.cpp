@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace ss {
@@ -43,6 +44,7 @@ constexpr int kBrowseButtonWidth = 23;
 FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_text, QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
   edit_->setText(initial_name);
+  shown_ = initial_name;
   edit_->setObjectName(QStringLiteral("edit"));
   button_->setObjectName(QStringLiteral("browse"));
   button_->setText(QStringLiteral("..."));
@@ -54,19 +56,30 @@ FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_te
 }
 
 QString FileNameEdit::startPath() const {
-  QString text = edit_->text();
-  if (!start_folder_ || text.contains(QLatin1Char('/'))) return text;
+  return InStartFolder(edit_->text());
+}
+
+QString FileNameEdit::InStartFolder(const QString& name) const {
+  if (!start_folder_ || name.contains(QLatin1Char('/'))) return name;
   const QString folder = start_folder_();
-  return folder.isEmpty() ? text : QDir(folder).filePath(text);
+  return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 void FileNameEdit::AcceptTyped() {
-  const QString path = edit_->text().trimmed();
-  if (path.isEmpty() || path.contains(QLatin1Char('*'))) {
+  const QString typed = edit_->text().trimmed();
+  static const QRegularExpression kPattern(QStringLiteral("[*?\\[]"));
+  if (typed.isEmpty() || typed.contains(kPattern)) {
     Browse();  // a pattern, or nothing: the dialog, as the button would
     return;
   }
-  if (accept_) accept_(path);
+  // A bare name is looked for where the dialog would start.
+  const QString path = InStartFolder(typed);
+  if (accept_ && !accept_(path)) {
+    edit_->setText(shown_);  // not taken: the field shows what it showed
+    return;
+  }
+  edit_->setText(path);
+  shown_ = path;
 }
 
 void FileNameEdit::resizeEvent(QResizeEvent*) {
@@ -79,6 +92,7 @@ void FileNameEdit::Browse() {
   if (path.isEmpty()) return;
   if (accept_ && !accept_(path)) return;
   edit_->setText(path);
+  shown_ = path;
 }
 
 QString FileNameEdit::DialogFileName(QWidget* parent, const QString& start, const QString& filter) {

@@ -29,7 +29,8 @@ QString ViewLine(const std::string& line);
 // An edit field with a 23-pixel browse button. The button asks for a file name, starting from the
 // field's text (in the start folder, when the text names no folder); a confirmed name goes to
 // the accept handler, and when that takes it the field shows the path. Cancelling changes
-// nothing. A path typed into the field and confirmed with Enter is taken the same way.
+// nothing. A path typed into the field and confirmed with Enter is taken the same way (a bare
+// name in the start folder); when it is not taken the field shows what it showed before.
 class FileNameEdit : public QWidget {
   Q_OBJECT
  public:
@@ -72,6 +73,10 @@ class FileNameEdit : public QWidget {
   AskFileName ask_ = &FileNameEdit::DialogFileName;
   AcceptHandler accept_;
   std::function<QString()> start_folder_;
+  QString shown_;  // the text the field showed before the user typed
+
+  // name in the start folder when it names no folder.
+  QString InStartFolder(const QString& name) const;
 };
 
 // A horizontal slider whose action runs when the user clicks it or lets go of its knob, or moves

@@ -19,7 +19,10 @@ TEST(PlaceOnScreen, KeepsTheFixedPlaceWhenItFitsAndMovesTheWindowOntoTheScreenOt
       {"1024x768: wider, so at the left edge", {0, 0, 1024, 768}, 0, 78},
       {"800x600: larger both ways, top-left corner", {0, 0, 800, 600}, 0, 0},
       {"second screen to the right", {1920, 0, 1600, 900}, 1920, 142},
-      {"screen above and left of the origin: to its far corner", {-1600, -900, 1600, 900}, -1025, -690},
+      {"screen above and left of the origin: to its far corner",
+       {-1600, -900, 1600, 900},
+       -1025,
+       -690},
   };
   for (const Case& c : cases) {
     const ScreenRect placed = PlaceOnScreen(frame, c.available);

@@ -5,10 +5,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineEdit>
-#include <QtMath>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QtMath>
 #include <filesystem>
 
 #include "common/state_helpers.h"
@@ -55,8 +55,8 @@ TEST(WindowFit, ThePlotsPageHoldsChart1AndItsFrameShows) {
     const int left = qFloor(area.left()), right = qFloor(area.right());
     const int top = qFloor(area.top()), bottom = qFloor(area.bottom());
     const int mid_x = (left + right) / 2 + 3, mid_y = (top + bottom) / 2 + 3;  // off the grid
-    for (const QPoint p : {QPoint(left, mid_y), QPoint(right, mid_y), QPoint(mid_x, top),
-                           QPoint(mid_x, bottom)}) {
+    for (const QPoint p :
+         {QPoint(left, mid_y), QPoint(right, mid_y), QPoint(mid_x, top), QPoint(mid_x, bottom)}) {
       EXPECT_EQ(image.pixelColor(p), QColor(Qt::black))
           << view->objectName().toStdString() << " at " << p.x() << "," << p.y();
     }
@@ -64,7 +64,8 @@ TEST(WindowFit, ThePlotsPageHoldsChart1AndItsFrameShows) {
 }
 
 // A path typed into a chooser and confirmed with Enter is taken like a chosen one, and one that
-// cannot be read is told as for a chosen one (the error box; the view emptied).
+// cannot be read is told as for a chosen one (the error box; the view emptied), the field
+// going back to the path it showed.
 TEST(WindowFit, EnterInAChooserAcceptsTheTypedPath) {
   Window w;
   TForm1& f = *w.form;
@@ -78,6 +79,7 @@ TEST(WindowFit, EnterInAChooserAcceptsTheTypedPath) {
   ASSERT_EQ(w.errors.size(), 1);
   EXPECT_TRUE(w.errors[0].contains("/no/such/file.edi"));
   EXPECT_TRUE(f.state().memo1.lines().empty());
+  EXPECT_EQ(edit->text(), QString::fromStdString(testing::SiteEdiPath()));
   EXPECT_TRUE(w.asked_start.isEmpty());  // no dialog was opened
   // A pattern opens the dialog, as the button does.
   edit->setText(QStringLiteral("*.edi"));
@@ -104,6 +106,13 @@ TEST(WindowFit, TheModelDialogStartsInTheEdiFilesFolder) {
   f.FileNameEdit3->edit()->setText(QStringLiteral("/elsewhere/*.mod"));
   f.FileNameEdit3->button()->click();
   EXPECT_EQ(w.asked_start.last(), "/elsewhere/*.mod");
+  // A bare name typed and confirmed with Enter is looked for there too.
+  std::filesystem::copy_file(testing::SiteModelPath(), tmp.Path("site.mod"));
+  f.FileNameEdit3->edit()->setText(QStringLiteral("site.mod"));
+  QTest::keyClick(f.FileNameEdit3->edit(), Qt::Key_Return);
+  EXPECT_TRUE(w.errors.isEmpty());
+  EXPECT_EQ(f.FileNameEdit3->text(), QString::fromStdString(tmp.Path("site.mod")));
+  EXPECT_FALSE(f.state().memo3.lines().empty());
 }
 
 // Two-line tooltips on "Tidy EDI" and the Save buttons, as on "Adjust !"; the slider's position
@@ -112,8 +121,9 @@ TEST(WindowFit, TooltipsTellWhatTheControlsDoAndShow) {
   Window w;
   TForm1& f = *w.form;
   EXPECT_EQ(f.Button2->toolTip().count('\n'), 1);
-  for (QWidget* button : {static_cast<QWidget*>(f.ButtonTidy), static_cast<QWidget*>(f.ButtonSaveEdi),
-                          static_cast<QWidget*>(f.ButtonSavePlot)}) {
+  for (QWidget* button :
+       {static_cast<QWidget*>(f.ButtonTidy), static_cast<QWidget*>(f.ButtonSaveEdi),
+        static_cast<QWidget*>(f.ButtonSavePlot)}) {
     EXPECT_EQ(button->toolTip().count('\n'), 1) << button->objectName().toStdString();
   }
   w.Choose(f.FileNameEdit1, testing::HalfSpaceEdiPath());
