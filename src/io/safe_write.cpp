@@ -44,11 +44,14 @@ Target TargetKind(const std::string& path, std::string& refusal) {
 std::optional<std::string> CheckTarget(const std::string& path, bool overwrite,
                                        const std::vector<std::string>& protected_paths,
                                        Target& kind) {
-  for (const auto& input : protected_paths) {
-    if (SameFile(path, input)) return "refusing to overwrite the input file " + input;
-  }
   std::string refusal;
   kind = TargetKind(path, refusal);
+  // Only what exists can be an input (a batch writes mostly new files: no more to ask then).
+  if (kind != Target::kNone) {
+    for (const auto& input : protected_paths) {
+      if (SameFile(path, input)) return "refusing to overwrite the input file " + input;
+    }
+  }
   if (kind == Target::kOther) return refusal;
   if (kind == Target::kRegular && !overwrite) return path + " exists (use --force to replace it)";
   return std::nullopt;

@@ -73,7 +73,7 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
                       : std::to_string(max_bytes) + " bytes");
   };
   if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
-  // One byte more than the file holds, so that the read that meets its end is the second; a
+  // One byte more than the file holds, so that one read takes it all and comes back short; a
   // file that grew meanwhile is read on, up to the limit.
   std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t used = 0;
@@ -91,6 +91,8 @@ std::optional<std::string> LoadTextFile(const std::string& path, TextLines& line
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
+    // A regular file read short of what was asked is read to its end.
+    if (used < data.size()) break;
   }
   if (used > max_bytes) return too_large();
   data.resize(used);
