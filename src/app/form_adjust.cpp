@@ -40,7 +40,7 @@ ActionResult FormState::Adjust() {
   }
   ws.adjpoint = k;
   AdjustSounding(ws, k);
-  DrawCorrected(ws, series);
+  if (draw_charts) DrawCorrected(ws, series);
   if (write_output_tab) {
     memo4.SetLines(WriteCorrectedEdi(ws));
   } else {

@@ -84,7 +84,7 @@ ActionResult FormState::ComputeReferenceCurve() {
     return Report(ActionResult::Failed(*error));
   }
   CommitReference(ws, curve);
-  DrawReference(ws, series);
+  if (draw_charts) DrawReference(ws, series);
   updown1.SetMin(1);
   updown1.SetMax(ws.nref);
   return ActionResult::Done();

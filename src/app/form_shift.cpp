@@ -26,7 +26,7 @@ ActionResult FormState::AdjustScalar(const ShiftFactor& xy, const ShiftFactor& y
   }
   ws.adjpoint = 0;
   ScaleSounding(ws, xy.s, yx.s);
-  DrawCorrected(ws, series, &known_);
+  if (draw_charts) DrawCorrected(ws, series, &known_);
   if (write_output_tab) {
     memo4.SetLines(WriteCorrectedEdi(ws));
   } else {

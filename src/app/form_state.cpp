@@ -161,7 +161,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
     ws.zyyimag[i] = d(kColZyyImag);
     ws.zyyvar[i] = d(kColZyyVar);
     ComputeRow(ws, i);
-    DrawMeasuredRow(ws, i, series, known[static_cast<std::size_t>(i)]);
+    if (draw_charts) DrawMeasuredRow(ws, i, series, known[static_cast<std::size_t>(i)]);
   }
   known_ = known;
   if (ws.nmodel != 0) {

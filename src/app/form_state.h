@@ -134,6 +134,9 @@ class FormState {
   // Whether the adjustments write the Output tab's blocks (Memo4). A command-line run that
   // writes only files has no use for them and leaves Memo4 empty.
   bool write_output_tab = true;
+  // Whether the actions draw their curves into the series. A command-line run that draws no
+  // picture leaves the series empty.
+  bool draw_charts = true;
 
   Workspace ws;
   PlotSeries series;

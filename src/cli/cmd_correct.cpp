@@ -220,6 +220,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   FormState state;
   state.max_view_bytes = kMaxInputBytes;
   state.write_output_tab = to_stdout;  // the blocks are printed only when no file is written
+  state.draw_charts = !o.plot.empty();
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
