@@ -13,9 +13,10 @@
 namespace ss {
 
 // What the module hands out. The module and the program must come from the same build: the
-// loader checks the version and the sizes of the types that cross.
+// loader checks the version, the build's identifier and the sizes of the types that cross.
 struct PlotPlugin {
   int version;
+  const char* build_id;
   std::size_t form_state_size;
   std::size_t survey_site_size;
   // The window's two charts of the state into a PNG or SVG file; "" or a message.

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <string_view>
 
 namespace ss {
 
@@ -49,7 +50,8 @@ const PlotPlugin* PlotLoader::Load() {
     return nullptr;
   }
   const PlotPlugin* plugin = entry();
-  if (!plugin || plugin->version != kPlotPluginVersion ||
+  if (!plugin || plugin->version != kPlotPluginVersion || plugin->build_id == nullptr ||
+      std::string_view(plugin->build_id) != STATICSHIFT_BUILD_ID ||
       plugin->form_state_size != sizeof(FormState) ||
       plugin->survey_site_size != sizeof(SurveySite)) {
     error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";

@@ -30,6 +30,7 @@ void Close() {
 }
 
 constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
+                                 STATICSHIFT_BUILD_ID,
                                  sizeof(ss::FormState),
                                  sizeof(ss::SurveySite),
                                  WritePlot,
