@@ -8,6 +8,8 @@
 // a block header (no blank line between) introduce that block.
 #include "io/edi_document.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/numconv.h"
@@ -281,6 +283,11 @@ EdiDocument ParseEdiDocument(TextLines text) {
         block.header = i;
         block.first = after_comment ? comments_from : i;
         ReadHeader(line.substr(marker.rest), block);
+        // Room for the values the header announces (a count from the file: bounded).
+        if (block.count && *block.count > 0) {
+          block.values.reserve(
+              static_cast<std::size_t>(std::min<std::int32_t>(*block.count, 1024)));
+        }
         if (!head_done) {
           doc.head_end = block.first;
           head_done = true;
