@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/form_state.h"
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.memo2.SetLines(SplitLines(parts[2]));
   const std::string_view actions = parts[3].substr(0, kMaxActions);
   bool forward_check_done = false;
+  std::unordered_set<std::string> read_lines;  // every line of the EDI texts read
   for (const char byte : actions) {
     const auto a = static_cast<unsigned char>(byte);
     const int argument = a / 16 - 2;  // -2 .. 13
@@ -82,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1:
         name = "Get MT  tensor";
         r = s.GetMtTensor();
+        if (r.ok) read_lines.insert(s.memo1.lines().begin(), s.memo1.lines().end());
         break;
       case 2:
         name = "Get MT  tensor (marking placeholders)";
         r = s.GetMtTensor(FormState::Placeholders::kMarkUnknown);
+        if (r.ok) read_lines.insert(s.memo1.lines().begin(), s.memo1.lines().end());
         break;
       case 3:
       case 4:
@@ -136,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CorrectedEdi out;
         r = s.ComposeCorrectedFile("2026-01-01T00:00:00Z", out);
         for (const auto& line : out.lines) {
+          // What the file carries over as read ("Z2=inf" in a header, say) is the input's.
+          if (read_lines.count(line) != 0) continue;
           fuzz::Check(
               line.find("inf") == std::string::npos && line.find("nan") == std::string::npos,
               "the corrected file holds a number that is not finite: " + line);
