@@ -213,7 +213,10 @@ EdiDocument ParseEdiDocument(TextLines text) {
   auto read_options = [&](std::string_view options, std::size_t line) {
     for (const auto& o : ParseEdiOptions(options)) {
       if (o.key == "NFREQ") {
-        if (!head_done) doc.nfreq_lines.push_back(line);
+        // A line is listed once, however many NFREQ= it holds.
+        if (!head_done && (doc.nfreq_lines.empty() || doc.nfreq_lines.back() != line)) {
+          doc.nfreq_lines.push_back(line);
+        }
         // The head's count comes first: the one tidy writes, and the one the positional reader
         // finds; a data section's NFREQ= after the first block counts only when the head has
         // none.

@@ -58,27 +58,42 @@ std::string NoImpedanceMessage(const EdiDocument& doc) {
 }
 
 // A head line holding an NFREQ= option becomes "NFREQ= n" with the line's indentation; the rest
-// of the line, when there is any, stays on a line of its own before it.
+// of the line, when there is any, stays on a line of its own before it. Every NFREQ= of the line
+// goes (a line may hold more than one), so that the text tidy writes holds only its own count.
 void AppendCountLine(std::string_view line, const std::string& count, TextLines& out) {
   line = StripCr(line);
   const std::size_t indent = line.find_first_not_of(" \t");
   const std::string prefix(line.substr(0, indent == std::string_view::npos ? 0 : indent));
+  const auto trim = [](std::string_view piece) {
+    const std::size_t first = piece.find_first_not_of(" \t,");
+    if (first == std::string_view::npos) return std::string_view();
+    return piece.substr(first, piece.find_last_not_of(" \t,") - first + 1);
+  };
+  std::string rest;
+  std::size_t from = 0;
+  bool found = false;
+  const auto keep = [&](std::string_view piece, bool first_piece) {
+    if (first_piece) {
+      // The line's beginning keeps its indentation.
+      std::string head(piece);
+      head.erase(head.find_last_not_of(" \t,") + 1);  // all of it when it is only blanks
+      rest = std::move(head);
+      return;
+    }
+    piece = trim(piece);
+    if (piece.empty()) return;
+    rest += rest.empty() ? prefix : std::string(" ");
+    rest += piece;
+  };
   for (const auto& o : ParseEdiOptions(line)) {
     if (o.key != "NFREQ") continue;
-    std::string rest(line.substr(0, o.begin));
-    rest.erase(rest.find_last_not_of(" \t,") + 1);  // all of it when it is only blanks
-    std::string_view after = line.substr(o.end);
-    after.remove_prefix(std::min(after.size(), after.find_first_not_of(" \t,")));
-    if (!after.empty()) {
-      if (rest.empty()) {
-        rest = prefix;
-      } else {
-        rest += ' ';
-      }
-      rest += after;
-    }
+    keep(line.substr(from, o.begin - from), !found);
+    found = true;
+    from = o.end;
+  }
+  if (found) {
+    keep(line.substr(from), false);
     if (!rest.empty()) out.push_back(std::move(rest));
-    break;
   }
   out.push_back(prefix + "NFREQ= " + count);
 }
@@ -429,7 +444,9 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   for (std::size_t i = 0; i < head_cut; ++i) {
     if (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] == i) {
       AppendCountLine(lines[i], count, out.lines);
-      ++next_count_line;
+      while (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] <= i) {
+        ++next_count_line;
+      }
     } else {
       out.lines.emplace_back(StripCr(lines[i]));
     }

@@ -286,6 +286,18 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
   EXPECT_EQ(t.lines[n + 1], "  NFREQ= 3");
   EXPECT_EQ(t.lines[n + 2], "");
   EXPECT_EQ(t.lines[n + 3], ">!****FREQUENCIES****!");
+
+  // Found by fuzzing: a line holding NFREQ= twice loses both, and the count lines after it are
+  // still rewritten (the second tidy found them and changed the text again).
+  const std::string doubled =
+      Replace(StandardText(), "  NFREQ=3", "  NFREQ=3 X=1 NFREQ=3\n  NFREQ=3");
+  const TidiedEdi d = Tidy(doubled);
+  EXPECT_NE(std::find(d.lines.begin(), d.lines.end(), "  X=1"), d.lines.end());
+  EXPECT_EQ(std::count(d.lines.begin(), d.lines.end(), "  NFREQ= 3"), 2);
+  for (const auto& line : d.lines) EXPECT_EQ(line.find("NFREQ=3"), std::string::npos) << line;
+  TidiedEdi again;
+  ASSERT_EQ(TidyEdi(d.lines, again), std::nullopt);
+  EXPECT_EQ(again.lines, d.lines);
 }
 
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
