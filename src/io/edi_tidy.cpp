@@ -60,7 +60,8 @@ std::string NoImpedanceMessage(const EdiDocument& doc) {
 // A head line holding an NFREQ= option becomes "NFREQ= n" with the line's indentation; the rest
 // of the line, when there is any, stays on a line of its own before it. Every NFREQ= of the line
 // goes (a line may hold more than one), so that the text tidy writes holds only its own count.
-void AppendCountLine(std::string_view line, const std::string& count, TextLines& out) {
+void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi& tidied) {
+  TextLines& out = tidied.lines;
   line = StripCr(line);
   const std::size_t indent = line.find_first_not_of(" \t");
   const std::string prefix(line.substr(0, indent == std::string_view::npos ? 0 : indent));
@@ -93,7 +94,14 @@ void AppendCountLine(std::string_view line, const std::string& count, TextLines&
   }
   if (found) {
     keep(line.substr(from), false);
-    if (!rest.empty()) out.push_back(std::move(rest));
+    // On a line of its own, text beginning with ">" would read as a marker (">END" ends the
+    // file): it is left out, and said so.
+    const std::size_t first = rest.find_first_not_of(" \t");
+    if (first != std::string::npos && rest[first] == '>') {
+      tidied.head_text_left_out.push_back(rest.substr(first));
+    } else if (!rest.empty()) {
+      out.push_back(std::move(rest));
+    }
   }
   out.push_back(prefix + "NFREQ= " + count);
 }
@@ -138,6 +146,9 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
   }
   if (!t.left_out_unsafe.empty()) {
     r += ", left out for a value that begins with > or !: " + JoinNames(t.left_out_unsafe);
+  }
+  for (const auto& text : t.head_text_left_out) {
+    r += ", left out of the head for reading as a marker after its NFREQ=: \"" + text + "\"";
   }
   if (!t.left_out.empty()) {
     r += ", left out for a count other than " + std::to_string(t.rows + t.dropped.size()) + ": " +
@@ -443,7 +454,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   std::size_t next_count_line = 0;
   for (std::size_t i = 0; i < head_cut; ++i) {
     if (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] == i) {
-      AppendCountLine(lines[i], count, out.lines);
+      AppendCountLine(lines[i], count, out);
       while (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] <= i) {
         ++next_count_line;
       }

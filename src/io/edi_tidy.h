@@ -45,6 +45,9 @@ struct TidiedEdi {
   // Other blocks left out because a value begins with ">" or "!" and would read as a marker or a
   // comment once laid out anew: ">NAME".
   std::vector<std::string> left_out_unsafe;
+  // Text of a head line that followed its NFREQ= and would read as a marker on a line of its
+  // own (">END..."), left out.
+  std::vector<std::string> head_text_left_out;
 };
 
 // Tidies the lines of an EDI file. Returns a message (beginning with a blank, or the reader's

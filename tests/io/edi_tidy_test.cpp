@@ -298,6 +298,18 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
   TidiedEdi again;
   ASSERT_EQ(TidyEdi(d.lines, again), std::nullopt);
   EXPECT_EQ(again.lines, d.lines);
+
+  // Found by fuzzing: what follows NFREQ= on its line and begins with ">" would read as a marker
+  // (">END") on a line of its own: it is left out, and the report says so.
+  const TidiedEdi marker = Tidy(Replace(StandardText(), "  NFREQ=3", "  NFREQ=>ENDID=\"s08\""));
+  for (const auto& line : marker.lines) EXPECT_EQ(line.find(">ENDID"), std::string::npos);
+  EXPECT_NE(marker.report.find("left out of the head for reading as a marker after its NFREQ=: "
+                               "\">ENDID=\"s08\"\""),
+            std::string::npos)
+      << marker.report;
+  EXPECT_EQ(ReaderRows(marker.lines), StandardRows());
+  ASSERT_EQ(TidyEdi(marker.lines, again), std::nullopt);
+  EXPECT_EQ(again.lines, marker.lines);
 }
 
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
