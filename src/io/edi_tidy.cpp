@@ -96,7 +96,8 @@ void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi&
     keep(line.substr(from), false);
     // On a line of its own, text beginning with ">" would read as a marker (">END" ends the
     // file): it is left out, and said so.
-    const std::size_t first = rest.find_first_not_of(" \t");
+    // (after any blanks the document reader skips, vertical tabs and form feeds included)
+    const std::size_t first = rest.find_first_not_of(" \t\r\n\v\f");
     if (first != std::string::npos && rest[first] == '>') {
       tidied.head_text_left_out.push_back(rest.substr(first));
     } else if (!rest.empty()) {

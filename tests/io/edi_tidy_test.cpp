@@ -310,6 +310,11 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
   EXPECT_EQ(ReaderRows(marker.lines), StandardRows());
   ASSERT_EQ(TidyEdi(marker.lines, again), std::nullopt);
   EXPECT_EQ(again.lines, marker.lines);
+  // The same behind a vertical tab, which the reader skips as a blank.
+  const TidiedEdi tabbed = Tidy(Replace(StandardText(), "  NFREQ=3", "\v NFREQ=3 >ENDX=1"));
+  for (const auto& line : tabbed.lines) EXPECT_EQ(line.find(">ENDX"), std::string::npos);
+  ASSERT_EQ(TidyEdi(tabbed.lines, again), std::nullopt);
+  EXPECT_EQ(again.lines, tabbed.lines);
 }
 
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
