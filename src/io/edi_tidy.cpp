@@ -94,9 +94,9 @@ void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi&
   }
   if (found) {
     keep(line.substr(from), false);
-    // On a line of its own, text beginning with ">" would read as a marker (">END" ends the
-    // file): it is left out, and said so.
-    // (after any blanks the document reader skips, vertical tabs and form feeds included)
+    // On a line of its own, text beginning with ">" (after the blanks the document reader
+    // skips, vertical tabs included) would read as a marker (">END" ends the file): it is left
+    // out, and said so.
     const std::size_t first = rest.find_first_not_of(" \t\r\n\v\f");
     if (first != std::string::npos && rest[first] == '>') {
       tidied.head_text_left_out.push_back(rest.substr(first));
@@ -456,9 +456,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   for (std::size_t i = 0; i < head_cut; ++i) {
     if (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] == i) {
       AppendCountLine(lines[i], count, out);
-      while (next_count_line < doc.nfreq_lines.size() && doc.nfreq_lines[next_count_line] <= i) {
-        ++next_count_line;
-      }
+      ++next_count_line;
     } else {
       out.lines.emplace_back(StripCr(lines[i]));
     }

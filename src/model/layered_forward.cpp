@@ -63,7 +63,6 @@ struct Layers {
   std::vector<extended> turn_per_root;   // [1..count-1], 2 h cos(pi/4): arg exp(2ikh) / sqrt(t)
   std::vector<extended> root;            // [1..count], sqrt(t) of the period at hand
   std::vector<complex> k;                // [1..count]
-  std::vector<complex> phasor;           // [1..count-1], exp(2 i k h) of the period at hand
   bool physical = true;  // every resistivity positive, no thickness negative, all finite
 };
 
@@ -98,23 +97,18 @@ bool SurfacePhysicalModel(Layers& model, extended omega, complex& surface) {
       break;
     }
   }
-  // The layers' exp(2 i k h) first: they do not depend on one another, so the processor can
-  // work on several at once, which it cannot in the recursion.
-  std::vector<complex>& phasor = model.phasor;
-  for (int m = 1; m < bottom; ++m) {
-    extended sine, cosine;
-    SinCos(root[m] * model.turn_per_root[m], sine, cosine);
-    const extended decay = Exp(-root[m] * model.decay_per_root[m]);
-    phasor[m] = MakeComplex(decay * cosine, decay * sine);
-  }
   // With r = root[m] / root[m + 1] and P = exp(2 i k h), the step
   //   b = (1 - r a) / (1 + r a),  a' = (1 - b P) / (1 + b P)
   // is a' = (u - v P) / (u + v P) with u = root[m + 1] + root[m] a, v = root[m + 1] - root[m] a.
   complex a = MakeComplex(1, 0);
   for (int m = bottom - 1; m >= 1; --m) {
+    extended sine, cosine;
+    SinCos(root[m] * model.turn_per_root[m], sine, cosine);
+    const extended decay = Exp(-root[m] * model.decay_per_root[m]);
+    const complex phasor = MakeComplex(decay * cosine, decay * sine);
     const complex ra = MakeComplex(root[m] * a.re, root[m] * a.im);
     const complex u = MakeComplex(root[m + 1] + ra.re, ra.im);
-    const complex vp = ComplexMul(MakeComplex(root[m + 1] - ra.re, -ra.im), phasor[m]);
+    const complex vp = ComplexMul(MakeComplex(root[m + 1] - ra.re, -ra.im), phasor);
     a = ComplexDiv(ComplexSub(u, vp), ComplexAdd(u, vp));
   }
   surface = a;
@@ -137,7 +131,6 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
   model.thickness.resize(model.count);
   model.root.resize(model.count + 1);
   model.k.resize(model.count + 1);
-  model.phasor.resize(model.count);
   for (int m = 1; m <= model.count; ++m) {
     const double rho = At(values, m);
     model.conductivity[m] = 1.0L / rho;
