@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "core/numconv.h"
 
@@ -25,6 +26,66 @@ std::string Scientific(double value, int digits) {
     if (c == 'e') c = 'E';
   }
   return s;
+}
+
+// Powers of ten that the 64-bit mantissa of the extended type holds exactly (5^27 < 2^64).
+constexpr long double kExactTen[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                       1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                       1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                       1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// a * 10^k for |k| <= 54, in at most two roundings of the extended type.
+long double TimesPowerOfTen(long double a, int k) {
+  for (int step = 0; step < 2 && k != 0; ++step) {
+    const int part = k > 27 ? 27 : (k < -27 ? -27 : k);
+    a = part > 0 ? a * kExactTen[part] : a / kExactTen[-part];
+    k -= part;
+  }
+  return a;
+}
+
+// Seven significant digits the quick way, for the values EDI files hold (1e-40 to 1e40): the
+// value is scaled in the extended type to a number of seven integer digits, whose error (at most
+// two roundings, below 2^-36) cannot move it across a rounding boundary unless its fraction lies
+// within 1e-6 of one half. Those near-ties, and values outside the range, return false and are
+// left to std::to_chars, so that the text is always the one std::to_chars gives.
+bool QuickScientific7(double value, std::string& out) {
+  const double a = std::fabs(value);
+  if (!(a >= 1e-40 && a <= 1e40)) return false;
+  int binary_exponent = 0;
+  std::frexp(a, &binary_exponent);  // a = f 2^binary_exponent, 0.5 <= f < 1
+  // floor(log10 a), or one less.
+  int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  long double s = TimesPowerOfTen(a, 6 - e);
+  if (s >= 1e7L) s = TimesPowerOfTen(a, 6 - ++e);
+  const long double whole = std::floor(s);
+  const long double fraction = s - whole;
+  if (std::fabs(fraction - 0.5L) < 1e-6L) return false;
+  auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5L ? 1U : 0U);
+  if (digits >= 10000000U) {  // 9999999.5 and above round to 1.000000 of the next decade
+    digits /= 10;
+    ++e;
+  }
+  if (digits < 1000000U) return false;  // cannot happen with the scaling above; be safe
+  char text[16];
+  std::size_t n = 0;
+  if (value < 0) text[n++] = '-';
+  char mantissa[7];
+  for (int i = 6; i >= 0; --i) {
+    mantissa[i] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  text[n++] = mantissa[0];
+  text[n++] = '.';
+  for (int i = 1; i < 7; ++i) text[n++] = mantissa[i];
+  text[n++] = 'E';
+  text[n++] = e < 0 ? '-' : '+';
+  const int magnitude = e < 0 ? -e : e;
+  if (magnitude >= 100) text[n++] = static_cast<char>('0' + magnitude / 100);
+  text[n++] = static_cast<char>('0' + magnitude / 10 % 10);
+  text[n++] = static_cast<char>('0' + magnitude % 10);
+  out.assign(text, n);
+  return true;
 }
 
 }  // namespace
@@ -96,7 +157,9 @@ std::string WithinDoubleRange(std::string text) {
 std::string FormatEdiValue(long double value, const std::string& placeholder) {
   const double v = static_cast<double>(value);
   if (!std::isfinite(v)) return placeholder;
-  std::string text = Scientific(v, 7);
+  std::string text;
+  if (QuickScientific7(v, text)) return text;
+  text = Scientific(v, 7);
   return std::fabs(v) > 1.7e308 ? WithinDoubleRange(std::move(text)) : text;
 }
 
