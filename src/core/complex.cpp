@@ -3,31 +3,27 @@
 
 #include <cmath>
 
+#include "core/extended_math.h"
+
 namespace ss {
+
+extended ComplexArg(complex a) {
+  const extended eps = 1E-300L;
+  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
+  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
+  if (re == 0 && im == 0) return 0;
+  if (im == 0) return re > 0 ? 0.0L : kPi;
+  if (re == 0) return im > 0 ? kPi / 2 : -(kPi / 2);
+  const extended q = Atan(im / re);
+  if (re > 0) return q;
+  return im > 0 ? q + kPi : q - kPi;
+}
 
 complex ComplexPolar(complex a) {
   const extended eps = 1E-300L;
   const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
   const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
-  const extended modulus = std::sqrt(re * re + im * im);
-  extended arg;
-  if (re == 0 && im == 0) {
-    arg = 0;
-  } else if (im == 0) {
-    arg = re > 0 ? 0.0L : kPi;
-  } else if (re == 0) {
-    arg = im > 0 ? kPi / 2 : -(kPi / 2);
-  } else {
-    const extended q = std::atan(im / re);
-    if (re > 0) {
-      arg = q;
-    } else if (im > 0) {
-      arg = q + kPi;
-    } else {
-      arg = q - kPi;
-    }
-  }
-  return {modulus, arg};
+  return {std::sqrt(re * re + im * im), ComplexArg(a)};
 }
 
 complex ComplexLn(complex a) {

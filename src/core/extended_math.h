@@ -1,7 +1,7 @@
-// exp, sin and cos in 80-bit extended precision for the inner loop of the forward routine: a
-// table step and a short polynomial, inline, for the arguments that loop meets. They agree with
-// the C library's expl, sinl and cosl to a few units in the last place; arguments outside their
-// range (and infinities and NaN) are handed to the library.
+// exp, sin, cos and atan in 80-bit extended precision for the inner loop of the forward routine
+// and the phases of every curve: a table step and a short polynomial, inline, for the arguments
+// they meet. They agree with the C library's expl, sinl, cosl and atanl to a few units in the
+// last place; arguments outside their range (and infinities and NaN) are handed to the library.
 #pragma once
 
 #include <cmath>
@@ -241,6 +241,75 @@ inline constexpr extended kSinTable[65] = {
     1.000000000000000000000000e+0L,
 };
 
+// atan(j/64) for j = 0..64, rounded from 70-digit values.
+inline constexpr extended kAtanTable[65] = {
+    0.0L,
+    1.562372862047683080280152e-2L,
+    3.123983343026827625371174e-2L,
+    4.684071291596965375222376e-2L,
+    6.241880999595734847397911e-2L,
+    7.796663383154230656332865e-2L,
+    9.347678115858946350452719e-2L,
+    1.089419569898657998418609e-1L,
+    1.243549945467614350313548e-1L,
+    1.397088742891636451833678e-1L,
+    1.549967419239409823037144e-1L,
+    1.702119252854744044904966e-1L,
+    1.85347949995694764886026e-1L,
+    2.003985538258785146539458e-1L,
+    2.153576996977380480244596e-1L,
+    2.30219587276843730240171e-1L,
+    2.449786631268641541720825e-1L,
+    2.596296294082575310299464e-1L,
+    2.741674511196587975993719e-1L,
+    2.885873618940773956236114e-1L,
+    3.028848683749714055605561e-1L,
+    3.170557532091470098090156e-1L,
+    3.310960767041320949443388e-1L,
+    3.450021772071051088676813e-1L,
+    3.587706702705722203959201e-1L,
+    3.72398446676754221923655e-1L,
+    3.858826693980737758976955e-1L,
+    3.992207695752525656147167e-1L,
+    4.124104415973873068997913e-1L,
+    4.254496373700422895422636e-1L,
+    4.38336559857957805445616e-1L,
+    4.510696559885234763756393e-1L,
+    4.636476090008061162142562e-1L,
+    4.760693303227612340751004e-1L,
+    4.88333951056405523867165e-1L,
+    5.004408131472941140300005e-1L,
+    5.12389460310737706666601e-1L,
+    5.241796287829132483216496e-1L,
+    5.358112379604637002690851e-1L,
+    5.472843809874369739852208e-1L,
+    5.585993153435624359715082e-1L,
+    5.697564534829784433238349e-1L,
+    5.807563535676703992032745e-1L,
+    5.915997103351114331458527e-1L,
+    6.022873461349641816821227e-1L,
+    6.128202021652413251433846e-1L,
+    6.231993299340659309924753e-1L,
+    6.334258829691445662686955e-1L,
+    6.435011087932843868028092e-1L,
+    6.534263411807619628638934e-1L,
+    6.632029927060932553632543e-1L,
+    6.728325475937631893114013e-1L,
+    6.8231655487474807825643e-1L,
+    6.916566218531998629800663e-1L,
+    7.008544078844501724579513e-1L,
+    7.099116184635248611916112e-1L,
+    7.188299996216245054170142e-1L,
+    7.276113326265106787829527e-1L,
+    7.362574289814281317428353e-1L,
+    7.447701257160751857639311e-1L,
+    7.531512809621943895247394e-1L,
+    7.614027698055784264231855e-1L,
+    7.6952648040565826040682e-1L,
+    7.775243103733477667249308e-1L,
+    7.853981633974483096156608e-1L,
+};
+
 // ln2/128 and pi/128 in two parts each: the first with 40 significant bits, so that an integer
 // below 2^24 times it is exact, and the rest.
 inline constexpr extended kLn2StepHigh = 5.41521234812591956142568960785866e-3L;
@@ -304,6 +373,30 @@ inline void SinCos(extended x, extended& sine, extended& cosine) {
   }
   sine = sin_step * cos_r + cos_step * sin_r;
   cosine = cos_step * cos_r - sin_step * sin_r;
+}
+
+// atan x: for |x| > 1 from pi/2 - atan(1/x); below, atan(j/64) from the table for the nearest
+// j/64 and atan t of the rest, t = (x - j/64) / (1 + x j/64), |t| < 1/128, by its series.
+inline extended Atan(extended x) {
+  using namespace extended_math;
+  if (!(std::fabs(x) < 1e18L)) return std::atan(x);
+  if (x == 0) return x;
+  const bool negative = x < 0;
+  extended a = std::fabs(x);
+  const bool inverted = a > 1;
+  if (inverted) a = 1 / a;
+  const extended shifted = a * 64 + kRoundShift;
+  const std::int64_t j = RoundedInteger(shifted);
+  const extended c = static_cast<extended>(j) / 64;
+  // a - c is exact (the two are within a factor of two of each other, or c is 0).
+  const extended t = (a - c) / (1 + a * c);
+  const extended t2 = t * t;
+  // The series to its t^11 term; the next is below 2^-84 t.
+  const extended p =
+      t + t * t2 * (-1.0L / 3 + t2 * (1.0L / 5 + t2 * (-1.0L / 7 + t2 * (1.0L / 9 - t2 / 11))));
+  extended result = kAtanTable[j] + p;
+  if (inverted) result = kPi / 2 - result;
+  return negative ? -result : result;
 }
 
 }  // namespace ss

@@ -5,11 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "core/extended_math.h"
 #include "model/curves.h"
 
 namespace ss {
 
 namespace {
+
+// asin r for 0 <= r <= 1, as atan(r / sqrt((1 - r)(1 + r))): 1 - r is exact for r near 1, and r = 1
+// gives atan(infinity) = pi/2.
+extended Asin(extended r) {
+  return Atan(r / std::sqrt((1 - r) * (1 + r)));
+}
 
 constexpr extended kUnknown = std::numeric_limits<extended>::quiet_NaN();
 
@@ -65,7 +72,7 @@ CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
       const extended relative = std::sqrt(out.var[at]) / modulus;  // NaN when var is unknown
       out.rho_err[at] = 2 * out.rho[at] * relative;
       out.phase_err[at] =
-          relative >= 0 ? std::asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
+          relative >= 0 ? Asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
     }
   }
   return out;

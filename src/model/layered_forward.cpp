@@ -154,7 +154,7 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
     }
     const extended modulus = ComplexAbs(surface);
     rhoa[i] = static_cast<double>(modulus * modulus * rho_top);
-    const extended theta = ComplexPolar(surface).im;
+    const extended theta = ComplexArg(surface);
     phase[i] = static_cast<double>(45.0L - theta * 180.0L / kPi);
     const extended zabs = std::sqrt(5.0L * rhoa[i] / periods[i]);
     extended sine, cosine;

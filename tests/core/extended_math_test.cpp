@@ -43,6 +43,37 @@ TEST(ExtendedMath, AgreesWithTheLibrary) {
               worst_trig / kUlp);
 }
 
+// atan against the library within 2 units in the last place (relative), over magnitudes from
+// 1e-30 to 1e30 and across every table step and the switch to 1/x at 1.
+TEST(ExtendedMath, AtanAgreesWithTheLibrary) {
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> unit(0, 1);
+  extended worst = 0;
+  auto check = [&worst](extended x) {
+    const extended expected = std::atan(x);
+    if (expected != 0) worst = std::max(worst, std::fabs(Atan(x) / expected - 1));
+  };
+  for (int i = 0; i < 200000; ++i)
+    check((i % 2 ? -1 : 1) * std::pow(10.0L, -30 + 60 * unit(random)));
+  for (int j = 0; j <= 64; ++j) {
+    for (const extended offset : {-1e-18L, 0.0L, 1e-18L, 1.0L / 128, -1.0L / 128}) {
+      const extended x = j / 64.0L + offset;
+      check(x);
+      check(-x);
+      if (x != 0) check(1 / x);
+    }
+  }
+  EXPECT_LT(worst, 2 * kUlp);
+  std::printf("worst: atan %.2Lf units in the last place\n", worst / kUlp);
+  const extended inf = std::numeric_limits<extended>::infinity();
+  EXPECT_EQ(Atan(inf), std::atan(inf));
+  EXPECT_EQ(Atan(-inf), std::atan(-inf));
+  EXPECT_TRUE(std::isnan(Atan(std::numeric_limits<extended>::quiet_NaN())));
+  EXPECT_EQ(Atan(0), 0);
+  EXPECT_TRUE(std::signbit(Atan(-0.0L)));
+  EXPECT_EQ(Atan(1e19L), std::atan(1e19L));
+}
+
 TEST(ExtendedMath, OutsideTheTablesTheLibraryAnswers) {
   const extended inf = std::numeric_limits<extended>::infinity();
   const extended nan = std::numeric_limits<extended>::quiet_NaN();
