@@ -29,29 +29,13 @@ ActionResult FormState::Adjust() {
                                        std::to_string(k) + " has no inverse"));
   }
 
-  using enum SeriesId;
-  for (SeriesId id :
-       {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
-    series[id].Clear();
-  }
   if (pulled_back) {
     tie_point = k;
     updown1.SetMax(bound);
   }
   ws.adjpoint = k;
   AdjustSounding(ws, k);
-  if (draw_charts) DrawCorrected(ws, series);
-  if (write_output_tab) {
-    memo4.SetLines(WriteCorrectedEdi(ws));
-  } else {
-    memo4.Clear();
-  }
-
-  correction_.edi_text = sounding_text_;
-  correction_.edi_doc = sounding_doc_;
-  correction_.edi_read = sounding_read_;
-  correction_.edi_path = sounding_path_;
-  correction_.model_path = model_path_;
+  ShowCorrected(nullptr);
   correction_.point = k;
   correction_.points = m;
   correction_.period = ws.refperiod[static_cast<std::size_t>(k)];
@@ -59,6 +43,26 @@ ActionResult FormState::Adjust() {
   output_label =
       SoundingName() + ", tied at TDEM point " + std::to_string(k) + " of " + std::to_string(m);
   return ActionResult::Done();
+}
+
+void FormState::ShowCorrected(const RowArray<std::array<bool, 4>>* known) {
+  using enum SeriesId;
+  for (SeriesId id :
+       {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
+    series[id].Clear();
+  }
+  if (draw_charts) DrawCorrected(ws, series, known);
+  if (write_output_tab) {
+    memo4.SetLines(WriteCorrectedEdi(ws));
+  } else {
+    memo4.Clear();
+  }
+  correction_ = CorrectionSnapshot{};
+  correction_.edi_text = sounding_text_;
+  correction_.edi_doc = sounding_doc_;
+  correction_.edi_read = sounding_read_;
+  correction_.edi_path = sounding_path_;
+  correction_.model_path = model_path_;
 }
 
 std::string FormState::SoundingName() const {

@@ -19,26 +19,9 @@ ActionResult FormState::AdjustScalar(const ShiftFactor& xy, const ShiftFactor& y
   if (!(xy.s > 0) || !(yx.s > 0) || !std::isfinite(xy.s) || !std::isfinite(yx.s)) {
     return Report(ActionResult::Failed(" The shift factors are not positive numbers"));
   }
-  using enum SeriesId;
-  for (SeriesId id :
-       {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
-    series[id].Clear();
-  }
   ws.adjpoint = 0;
   ScaleSounding(ws, xy.s, yx.s);
-  if (draw_charts) DrawCorrected(ws, series, &known_);
-  if (write_output_tab) {
-    memo4.SetLines(WriteCorrectedEdi(ws));
-  } else {
-    memo4.Clear();
-  }
-
-  correction_ = CorrectionSnapshot{};
-  correction_.edi_text = sounding_text_;
-  correction_.edi_doc = sounding_doc_;
-  correction_.edi_read = sounding_read_;
-  correction_.edi_path = sounding_path_;
-  correction_.model_path = model_path_;
+  ShowCorrected(&known_);
   correction_.c = Matrix2{{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
   correction_.scalar = true;
   correction_.reference = reference;

@@ -163,6 +163,10 @@ class FormState {
   const ModelResponse& Response() const;
   // The file name of the sounding read, for messages and labels.
   std::string SoundingName() const;
+  // After a correction of ws: the corrected series drawn anew (known marks the components the
+  // sounding holds, when given), the Output tab's blocks, and a new snapshot of the sounding and
+  // model it was made from, for the caller to complete.
+  void ShowCorrected(const RowArray<std::array<bool, 4>>* known);
 
   std::string memo1_path_;  // the file loaded into each view
   std::string memo3_path_;

@@ -59,6 +59,25 @@ TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
   EXPECT_EQ(std::count(out.lines.begin(), out.lines.end(), ">END"), 1);
 }
 
+// Each adjustment describes itself alone: a tensor tie after a scalar correction on the same
+// window keeps nothing of the scalar one.
+TEST(CorrectedFile, ATensorTieAfterScalarFactorsIsRecordedAsATie) {
+  FormState s;
+  ASSERT_EQ(ReadAndAdjust(s, EdiLines(HalfSpaceRows(30)), kModel), "");
+  ASSERT_TRUE(s.AdjustScalar({2, 1.5, 2.5, 10}, {0.5, 0.4, 0.6, 10}, "the model").ok);
+  CorrectedEdi out;
+  ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
+  auto holds = [&out](const std::string& text) {
+    return std::any_of(out.lines.begin(), out.lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(holds("scalar shift factors"));
+  ASSERT_TRUE(s.Adjust().ok);
+  ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
+  EXPECT_FALSE(holds("scalar"));
+  EXPECT_TRUE(holds("Tied to the model's response at TDEM point"));
+}
+
 // Nothing that is not a finite number is written: a last frequency of 0 gives an infinite
 // apparent resistivity.
 TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {

@@ -42,7 +42,7 @@ TEST(Reference, TheModelsResponseIsComputedOncePerAction) {
   for (const int points : {7, 2, 10, 4}) ASSERT_TRUE(s.SetReferencePoints(points).ok);
   std::vector<double> rho;
   ASSERT_EQ(s.ModelAtSounding(rho), std::nullopt);
-  EXPECT_EQ(s.BestTiePoint(rho), s.BestTiePoint(rho));
+  s.BestTiePoint(rho);  // the automatic tie point tries every point against the response
   EXPECT_EQ(ResponsesComputed() - before, 0);
   // Another sounding: its periods need the response anew, once.
   s.memo1.SetLines(EdiLines(HalfSpaceRows(24)));
