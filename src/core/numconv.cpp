@@ -13,39 +13,6 @@ inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Checks the grammar; on success tells where the mantissa starts (after the sign), whether the
-// value is negative and whether the exponent is negative.
-bool MatchNumber(std::string_view w, std::size_t& mantissa_start, bool& negative,
-                 bool& negative_exponent) {
-  std::size_t i = 0;
-  const std::size_t n = w.size();
-  negative = false;
-  negative_exponent = false;
-  if (i < n && (w[i] == '+' || w[i] == '-')) {
-    negative = w[i] == '-';
-    ++i;
-  }
-  mantissa_start = i;
-  std::size_t digits = 0;
-  while (i < n && IsDigit(w[i])) ++i, ++digits;
-  if (i < n && w[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(w[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (w[i] == 'e' || w[i] == 'E')) {
-    ++i;
-    if (i < n && (w[i] == '+' || w[i] == '-')) {
-      negative_exponent = w[i] == '-';
-      ++i;
-    }
-    std::size_t exp_digits = 0;
-    while (i < n && IsDigit(w[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
-  }
-  return i == n;
-}
-
 // Exact powers of ten in the 64-bit mantissa of the extended type (5^27 < 2^64).
 constexpr int kMaxExactPower = 27;
 constexpr extended kPowersOfTen[kMaxExactPower + 1] = {
@@ -53,50 +20,66 @@ constexpr extended kPowersOfTen[kMaxExactPower + 1] = {
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
     1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
+// What one pass over a number's text found.
+struct Scanned {
+  bool negative = false;
+  bool negative_exponent = false;
+  std::uint64_t mantissa = 0;  // the significant digits, when there are at most 19
+  int significant = 0;         // digits from the first nonzero one on
+  int exponent = 0;            // the decimal exponent of the mantissa's last digit
+  bool huge_exponent = false;  // an exponent beyond 100000 in magnitude
+};
+
+// Checks the grammar ([+-] digits [. digits] [(e|E) [+-] digits], at least one mantissa digit)
+// and gathers the number's parts in the same pass; mantissa_start is where the digits begin.
+bool Scan(std::string_view w, std::size_t& mantissa_start, Scanned& out) {
+  const char* p = w.data();
+  const char* const end = p + w.size();
+  if (p < end && (*p == '+' || *p == '-')) out.negative = *p++ == '-';
+  mantissa_start = static_cast<std::size_t>(p - w.data());
+  int digits = 0;
+  auto digit = [&out](char c) {
+    if (c == '0' && out.significant == 0) return;
+    if (++out.significant <= 19) out.mantissa = out.mantissa * 10 + static_cast<unsigned>(c - '0');
+  };
+  for (; p < end && IsDigit(*p); ++p, ++digits) digit(*p);
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p, ++digits) {
+      digit(*p);
+      --out.exponent;
+    }
+  }
+  if (digits == 0) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) out.negative_exponent = *p++ == '-';
+    if (p == end || !IsDigit(*p)) return false;
+    int e = 0;
+    for (; p < end && IsDigit(*p); ++p) {
+      if (e > 100000) {
+        out.huge_exponent = true;
+      } else {
+        e = e * 10 + (*p - '0');
+      }
+    }
+    out.exponent += out.negative_exponent ? -e : e;
+  }
+  return p == end;
+}
+
 // Clinger's fast path: with at most 19 significant digits the mantissa is an exact integer, and
 // with a decimal exponent of at most 27 in magnitude one multiplication or division by an exact
 // power of ten rounds once, so the result is the correctly rounded value. Returns false when the
 // number is outside that case.
-bool FastPath(const char* p, const char* last, extended& v) {
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  int exponent = 0;
-  bool seen_nonzero = false;
-  for (; p < last && IsDigit(*p); ++p) {
-    if (*p != '0') seen_nonzero = true;
-    if (seen_nonzero) {
-      if (++digits > 19) return false;
-      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    }
-  }
-  if (p < last && *p == '.') {
-    for (++p; p < last && IsDigit(*p); ++p) {
-      if (*p != '0') seen_nonzero = true;
-      if (seen_nonzero) {
-        if (++digits > 19) return false;
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-      }
-      --exponent;
-    }
-  }
-  if (p < last) {  // exponent, grammar already checked
-    ++p;
-    bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
-    int e = 0;
-    for (; p < last; ++p) {
-      if (e > 100000) return false;
-      e = e * 10 + (*p - '0');
-    }
-    exponent += neg ? -e : e;
-  }
-  if (mantissa == 0) {
+bool FastPath(const Scanned& n, extended& v) {
+  if (n.significant > 19 || n.huge_exponent) return false;
+  if (n.mantissa == 0) {
     v = 0;
     return true;
   }
-  if (exponent < -kMaxExactPower || exponent > kMaxExactPower) return false;
-  const extended m = static_cast<extended>(mantissa);
-  v = exponent >= 0 ? m * kPowersOfTen[exponent] : m / kPowersOfTen[-exponent];
+  if (n.exponent < -kMaxExactPower || n.exponent > kMaxExactPower) return false;
+  const extended m = static_cast<extended>(n.mantissa);
+  v = n.exponent >= 0 ? m * kPowersOfTen[n.exponent] : m / kPowersOfTen[-n.exponent];
   return true;
 }
 
@@ -104,20 +87,19 @@ bool FastPath(const char* p, const char* last, extended& v) {
 
 bool StrToExtended(std::string_view word, extended& value) {
   std::size_t start = 0;
-  bool negative = false;
-  bool negative_exponent = false;
-  if (!MatchNumber(word, start, negative, negative_exponent)) return false;
-  const char* first = word.data() + start;
-  const char* last = word.data() + word.size();
+  Scanned n;
+  if (!Scan(word, start, n)) return false;
   extended v = 0;
-  if (FastPath(first, last, v)) {
-    value = negative ? -v : v;
+  if (FastPath(n, v)) {
+    value = n.negative ? -v : v;
     return true;
   }
+  const char* first = word.data() + start;
+  const char* last = word.data() + word.size();
   const auto result = std::from_chars(first, last, v, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    if (!negative_exponent) return false;  // far beyond the double range
-    v = 0;                                 // far below it: underflows to 0
+    if (!n.negative_exponent) return false;  // far beyond the double range
+    v = 0;                                   // far below it: underflows to 0
   } else if (result.ec != std::errc() || result.ptr != last) {
     return false;
   }
@@ -125,7 +107,7 @@ bool StrToExtended(std::string_view word, extended& value) {
     // Beyond the largest double, unless it still rounds to it.
     if (std::isinf(static_cast<double>(v))) return false;
   }
-  value = negative ? -v : v;
+  value = n.negative ? -v : v;
   return true;
 }
 
