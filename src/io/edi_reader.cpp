@@ -38,7 +38,7 @@ class LineCursor {
 
 // Reads one block into column col; false when the text ends inside it, it is short or a value
 // does not convert.
-bool ReadBlock(LineCursor& cursor, WordList& words, std::string& text, EdiScratch& out, int col) {
+bool ReadBlock(LineCursor& cursor, std::string& text, EdiScratch& out, int col) {
   text.clear();
   for (;;) {
     if (cursor.AtEnd()) return false;
@@ -49,14 +49,16 @@ bool ReadBlock(LineCursor& cursor, WordList& words, std::string& text, EdiScratc
     if (line[first] == '>') break;
     text += line;
   }
-  int next = 1;
-  Tokenize(text, next, words, out.nfreq < 0 ? 0 : out.nfreq);
-  const int count = next - 1;
-  if (count < out.nfreq) return false;
-  for (int i = 1; i <= out.nfreq; ++i) {
-    if (!StrToExtended(words[i], out.rows[i][col])) return false;
-  }
-  return true;
+  // The first nfreq words are converted in order, the first that does not convert failing the
+  // block; the words beyond them are only counted.
+  int count = 0;
+  bool converted = true;
+  ForEachWord(text, [&](std::string_view word) {
+    ++count;
+    if (count <= out.nfreq) converted = StrToExtended(word, out.rows[count][col]);
+    return converted && count < out.nfreq;
+  });
+  return converted && count >= out.nfreq;
 }
 
 // The reader's word list: slot 0 unused, then room for one block of the most frequencies.
@@ -101,14 +103,12 @@ std::optional<std::string> ReadEdiImpedances(const TextLines& lines, EdiScratch&
   }
 
   std::string text;
-  if (!ReadBlock(cursor, words, text, out, kColFreq))
-    return std::string("Error reading frequency data");
+  if (!ReadBlock(cursor, text, out, kColFreq)) return std::string("Error reading frequency data");
   cursor.Skip();
-  if (!ReadBlock(cursor, words, text, out, kColRot))
-    return std::string("Error reading rotation angles");
+  if (!ReadBlock(cursor, text, out, kColRot)) return std::string("Error reading rotation angles");
   cursor.Skip();
   for (int k = 0; k < 12; ++k) {
-    if (!ReadBlock(cursor, words, text, out, kColZxxReal + k)) {
+    if (!ReadBlock(cursor, text, out, kColZxxReal + k)) {
       return std::string("Error reading tensor :") + kComponentLabels[k];
     }
   }
