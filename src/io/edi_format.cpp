@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/numconv.h"
 
@@ -52,16 +53,17 @@ long double TimesPowerOfTen(long double a, int k) {
 bool QuickScientific7(double value, std::string& out) {
   const double a = std::fabs(value);
   if (!(a >= 1e-40 && a <= 1e40)) return false;
-  int binary_exponent = 0;
-  std::frexp(a, &binary_exponent);  // a = f 2^binary_exponent, 0.5 <= f < 1
-  // floor(log10 a), or one less.
-  int e = static_cast<int>(std::floor((binary_exponent - 1) * 0.30102999566398120));
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  // a lies in [2^b, 2^(b+1)) (a normal double in this range), so floor(log10 a) is e or e + 1.
+  const int b = static_cast<int>(bits >> 52) - 1023;
+  int e = b * 78913 >> 18;  // floor(b log10 2), exact for |b| < 1100
   long double s = TimesPowerOfTen(a, 6 - e);
   if (s >= 1e7L) s = TimesPowerOfTen(a, 6 - ++e);
-  const long double whole = std::floor(s);
+  const auto whole = static_cast<std::uint32_t>(s);  // s is positive: truncation is floor
   const long double fraction = s - whole;
   if (std::fabs(fraction - 0.5L) < 1e-6L) return false;
-  auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5L ? 1U : 0U);
+  auto digits = whole + (fraction > 0.5L ? 1U : 0U);
   if (digits >= 10000000U) {  // 9999999.5 and above round to 1.000000 of the next decade
     digits /= 10;
     ++e;
