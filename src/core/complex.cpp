@@ -7,23 +7,32 @@
 
 namespace ss {
 
-extended ComplexArg(complex a) {
+namespace {
+
+// Parts below 1E-300 in absolute value count as 0.
+complex WithoutTinyParts(complex a) {
   const extended eps = 1E-300L;
-  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
-  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
-  if (re == 0 && im == 0) return 0;
-  if (im == 0) return re > 0 ? 0.0L : kPi;
-  if (re == 0) return im > 0 ? kPi / 2 : -(kPi / 2);
-  const extended q = Atan(im / re);
-  if (re > 0) return q;
-  return im > 0 ? q + kPi : q - kPi;
+  return {std::fabs(a.re) < eps ? 0.0L : a.re, std::fabs(a.im) < eps ? 0.0L : a.im};
+}
+
+extended ArgOf(complex a) {  // a without tiny parts
+  if (a.re == 0 && a.im == 0) return 0;
+  if (a.im == 0) return a.re > 0 ? 0.0L : kPi;
+  if (a.re == 0) return a.im > 0 ? kPi / 2 : -(kPi / 2);
+  const extended q = Atan(a.im / a.re);
+  if (a.re > 0) return q;
+  return a.im > 0 ? q + kPi : q - kPi;
+}
+
+}  // namespace
+
+extended ComplexArg(complex a) {
+  return ArgOf(WithoutTinyParts(a));
 }
 
 complex ComplexPolar(complex a) {
-  const extended eps = 1E-300L;
-  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
-  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
-  return {std::sqrt(re * re + im * im), ComplexArg(a)};
+  const complex c = WithoutTinyParts(a);
+  return {std::sqrt(c.re * c.re + c.im * c.im), ArgOf(c)};
 }
 
 complex ComplexLn(complex a) {

@@ -29,17 +29,11 @@ std::string Scientific(double value, int digits) {
   return s;
 }
 
-// Powers of ten that the 64-bit mantissa of the extended type holds exactly (5^27 < 2^64).
-constexpr long double kExactTen[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                       1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                       1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                       1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-
 // a * 10^k for |k| <= 54, in at most two roundings of the extended type.
-long double TimesPowerOfTen(long double a, int k) {
+extended TimesPowerOfTen(extended a, int k) {
   for (int step = 0; step < 2 && k != 0; ++step) {
-    const int part = k > 27 ? 27 : (k < -27 ? -27 : k);
-    a = part > 0 ? a * kExactTen[part] : a / kExactTen[-part];
+    const int part = std::clamp(k, -kMaxExactPower, kMaxExactPower);
+    a = part > 0 ? a * kPowersOfTen[part] : a / kPowersOfTen[-part];
     k -= part;
   }
   return a;
@@ -58,10 +52,10 @@ bool QuickScientific7(double value, std::string& out) {
   // a lies in [2^b, 2^(b+1)) (a normal double in this range), so floor(log10 a) is e or e + 1.
   const int b = static_cast<int>(bits >> 52) - 1023;
   int e = b * 78913 >> 18;  // floor(b log10 2), exact for |b| < 1100
-  long double s = TimesPowerOfTen(a, 6 - e);
+  extended s = TimesPowerOfTen(a, 6 - e);
   if (s >= 1e7L) s = TimesPowerOfTen(a, 6 - ++e);
   const auto whole = static_cast<std::uint32_t>(s);  // s is positive: truncation is floor
-  const long double fraction = s - whole;
+  const extended fraction = s - whole;
   if (std::fabs(fraction - 0.5L) < 1e-6L) return false;
   auto digits = whole + (fraction > 0.5L ? 1U : 0U);
   if (digits >= 10000000U) {  // 9999999.5 and above round to 1.000000 of the next decade

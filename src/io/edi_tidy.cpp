@@ -65,35 +65,31 @@ void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi&
   line = StripCr(line);
   const std::size_t indent = line.find_first_not_of(" \t");
   const std::string prefix(line.substr(0, indent == std::string_view::npos ? 0 : indent));
-  const auto trim = [](std::string_view piece) {
-    const std::size_t first = piece.find_first_not_of(" \t,");
-    if (first == std::string_view::npos) return std::string_view();
-    return piece.substr(first, piece.find_last_not_of(" \t,") - first + 1);
-  };
+  // The text outside the NFREQ= options: the line's beginning with its indentation, then each
+  // later piece, trimmed, after a blank.
   std::string rest;
-  std::size_t from = 0;
-  bool found = false;
-  const auto keep = [&](std::string_view piece, bool first_piece) {
-    if (first_piece) {
-      // The line's beginning keeps its indentation.
-      std::string head(piece);
-      head.erase(head.find_last_not_of(" \t,") + 1);  // all of it when it is only blanks
-      rest = std::move(head);
-      return;
-    }
-    piece = trim(piece);
-    if (piece.empty()) return;
+  const auto keep = [&rest, &prefix](std::string_view piece) {
+    const std::size_t first = piece.find_first_not_of(" \t,");
+    if (first == std::string_view::npos) return;
+    piece = piece.substr(first, piece.find_last_not_of(" \t,") - first + 1);
     rest += rest.empty() ? prefix : std::string(" ");
     rest += piece;
   };
+  std::size_t from = 0;
+  bool found = false;
   for (const auto& o : ParseEdiOptions(line)) {
     if (o.key != "NFREQ") continue;
-    keep(line.substr(from, o.begin - from), !found);
+    if (found) {
+      keep(line.substr(from, o.begin - from));
+    } else {
+      rest = line.substr(0, o.begin);
+      rest.erase(rest.find_last_not_of(" \t,") + 1);  // all of it when it is only blanks
+    }
     found = true;
     from = o.end;
   }
   if (found) {
-    keep(line.substr(from), false);
+    keep(line.substr(from));
     // On a line of its own, text beginning with ">" (after the blanks the document reader
     // skips, vertical tabs included) would read as a marker (">END" ends the file): it is left
     // out, and said so.
