@@ -120,24 +120,30 @@ std::optional<std::string> SharedOutput(const Options& o) {
 }
 
 // The inputs of the run by the file they are (device and inode), so that an output that would
-// replace any of them is found without comparing every output with every input.
+// replace any of them is found without comparing every output with every input. Only an output
+// that exists can be an input: the inputs are looked up the first time one does, which is before
+// anything that existed has been written, so a batch into a new folder never looks them up.
 class InputFiles {
  public:
-  explicit InputFiles(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) {
-      struct stat st {};
-      if (::stat(path.c_str(), &st) == 0) files_.emplace(std::pair{st.st_dev, st.st_ino}, path);
-    }
-  }
+  explicit InputFiles(const std::vector<std::string>& paths) : paths_(paths) {}
   // The input that path is, if path exists and is one; else an empty string.
-  std::string At(const std::string& path) const {
+  std::string At(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    if (!looked_up_) {
+      looked_up_ = true;
+      for (const auto& input : paths_) {
+        struct stat in {};
+        if (::stat(input.c_str(), &in) == 0) files_.emplace(std::pair{in.st_dev, in.st_ino}, input);
+      }
+    }
     const auto it = files_.find(std::pair{st.st_dev, st.st_ino});
     return it == files_.end() ? std::string() : it->second;
   }
 
  private:
+  std::vector<std::string> paths_;
+  bool looked_up_ = false;
   std::map<std::pair<dev_t, ino_t>, std::string> files_;
 };
 
@@ -213,7 +219,7 @@ std::string ReportLine(const SiteRow& r) {
 
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
 bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
-                 const InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
+                 InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
                  SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
@@ -479,7 +485,7 @@ int CmdCorrect(const Invocation& call) {
   if (o.at_auto && o.method == Method::kScalar) {
     return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
-  const InputFiles all_inputs(inputs);
+  InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();

@@ -19,9 +19,12 @@ extended ArgOf(complex a) {  // a without tiny parts
   if (a.re == 0 && a.im == 0) return 0;
   if (a.im == 0) return a.re > 0 ? 0.0L : kPi;
   if (a.re == 0) return a.im > 0 ? kPi / 2 : -(kPi / 2);
-  const extended q = Atan(a.im / a.re);
-  if (a.re > 0) return q;
-  return a.im > 0 ? q + kPi : q - kPi;
+  if (!std::isfinite(a.re) || !std::isfinite(a.im)) {
+    const extended q = Atan(a.im / a.re);
+    if (a.re > 0) return q;
+    return a.im > 0 ? q + kPi : q - kPi;
+  }
+  return AtanOfQuotient(a.im, a.re);
 }
 
 }  // namespace

@@ -375,18 +375,12 @@ inline void SinCos(extended x, extended& sine, extended& cosine) {
   cosine = cos_step * cos_r - sin_step * sin_r;
 }
 
-// atan x: for |x| > 1 from pi/2 - atan(1/x); below, atan(j/64) from the table for the nearest
-// j/64 and atan t of the rest, t = (x - j/64) / (1 + x j/64), |t| < 1/128, by its series.
-inline extended Atan(extended x) {
+// atan a for 0 <= a <= 1: atan(j/64) from the table for the nearest j/64 and atan t of the rest,
+// t = (a - j/64) / (1 + a j/64), |t| < 1/128, by its series.
+inline extended AtanOfUnit(extended a) {
   using namespace extended_math;
-  if (!(std::fabs(x) < 1e18L)) return std::atan(x);
-  if (x == 0) return x;
-  const bool negative = x < 0;
-  extended a = std::fabs(x);
-  const bool inverted = a > 1;
-  if (inverted) a = 1 / a;
-  const extended shifted = a * 64 + kRoundShift;
-  const std::int64_t j = RoundedInteger(shifted);
+  // j from a double: a store and load of the same width, which the processor forwards at once.
+  const int j = static_cast<int>(static_cast<double>(a) * 64 + 0.5);
   const extended c = static_cast<extended>(j) / 64;
   // a - c is exact (the two are within a factor of two of each other, or c is 0).
   const extended t = (a - c) / (1 + a * c);
@@ -394,9 +388,31 @@ inline extended Atan(extended x) {
   // The series to its t^11 term; the next is below 2^-84 t.
   const extended p =
       t + t * t2 * (-1.0L / 3 + t2 * (1.0L / 5 + t2 * (-1.0L / 7 + t2 * (1.0L / 9 - t2 / 11))));
-  extended result = kAtanTable[j] + p;
+  return kAtanTable[j] + p;
+}
+
+// atan x: for |x| > 1 from pi/2 - atan(1/x).
+inline extended Atan(extended x) {
+  if (!(std::fabs(x) < 1e18L)) return std::atan(x);
+  if (x == 0) return x;
+  const bool negative = x < 0;
+  extended a = std::fabs(x);
+  const bool inverted = a > 1;
+  if (inverted) a = 1 / a;
+  extended result = AtanOfUnit(a);
   if (inverted) result = kPi / 2 - result;
   return negative ? -result : result;
+}
+
+// The angle of (x, y) in (-pi, pi] for x and y both non-zero and finite: one division, of the
+// smaller magnitude by the larger.
+inline extended AtanOfQuotient(extended y, extended x) {
+  const extended ax = std::fabs(x), ay = std::fabs(y);
+  const bool steep = ay > ax;
+  extended q = AtanOfUnit(steep ? ax / ay : ay / ax);
+  if (steep) q = kPi / 2 - q;
+  if (x < 0) q = kPi - q;
+  return y < 0 ? -q : q;
 }
 
 }  // namespace ss

@@ -5,13 +5,24 @@
 
 namespace ss {
 
-void ComplexToRealBlock(int n, DDArray& R, int& m, CCArray A) {
-  SizeMatrix(A, n + 1, n + 1);
+namespace {
+
+// Entry (i, j) of a matrix, 0 where the matrix does not reach.
+template <typename M>
+auto EntryOr0(const M& a, int i, int j) {
+  const auto r = static_cast<std::size_t>(i), c = static_cast<std::size_t>(j);
+  using T = typename M::value_type::value_type;
+  return r < a.size() && c < a[r].size() ? a[r][c] : T{};
+}
+
+}  // namespace
+
+void ComplexToRealBlock(int n, DDArray& R, int& m, const CCArray& A) {
   SizeMatrix(R, 2 * n + 1, 2 * n + 1);
   m = 2 * n;
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
-      const complex a = A[i][j];
+      const complex a = EntryOr0(A, i, j);
       R[i][j] = static_cast<double>(a.re);
       R[i][n + j] = static_cast<double>(-a.im);
       R[n + i][j] = static_cast<double>(a.im);
@@ -20,16 +31,16 @@ void ComplexToRealBlock(int n, DDArray& R, int& m, CCArray A) {
   }
 }
 
-void InvertMatrix(int n, DDArray& B, int& err, DDArray A) {
+void InvertMatrix(int n, DDArray& B, int& err, const DDArray& A) {
   err = 0;
-  SizeMatrix(A, n + 1, n + 1);
-  SizeMatrix(B, n + 1, n + 1);
   DDArray W;
   SizeMatrix(W, n + 1, 2 * n + 1);
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) W[i][j] = A[i][j];
+    for (int j = 1; j <= n; ++j) W[i][j] = EntryOr0(A, i, j);
     W[i][n + i] = 1;
   }
+  // A is read in full before B changes, so the two may be one matrix.
+  SizeMatrix(B, n + 1, n + 1);
   for (int i = 1; i <= n; ++i) {
     if (W[i][i] == 0) {
       int r = i + 1;
@@ -55,16 +66,23 @@ void InvertMatrix(int n, DDArray& B, int& err, DDArray A) {
   }
 }
 
-void MultiplyMatrix(int m, int k, int p, DDArray A, DDArray B, DDArray& C) {
-  SizeMatrix(A, m + 1, k + 1);
-  SizeMatrix(B, k + 1, p + 1);
+void MultiplyMatrix(int m, int k, int p, const DDArray& A, const DDArray& B, DDArray& C) {
+  if (&C == &A || &C == &B) {
+    // The product replaces one of its factors: work on a copy.
+    DDArray product;
+    MultiplyMatrix(m, k, p, A, B, product);
+    C = std::move(product);
+    return;
+  }
   SizeMatrix(C, m + 1, p + 1);
   for (int i = 1; i <= m; ++i) {
     for (int j = 1; j <= p; ++j) {
-      C[i][j] = 0;
+      double sum = 0;
       for (int l = 1; l <= k; ++l) {
-        C[i][j] = static_cast<double>(static_cast<extended>(B[l][j]) * A[i][l] + C[i][j]);
+        sum =
+            static_cast<double>(static_cast<extended>(EntryOr0(B, l, j)) * EntryOr0(A, i, l) + sum);
       }
+      C[i][j] = sum;
     }
   }
 }

@@ -62,31 +62,21 @@ bool Scan(std::string_view w, std::size_t& mantissa_start, Scanned& out) {
 
 // Clinger's fast path: with at most 19 significant digits the mantissa is an exact integer, and
 // with a decimal exponent of at most 27 in magnitude one multiplication or division by an exact
-// power of ten rounds once, so the result is the correctly rounded value. Returns false when the
-// number is outside that case.
-bool FastPath(const Scanned& n, extended& v) {
+// power of ten rounds once, so the result is the correctly rounded value.
+bool IsFastPath(const Scanned& n) {
   if (n.significant > 19 || n.huge_exponent) return false;
-  if (n.mantissa == 0) {
-    v = 0;
-    return true;
-  }
-  if (n.exponent < -kMaxExactPower || n.exponent > kMaxExactPower) return false;
-  const extended m = static_cast<extended>(n.mantissa);
-  v = n.exponent >= 0 ? m * kPowersOfTen[n.exponent] : m / kPowersOfTen[-n.exponent];
-  return true;
+  return n.mantissa == 0 || (n.exponent >= -kMaxExactPower && n.exponent <= kMaxExactPower);
 }
 
-}  // namespace
+extended FastPathValue(const Scanned& n) {
+  if (n.mantissa == 0) return 0;
+  const extended m = static_cast<extended>(n.mantissa);
+  return n.exponent >= 0 ? m * kPowersOfTen[n.exponent] : m / kPowersOfTen[-n.exponent];
+}
 
-bool StrToExtended(std::string_view word, extended& value) {
-  std::size_t start = 0;
-  Scanned n;
-  if (!Scan(word, start, n)) return false;
+// The general case, through the library.
+bool SlowPath(std::string_view word, std::size_t start, const Scanned& n, extended& value) {
   extended v = 0;
-  if (FastPath(n, v)) {
-    value = n.negative ? -v : v;
-    return true;
-  }
   const char* first = word.data() + start;
   const char* last = word.data() + word.size();
   const auto result = std::from_chars(first, last, v, std::chars_format::general);
@@ -104,9 +94,31 @@ bool StrToExtended(std::string_view word, extended& value) {
   return true;
 }
 
+}  // namespace
+
+// The value is returned in a register, not through memory: an extended number stored and loaded
+// again at once waits for the store to complete.
+bool StrToExtended(std::string_view word, extended& value) {
+  std::size_t start = 0;
+  Scanned n;
+  if (!Scan(word, start, n)) return false;
+  if (!IsFastPath(n)) return SlowPath(word, start, n, value);
+  const extended v = FastPathValue(n);
+  value = n.negative ? -v : v;
+  return true;
+}
+
 bool StrToDouble(std::string_view word, double& value) {
+  std::size_t start = 0;
+  Scanned n;
+  if (!Scan(word, start, n)) return false;
   extended v;
-  if (!StrToExtended(word, v)) return false;
+  if (IsFastPath(n)) {
+    v = FastPathValue(n);
+    if (n.negative) v = -v;
+  } else if (!SlowPath(word, start, n, v)) {
+    return false;
+  }
   value = static_cast<double>(v);
   return true;
 }

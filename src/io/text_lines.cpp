@@ -30,21 +30,24 @@ struct OpenFile {
 
 TextLines SplitLines(std::string_view text) {
   TextLines lines;
-  std::size_t start = 0;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-      start = i;
-    } else {
-      ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // The next LF, then any CR before it: both searches run over many bytes at once.
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    const auto* cr =
+        static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+    if (cr) stop = cr;
+    if (stop == end) {
+      lines.emplace_back(p, end);
+      break;
     }
+    lines.emplace_back(p, stop);
+    // CR LF ends one line; a CR alone or an LF alone ends one too.
+    p = stop + ((*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1);
   }
-  if (start < n) lines.emplace_back(text.substr(start));
   return lines;
 }
 

@@ -109,5 +109,45 @@ TEST(Matrix, MultiplyRectangularAndKeepsCallerCopies) {
   EXPECT_EQ(a[1].size(), 4u);
 }
 
+// An output may be one of the inputs, and entries an input does not reach count as 0: the
+// routines read their inputs as copies would be read.
+TEST(Matrix, OutputsMayBeInputsAndShortInputsCountAsZero) {
+  const DDArray a0 = Matrix({{1, 2}, {3, 4}});
+  const DDArray b0 = Matrix({{5, 6}, {7, 8}});
+  DDArray expected;
+  MultiplyMatrix(2, 2, 2, a0, b0, expected);
+  DDArray a = a0, b = b0;
+  MultiplyMatrix(2, 2, 2, a, b, a);
+  EXPECT_EQ(a, expected);
+  MultiplyMatrix(2, 2, 2, a0, b, b);
+  EXPECT_EQ(b, expected);
+
+  DDArray inverse;
+  int err = 0;
+  InvertMatrix(2, inverse, err, Matrix({{4, 7}, {2, 6}}));
+  DDArray same = Matrix({{4, 7}, {2, 6}});
+  InvertMatrix(2, same, err, same);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(same, inverse);
+
+  // Row 2 missing altogether, row 1 one column short: [[1, 0], [0, 0]] times identity.
+  DDArray shorter{{0}, {0, 1}};
+  DDArray product;
+  MultiplyMatrix(2, 2, 2, shorter, Matrix({{1, 0}, {0, 1}}), product);
+  EXPECT_EQ(product, Matrix({{1, 0}, {0, 0}}));
+  InvertMatrix(2, inverse, err, shorter);
+  EXPECT_EQ(err, 1);
+
+  CCArray c{{}, {{}, MakeComplex(1, 2)}};  // only (1, 1)
+  DDArray r;
+  int m = 0;
+  ComplexToRealBlock(2, r, m, c);
+  EXPECT_EQ(r[1][1], 1);
+  EXPECT_EQ(r[3][1], 2);
+  EXPECT_EQ(r[1][3], -2);
+  EXPECT_EQ(r[2][2], 0);
+  EXPECT_EQ(r[4][4], 0);
+}
+
 }  // namespace
 }  // namespace ss

@@ -23,6 +23,10 @@ TEST(TextLines, SplitsAtLfCrlfAndCr) {
       {"a\rb", {"a", "b"}},
       {"a\n\nb\n\n", {"a", "", "b", ""}},
       {"\n", {""}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\rb\r", {"a", "", "b"}},
+      {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"\r\n\r", {"", ""}},
       {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
       {"\xe9t\xc3\xa9\n", {"\xe9t\xc3\xa9"}},
   };
