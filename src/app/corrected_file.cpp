@@ -1,6 +1,8 @@
 // The complete corrected file from the snapshot of an adjustment.
 #include "app/corrected_file.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -56,15 +58,16 @@ std::string CorrectionDate() {
 
 namespace {
 
-// The first value of a known component that is not finite (or an infinite spread), named.
+// The first value of a known component that is not finite (or an infinite spread), named. The
+// phase of a finite Z' is finite and its error at most 90 degrees, so phases need no check (and
+// are not computed for a file without phase blocks).
 std::optional<std::string> NotFinite(const CorrectedRow& r) {
   for (std::size_t c = 0; c < kComponents; ++c) {
     if (!r.known[c]) continue;
     const std::string z = std::string("Z") + kEdiComponents[c];
     if (!std::isfinite(r.z[c].re) || !std::isfinite(r.z[c].im)) return "the corrected " + z;
     if (!std::isfinite(r.rho[c])) return "the apparent resistivity of " + z;
-    if (!std::isfinite(r.phase[c])) return "the phase of " + z;
-    for (const extended spread : {r.var[c], r.rho_err[c], r.phase_err[c]}) {
+    for (const extended spread : {r.var[c], r.rho_err[c]}) {
       if (std::isinf(spread)) return "an error of " + z;
     }
   }
@@ -119,7 +122,11 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
       s.scalar ? std::array<extended, 2>{1 / std::sqrt(static_cast<extended>(s.factor[0])),
                                          1 / std::sqrt(static_cast<extended>(s.factor[1]))}
                : std::array<extended, 2>{1, 1};
-  for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c, left));
+  const bool phase_blocks =
+      std::any_of(doc.blocks.begin(), doc.blocks.end(),
+                  [](const EdiBlock& b) { return b.kind.role == EdiBlockRole::kPhase; });
+  const Phases phases = phase_blocks ? Phases::kWith : Phases::kWithout;
+  for (const TensorRow& row : rows) corrected.push_back(CorrectRow(row, s.c, left, phases));
   // Nothing that is not a finite number goes into the file: a frequency of 0, say, gives an
   // infinite apparent resistivity. Unknown variances and errors (NaN) are written as EMPTY.
   for (std::size_t i = 0; i < corrected.size(); ++i) {

@@ -37,8 +37,8 @@ Matrix2 CorrectionMatrix(const Workspace& ws) {
   return c;
 }
 
-CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
-                        const std::array<extended, 2>& left) {
+CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c, const std::array<extended, 2>& left,
+                        Phases phases) {
   CorrectedRow out;
   for (int r = 0; r < 2; ++r) {
     for (int j = 0; j < 2; ++j) {
@@ -67,10 +67,14 @@ CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
         continue;
       }
       out.rho[at] = ApparentResistivity(sum, row.freq);
-      out.phase[at] = PhaseDegrees(sum);
       const extended modulus = ComplexAbs(sum);
       const extended relative = std::sqrt(out.var[at]) / modulus;  // NaN when var is unknown
       out.rho_err[at] = 2 * out.rho[at] * relative;
+      if (phases == Phases::kWithout) {
+        out.phase[at] = out.phase_err[at] = kUnknown;
+        continue;
+      }
+      out.phase[at] = PhaseDegrees(sum);
       out.phase_err[at] =
           relative >= 0 ? Asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
     }

@@ -19,7 +19,11 @@ Matrix2 CorrectionMatrix(const Workspace& ws);
 // standard error dZ = sqrt(var) as 2 rho dZ/|Z'| and asin(min(1, dZ/|Z'|)) in degrees.
 // With left = (l_x, l_y) the rows are scaled too: Z'_rj = l_r (Z_r0 C_0j + Z_r1 C_1j) and the
 // variances take l_r^2 (the scalar method: C = I, l_r = 1/sqrt(s_r)).
+// Without phases the phases and their errors are left unknown (NaN): they are the costly part, and
+// a file without phase blocks has no use for them.
+enum class Phases { kWith, kWithout };
 CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
-                        const std::array<extended, 2>& left = {1, 1});
+                        const std::array<extended, 2>& left = {1, 1},
+                        Phases phases = Phases::kWith);
 
 }  // namespace ss
