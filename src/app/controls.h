@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "io/text_lines.h"
@@ -76,26 +77,27 @@ class UpDownModel {
   std::int16_t position_ = 1;
 };
 
-// A read-only text view: its lines, and a revision that changes whenever they do.
+// A read-only text view: its lines, and a revision that changes whenever they do. The lines can
+// be shared (with the EDI document read from them, say) without a copy; a view that changes lines
+// it shares changes a copy of its own.
 class TextView {
  public:
-  const TextLines& lines() const { return lines_; }
+  const TextLines& lines() const { return *lines_; }
+  std::shared_ptr<const TextLines> shared_lines() const { return lines_; }
   std::uint64_t revision() const { return revision_; }
-  void Clear() {
-    lines_.clear();
-    ++revision_;
-  }
+  void Clear() { SetLines({}); }
   void SetLines(TextLines lines) {
-    lines_ = std::move(lines);
+    lines_ = std::make_shared<TextLines>(std::move(lines));
     ++revision_;
   }
   void Append(std::string line) {
-    lines_.push_back(std::move(line));
+    if (lines_.use_count() > 1) lines_ = std::make_shared<TextLines>(*lines_);
+    lines_->push_back(std::move(line));
     ++revision_;
   }
 
  private:
-  TextLines lines_;
+  std::shared_ptr<TextLines> lines_ = std::make_shared<TextLines>();
   std::uint64_t revision_ = 0;
 };
 

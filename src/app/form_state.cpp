@@ -130,7 +130,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
     return Report(ActionResult::Failed(*error));
   }
   // The text's structure, parsed once: for its EMPTY value here, and for the corrected file.
-  auto doc = std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.lines()));
+  auto doc = std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.shared_lines()));
   RowArray<std::array<bool, 4>> known{};
   if (auto error = MarkPlaceholders(*scratch, *doc, placeholders, known)) {
     return Report(ActionResult::Failed(*error));
@@ -139,7 +139,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
   ws.nfreq = scratch->nfreq;
-  sounding_text_ = std::shared_ptr<const TextLines>(doc, &doc->lines);
+  sounding_text_ = doc->text;
   sounding_doc_ = std::move(doc);
   sounding_read_ = scratch;
   sounding_path_ = memo1_path_;

@@ -14,7 +14,7 @@ std::optional<double> EdiCoordinate(const TextLines& edi, const char* key) {
   const EdiSection* head = doc.Section("HEAD");
   if (head == nullptr) return std::nullopt;
   for (std::size_t i = head->line; i < head->end; ++i) {
-    for (const auto& o : ParseEdiOptions(doc.lines[i])) {
+    for (const auto& o : ParseEdiOptions(doc.lines()[i])) {
       if (o.key != key) continue;
       std::string_view v = o.value;
       if (!v.empty() && v.front() == '"') v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);

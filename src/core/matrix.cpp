@@ -66,6 +66,19 @@ void InvertMatrix(int n, DDArray& B, int& err, const DDArray& A) {
   }
 }
 
+namespace {
+
+// Whether every entry (1..rows, 1..cols) of a exists.
+bool Covers(const DDArray& a, int rows, int cols) {
+  if (a.size() <= static_cast<std::size_t>(rows)) return false;
+  for (int i = 1; i <= rows; ++i) {
+    if (a[static_cast<std::size_t>(i)].size() <= static_cast<std::size_t>(cols)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void MultiplyMatrix(int m, int k, int p, const DDArray& A, const DDArray& B, DDArray& C) {
   if (&C == &A || &C == &B) {
     // The product replaces one of its factors: work on a copy.
@@ -75,14 +88,23 @@ void MultiplyMatrix(int m, int k, int p, const DDArray& A, const DDArray& B, DDA
     return;
   }
   SizeMatrix(C, m + 1, p + 1);
+  const bool whole = Covers(A, m, k) && Covers(B, k, p);
   for (int i = 1; i <= m; ++i) {
     for (int j = 1; j <= p; ++j) {
       double sum = 0;
-      for (int l = 1; l <= k; ++l) {
-        sum =
-            static_cast<double>(static_cast<extended>(EntryOr0(B, l, j)) * EntryOr0(A, i, l) + sum);
+      if (whole) {
+        const double* a = A[static_cast<std::size_t>(i)].data();
+        for (int l = 1; l <= k; ++l) {
+          const double b = B[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
+          sum = static_cast<double>(static_cast<extended>(b) * a[l] + sum);
+        }
+      } else {
+        for (int l = 1; l <= k; ++l) {
+          sum = static_cast<double>(static_cast<extended>(EntryOr0(B, l, j)) * EntryOr0(A, i, l) +
+                                    sum);
+        }
       }
-      C[i][j] = sum;
+      C[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
     }
   }
 }

@@ -171,7 +171,7 @@ std::optional<std::string> ReadTensorRows(const EdiDocument& doc, std::vector<Te
 CorrectedEdi ComposeCorrectedEdi(const EdiDocument& doc, const std::vector<CorrectedRow>& rows,
                                  const CorrectionRecord& record) {
   CorrectedEdi out;
-  const TextLines& lines = doc.lines;
+  const TextLines& lines = doc.lines();
   const std::size_t n = rows.size();
   const std::string empty = doc.EmptyWord();
 

@@ -191,14 +191,18 @@ const EdiSection* EdiDocument::Section(std::string_view name) const {
 
 std::size_t EdiDocument::SectionFirstLine(const EdiSection& s) const {
   std::size_t i = s.line;
-  while (i > 0 && ReadMarker(lines[i - 1]).kind == MarkerKind::kComment) --i;
+  while (i > 0 && ReadMarker(lines()[i - 1]).kind == MarkerKind::kComment) --i;
   return i;
 }
 
-EdiDocument ParseEdiDocument(TextLines text) {
+EdiDocument ParseEdiDocument(TextLines lines) {
+  return ParseEdiDocument(std::make_shared<const TextLines>(std::move(lines)));
+}
+
+EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> text) {
   EdiDocument doc;
-  doc.lines = std::move(text);
-  const TextLines& lines = doc.lines;
+  if (text) doc.text = std::move(text);
+  const TextLines& lines = doc.lines();
   doc.end_line = lines.size();
   bool head_done = false;
   enum class Context { kOptions, kFreeText, kValues, kNone } context = Context::kOptions;

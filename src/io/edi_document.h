@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +74,9 @@ struct EdiSection {
 };
 
 struct EdiDocument {
-  TextLines lines;                   // the text as read
+  // The text as read, shared with whoever holds it (the window's view of the file, say).
+  std::shared_ptr<const TextLines> text = std::make_shared<const TextLines>();
+  const TextLines& lines() const { return *text; }
   std::vector<EdiSection> sections;  // in file order, measurements among them
   std::vector<EdiBlock> blocks;      // in file order
   std::size_t head_end = 0;  // first line of the first data block; end_line when there is none
@@ -102,6 +105,7 @@ struct EdiDocument {
 // Reads the structure of lines up to ">END". Never fails: what it cannot place is left where it is
 // (free text, lines between blocks) for the caller to carry along.
 EdiDocument ParseEdiDocument(TextLines lines);
+EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> lines);
 
 // Walks the document's lines from line `from` up to its end line in file order: each data block
 // (with the comment lines that introduce it) goes once to on_block, every other line to on_line

@@ -71,7 +71,7 @@ std::vector<Channel> ReadMeasurements(const EdiDocument& doc) {
     if (s.name != "HMEAS" && s.name != "EMEAS") continue;
     std::string id;
     std::string type;
-    for (const auto& o : ParseEdiOptions(doc.lines[s.line])) {
+    for (const auto& o : ParseEdiOptions(doc.lines()[s.line])) {
       if (o.key == "ID") id = o.value;
       if (o.key == "CHTYPE") type = Upper(o.value);
     }
@@ -87,7 +87,7 @@ std::vector<std::string> ListedIds(const EdiDocument& doc, const EdiSection& sec
   std::vector<std::string> ids;
   std::int32_t count = -1;
   for (std::size_t i = section.line; i < section.end; ++i) {
-    std::string_view line = doc.lines[i];
+    std::string_view line = doc.lines()[i];
     if (count < 0) {
       const std::size_t slash = line.find("//");
       if (slash == std::string_view::npos) continue;
@@ -278,7 +278,7 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     std::int32_t nchan = 0;
     for (std::size_t i = section != nullptr ? section->line : 0;
          section != nullptr && i < section->end; ++i) {
-      for (const auto& o : ParseEdiOptions(doc.lines[i])) {
+      for (const auto& o : ParseEdiOptions(doc.lines()[i])) {
         if (o.key == "NCHAN" && StrToInt32(o.value, nchan) && nchan > 0 &&
             static_cast<std::size_t>(nchan) < channels.size()) {
           channels.resize(static_cast<std::size_t>(nchan));

@@ -158,7 +158,7 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
 // rows are all there in file order, else with its header's count set and its values reordered.
 void AppendOtherBlock(const EdiDocument& doc, const EdiBlock& b, const std::vector<int>& kept,
                       bool identity, TextLines& out) {
-  const TextLines& lines = doc.lines;
+  const TextLines& lines = doc.lines();
   if (identity) {
     for (std::size_t i = b.first; i < b.end; ++i) out.emplace_back(StripCr(lines[i]));
     return;
@@ -236,7 +236,7 @@ void AppendMtSection(const EdiDocument& doc, const EdiSection* spectra, const Tr
   out.push_back(">=MTSECT");
   if (spectra != nullptr) {
     for (std::size_t i = spectra->line; i < spectra->end; ++i) {
-      for (const auto& o : ParseEdiOptions(doc.lines[i])) {
+      for (const auto& o : ParseEdiOptions(doc.lines()[i])) {
         if (o.key == "SECTID") out.push_back("    SECTID=" + o.value);
       }
     }
