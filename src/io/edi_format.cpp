@@ -54,7 +54,10 @@ bool QuickScientific7(double value, std::string& out) {
   int e = b * 78913 >> 18;  // floor(b log10 2), exact for |b| < 1100
   extended s = TimesPowerOfTen(a, 6 - e);
   if (s >= 1e7L) s = TimesPowerOfTen(a, 6 - ++e);
-  const auto whole = static_cast<std::uint32_t>(s);  // s is positive: truncation is floor
+  // The integer part through a double: converting the extended type to an integer directly
+  // switches the x87 rounding mode twice. Where the double rounds up to the next integer, the
+  // fraction comes out just below 0 instead of just below 1, and the rounded value is the same.
+  const auto whole = static_cast<std::uint32_t>(static_cast<double>(s));
   const extended fraction = s - whole;
   if (std::fabs(fraction - 0.5L) < 1e-6L) return false;
   auto digits = whole + (fraction > 0.5L ? 1U : 0U);
