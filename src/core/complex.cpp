@@ -7,35 +7,13 @@
 
 namespace ss {
 
-namespace {
-
-// Parts below 1E-300 in absolute value count as 0.
-complex WithoutTinyParts(complex a) {
-  const extended eps = 1E-300L;
-  return {std::fabs(a.re) < eps ? 0.0L : a.re, std::fabs(a.im) < eps ? 0.0L : a.im};
-}
-
-extended ArgOf(complex a) {  // a without tiny parts
-  if (a.re == 0 && a.im == 0) return 0;
-  if (a.im == 0) return a.re > 0 ? 0.0L : kPi;
-  if (a.re == 0) return a.im > 0 ? kPi / 2 : -(kPi / 2);
-  if (!std::isfinite(a.re) || !std::isfinite(a.im)) {
-    const extended q = Atan(a.im / a.re);
-    if (a.re > 0) return q;
-    return a.im > 0 ? q + kPi : q - kPi;
-  }
-  return AtanOfQuotient(a.im, a.re);
-}
-
-}  // namespace
-
 extended ComplexArg(complex a) {
-  return ArgOf(WithoutTinyParts(a));
+  return Argument(a);
 }
 
 complex ComplexPolar(complex a) {
   const complex c = WithoutTinyParts(a);
-  return {std::sqrt(c.re * c.re + c.im * c.im), ArgOf(c)};
+  return {std::sqrt(c.re * c.re + c.im * c.im), ArgumentOfPlain(c)};
 }
 
 complex ComplexLn(complex a) {

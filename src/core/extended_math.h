@@ -387,7 +387,8 @@ inline extended AtanOfUnit(extended a) {
   const extended t2 = t * t;
   // The series to its t^11 term; the next is below 2^-84 t.
   const extended p =
-      t + t * t2 * (-1.0L / 3 + t2 * (1.0L / 5 + t2 * (-1.0L / 7 + t2 * (1.0L / 9 - t2 / 11))));
+      t + t * t2 *
+              (-1.0L / 3 + t2 * (1.0L / 5 + t2 * (-1.0L / 7 + t2 * (1.0L / 9 - t2 * (1.0L / 11)))));
   return kAtanTable[j] + p;
 }
 
@@ -413,6 +414,30 @@ inline extended AtanOfQuotient(extended y, extended x) {
   if (steep) q = kPi / 2 - q;
   if (x < 0) q = kPi - q;
   return y < 0 ? -q : q;
+}
+
+// Parts below 1E-300 in absolute value count as 0, for the argument and the polar form.
+inline complex WithoutTinyParts(complex a) {
+  const extended eps = 1E-300L;
+  return {std::fabs(a.re) < eps ? 0.0L : a.re, std::fabs(a.im) < eps ? 0.0L : a.im};
+}
+
+// The argument of a number whose tiny parts are already 0, in (-pi, pi].
+inline extended ArgumentOfPlain(complex a) {
+  if (a.re == 0 && a.im == 0) return 0;
+  if (a.im == 0) return a.re > 0 ? 0.0L : kPi;
+  if (a.re == 0) return a.im > 0 ? kPi / 2 : -(kPi / 2);
+  if (!std::isfinite(a.re) || !std::isfinite(a.im)) {
+    const extended q = Atan(a.im / a.re);
+    if (a.re > 0) return q;
+    return a.im > 0 ? q + kPi : q - kPi;
+  }
+  return AtanOfQuotient(a.im, a.re);
+}
+
+// ComplexArg, inline: for loops over many numbers, whose parts then stay in registers.
+inline extended Argument(complex a) {
+  return ArgumentOfPlain(WithoutTinyParts(a));
 }
 
 }  // namespace ss

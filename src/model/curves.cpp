@@ -1,6 +1,8 @@
 // Measured apparent resistivity and phase curves.
 #include "model/curves.h"
 
+#include "core/extended_math.h"
+
 namespace ss {
 
 extended ApparentResistivity(complex z, double f) {
@@ -9,7 +11,7 @@ extended ApparentResistivity(complex z, double f) {
 }
 
 extended PhaseDegrees(complex z) {
-  return ComplexArg(z) * 180.0L / kPi;
+  return Argument(z) * 180.0L / kPi;
 }
 
 void ComputeRow(Workspace& ws, int i) {
