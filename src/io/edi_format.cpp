@@ -29,14 +29,17 @@ std::string Scientific(double value, int digits) {
   return s;
 }
 
-// a * 10^k for |k| <= 54, in at most two roundings of the extended type.
-extended TimesPowerOfTen(extended a, int k) {
-  for (int step = 0; step < 2 && k != 0; ++step) {
-    const int part = std::clamp(k, -kMaxExactPower, kMaxExactPower);
-    a = part > 0 ? a * kPowersOfTen[part] : a / kPowersOfTen[-part];
-    k -= part;
+// a * 10^k for |k| <= 54, in at most two roundings of the extended type. Inline, so that a stays
+// in a register.
+[[gnu::always_inline]] inline extended TimesPowerOfTen(extended a, int k) {
+  if (k > kMaxExactPower) {
+    a *= kPowersOfTen[kMaxExactPower];
+    k -= kMaxExactPower;
+  } else if (k < -kMaxExactPower) {
+    a /= kPowersOfTen[kMaxExactPower];
+    k += kMaxExactPower;
   }
-  return a;
+  return k >= 0 ? a * kPowersOfTen[k] : a / kPowersOfTen[-k];
 }
 
 // Seven significant digits the quick way, for the values EDI files hold (1e-40 to 1e40): the
