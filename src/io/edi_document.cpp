@@ -95,11 +95,10 @@ void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& va
     if (i == n) break;
     const std::size_t start = i;
     while (i < n && !IsSeparator(text[i])) ++i;
-    EdiValue v;
-    v.text = std::string(text.substr(start, i - start));
+    EdiValue& v = values.emplace_back();
+    v.text.assign(text.data() + start, i - start);
     v.kind = ClassifyEdiValue(v.text, empty, v.number);
     if (v.kind == EdiValueKind::kNotANumber) v.number = 0;
-    values.push_back(std::move(v));
   }
 }
 

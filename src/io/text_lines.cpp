@@ -30,6 +30,9 @@ struct OpenFile {
 
 TextLines SplitLines(std::string_view text) {
   TextLines lines;
+  // Room for every line, so that the strings are never moved: one per LF, and one more for a last
+  // line without one (lines that end in a lone CR only make the vector grow).
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
