@@ -64,11 +64,11 @@ namespace {
 std::optional<std::string> NotFinite(const CorrectedRow& r) {
   for (std::size_t c = 0; c < kComponents; ++c) {
     if (!r.known[c]) continue;
-    const std::string z = std::string("Z") + kEdiComponents[c];
-    if (!std::isfinite(r.z[c].re) || !std::isfinite(r.z[c].im)) return "the corrected " + z;
-    if (!std::isfinite(r.rho[c])) return "the apparent resistivity of " + z;
+    const auto z = [c] { return std::string("Z") + kEdiComponents[c]; };
+    if (!std::isfinite(r.z[c].re) || !std::isfinite(r.z[c].im)) return "the corrected " + z();
+    if (!std::isfinite(r.rho[c])) return "the apparent resistivity of " + z();
     for (const extended spread : {r.var[c], r.rho_err[c]}) {
-      if (std::isinf(spread)) return "an error of " + z;
+      if (std::isinf(spread)) return "an error of " + z();
     }
   }
   return std::nullopt;

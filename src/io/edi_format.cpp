@@ -69,17 +69,21 @@ bool QuickScientific7(double value, std::string& out) {
     ++e;
   }
   if (digits < 1000000U) return false;  // cannot happen with the scaling above; be safe
+  // "00" to "99": the six digits after the point go two at a time.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char text[16];
   std::size_t n = 0;
   if (value < 0) text[n++] = '-';
-  char mantissa[7];
-  for (int i = 6; i >= 0; --i) {
-    mantissa[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
-  text[n++] = mantissa[0];
+  text[n++] = static_cast<char>('0' + digits / 1000000U);
   text[n++] = '.';
-  for (int i = 1; i < 7; ++i) text[n++] = mantissa[i];
+  const std::uint32_t rest = digits % 1000000U;
+  for (const std::uint32_t pair : {rest / 10000U, rest / 100U % 100U, rest % 100U}) {
+    text[n++] = kPairs[2 * pair];
+    text[n++] = kPairs[2 * pair + 1];
+  }
   text[n++] = 'E';
   text[n++] = e < 0 ? '-' : '+';
   const int magnitude = e < 0 ? -e : e;
