@@ -80,7 +80,7 @@ std::optional<std::string> BuildCorrectedEdi(const CorrectionSnapshot& s, const 
                                              CorrectedEdi& out) {
   if (!s.edi_text) return std::string(" No adjustment to save: press \"Adjust !\" first");
   std::shared_ptr<const EdiDocument> parsed = s.edi_doc;
-  if (!parsed) parsed = std::make_shared<const EdiDocument>(ParseEdiDocument(*s.edi_text));
+  if (!parsed) parsed = std::make_shared<const EdiDocument>(ParseEdiDocument(s.edi_text));
   const EdiDocument& doc = *parsed;
   std::vector<TensorRow> rows;
   if (auto error = ReadTensorRows(doc, rows)) {

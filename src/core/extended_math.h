@@ -380,9 +380,13 @@ inline void SinCos(extended x, extended& sine, extended& cosine) {
 inline extended AtanOfUnit(extended a) {
   using namespace extended_math;
   // j from a double: a store and load of the same width, which the processor forwards at once.
-  const int j = static_cast<int>(static_cast<double>(a) * 64 + 0.5);
+  int j = static_cast<int>(static_cast<double>(a) * 64 + 0.5);
+  // Just below 1/128 the double can round a up to it, and j to 1, where c would be more than
+  // twice a.
+  if (j == 1 && a < 1.0L / 128) j = 0;
   const extended c = static_cast<extended>(j) / 64;
-  // a - c is exact (the two are within a factor of two of each other, or c is 0).
+  // a - c is exact: the two are within a factor of two of each other (a is at least c - 1/128
+  // and at most c + 1/128, a little more where the double rounded), or c is 0.
   const extended t = (a - c) / (1 + a * c);
   const extended t2 = t * t;
   // The series to its t^11 term; the next is below 2^-84 t.

@@ -35,11 +35,15 @@ TextLines SplitLines(std::string_view text) {
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   const char* p = text.data();
   const char* const end = p + text.size();
+  const char* lf = nullptr;  // the next LF at or after p, or end: searched for again only past it
   while (p < end) {
-    // The next LF, then any CR before it: both searches run over many bytes at once.
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* stop = lf ? lf : end;
+    // The next LF, then any CR before it: both searches run over many bytes at once, and each
+    // byte is searched once (a text of lone CRs does not search for an LF again at every line).
+    if (lf == nullptr || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (lf == nullptr) lf = end;
+    }
+    const char* stop = lf;
     const auto* cr =
         static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
     if (cr) stop = cr;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace ss {
 namespace {
@@ -44,6 +47,24 @@ TEST(Complex, PolarQuadrantsAndAxes) {
     EXPECT_NEAR(static_cast<double>(p.im), static_cast<double>(c.argument), 1e-15)
         << c.re << "," << c.im;
   }
+}
+
+// The argument against the library's atan2 in every quadrant, steep and flat, with ratios of the
+// parts from 1e-30 to 1e30: within 3 units in the last place (of the angle, or of pi where the
+// angle is near it).
+TEST(Complex, ArgumentAgreesWithAtan2) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const extended ulp = std::numeric_limits<extended>::epsilon();
+  extended worst = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const extended re = (i % 2 ? -1 : 1) * std::pow(10.0L, -15 + 30 * unit(random));
+    const extended im = (i / 2 % 2 ? -1 : 1) * std::pow(10.0L, -15 + 30 * unit(random));
+    const extended expected = std::atan2(im, re);
+    worst = std::max(worst, std::fabs(ComplexArg(MakeComplex(re, im)) - expected) /
+                                std::max(std::fabs(expected), 1e-300L));
+  }
+  EXPECT_LT(worst, 3 * ulp);
 }
 
 TEST(Complex, PolarTreatsPartsBelow1e300AsZero) {

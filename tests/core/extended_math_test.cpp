@@ -63,6 +63,15 @@ TEST(ExtendedMath, AtanAgreesWithTheLibrary) {
       if (x != 0) check(1 / x);
     }
   }
+  // Halfway between two table steps, and the numbers next to it: there the step taken depends
+  // on how the argument rounds.
+  for (int j = 0; j < 64; ++j) {
+    const extended half = (2 * j + 1) / 128.0L;
+    for (const extended x : {std::nextafter(half, 0.0L), half, std::nextafter(half, 1.0L)}) {
+      check(x);
+      check(1 / x);
+    }
+  }
   EXPECT_LT(worst, 3 * kUlp);
   std::printf("worst: atan %.2Lf units in the last place\n", worst / kUlp);
   const extended inf = std::numeric_limits<extended>::infinity();
