@@ -57,16 +57,9 @@ std::string NoImpedanceMessage(const EdiDocument& doc) {
          "blocks in this file";
 }
 
-// A head line holding an NFREQ= option becomes "NFREQ= n" with the line's indentation; the rest
-// of the line, when there is any, stays on a line of its own before it. Every NFREQ= of the line
-// goes (a line may hold more than one), so that the text tidy writes holds only its own count.
-void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi& tidied) {
-  TextLines& out = tidied.lines;
-  line = StripCr(line);
-  const std::size_t indent = line.find_first_not_of(" \t");
-  const std::string prefix(line.substr(0, indent == std::string_view::npos ? 0 : indent));
-  // The text outside the NFREQ= options: the line's beginning with its indentation, then each
-  // later piece, trimmed, after a blank.
+// The text of a head line outside its NFREQ= options, when it holds any: the line's beginning
+// with its indentation, then each later piece, trimmed, after a blank.
+std::optional<std::string> TextOutsideCounts(std::string_view line, const std::string& prefix) {
   std::string rest;
   const auto keep = [&rest, &prefix](std::string_view piece) {
     const std::size_t first = piece.find_first_not_of(" \t,");
@@ -88,8 +81,26 @@ void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi&
     found = true;
     from = o.end;
   }
-  if (found) {
-    keep(line.substr(from));
+  if (!found) return std::nullopt;
+  keep(line.substr(from));
+  return rest;
+}
+
+// A head line holding an NFREQ= option becomes "NFREQ= n" with the line's indentation; the rest
+// of the line, when there is any, stays on a line of its own before it. Every NFREQ= of the line
+// goes (a line may hold more than one), so that the text tidy writes holds only its own count;
+// so do those the pieces left make when joined ("NFREQ NFREQ==x" leaves "NFREQ =x", another
+// NFREQ=, which goes too).
+void AppendCountLine(std::string_view line, const std::string& count, TidiedEdi& tidied) {
+  TextLines& out = tidied.lines;
+  line = StripCr(line);
+  const std::size_t indent = line.find_first_not_of(" \t");
+  const std::string prefix(line.substr(0, indent == std::string_view::npos ? 0 : indent));
+  std::optional<std::string> outside = TextOutsideCounts(line, prefix);
+  if (outside) {
+    // Each round takes away at least one "NFREQ=": this ends.
+    while (auto again = TextOutsideCounts(*outside, prefix)) outside = std::move(again);
+    std::string& rest = *outside;
     // On a line of its own, text beginning with ">" (after the blanks the document reader
     // skips, vertical tabs included) would read as a marker (">END" ends the file): it is left
     // out, and said so.

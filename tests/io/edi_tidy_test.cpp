@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/edi_text.h"
+#include "io/edi_document.h"
 #include "io/edi_reader.h"
 
 namespace ss {
@@ -315,6 +316,20 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
   for (const auto& line : tabbed.lines) EXPECT_EQ(line.find(">ENDX"), std::string::npos);
   ASSERT_EQ(TidyEdi(tabbed.lines, again), std::nullopt);
   EXPECT_EQ(again.lines, tabbed.lines);
+
+  // Found by fuzzing: the pieces left around NFREQ= can make another when joined ("NFREQ" and
+  // "=x" give "NFREQ =x"), which the second tidy rewrote: it goes too.
+  for (const char* line :
+       {"  NFREQ NFREQ==x", "  NFREQ NFREQ==\"a b\" Y=2", "  NFREQ NFREQ NFREQ===x"}) {
+    SCOPED_TRACE(line);
+    const TidiedEdi joined = Tidy(Replace(StandardText(), "  NFREQ=3", line));
+    EXPECT_EQ(std::count(joined.lines.begin(), joined.lines.end(), "  NFREQ= 3"), 1);
+    for (const auto& l : joined.lines) {
+      for (const auto& o : ParseEdiOptions(l)) EXPECT_TRUE(o.key != "NFREQ" || o.value == "3") << l;
+    }
+    ASSERT_EQ(TidyEdi(joined.lines, again), std::nullopt);
+    EXPECT_EQ(again.lines, joined.lines);
+  }
 }
 
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
