@@ -140,8 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CorrectedEdi out;
         r = s.ComposeCorrectedFile("2026-01-01T00:00:00Z", out);
         for (const auto& line : out.lines) {
-          // What the file carries over as read ("Z2=inf" in a header, say) is the input's.
+          // What the file carries over as read ("Z2=inf" in a header, say) is the input's, and so
+          // are the words of a block header whose count alone was set.
           if (read_lines.count(line) != 0) continue;
+          if (line.find_first_not_of(" \t") != std::string::npos &&
+              line[line.find_first_not_of(" \t")] == '>') {
+            continue;
+          }
           fuzz::Check(
               line.find("inf") == std::string::npos && line.find("nan") == std::string::npos,
               "the corrected file holds a number that is not finite: " + line);
