@@ -562,6 +562,17 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     return " Cannot tidy: the tidied text reads back " + std::to_string(scratch->nfreq) +
            " frequencies, not " + count + ": another line of the head begins with NFREQ=";
   }
+  // Nor may its EMPTY value change: the missing values are written with the file's own. A line
+  // that followed a comment ending a block's values, and so was nobody's option, follows >HEAD
+  // once that block has moved, and its EMPTY= would then count.
+  const EdiDocument tidied = ParseEdiDocument(out.lines);
+  if (tidied.empty_word != doc.empty_word) {
+    const auto as_read = [](const std::string& word) {
+      return word.empty() ? std::string("none") : "EMPTY=" + word;
+    };
+    return " Cannot tidy: laid out anew, the file would read " + as_read(tidied.empty_word) +
+           " where it reads " + as_read(doc.empty_word);
+  }
   return std::nullopt;
 }
 

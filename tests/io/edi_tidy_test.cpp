@@ -332,6 +332,27 @@ TEST(EdiTidy, HeadIsCarriedByteForByteExceptItsCountLine) {
   }
 }
 
+// Found by fuzzing: a line after a comment that ends a block's values is nobody's option, but
+// once tidy has moved that block it follows >HEAD, and its EMPTY= would count. Tidy refuses rather
+// than change what the file's missing values are.
+TEST(EdiTidy, RefusesToMakeFreeTextTheEmptyValue) {
+  std::string text = Replace(StandardText(), ">HEAD\n  DATAID=\"SITE1\"\n  EMPTY=1.0E32\n\n", "");
+  const std::size_t freq = text.find(">FREQ");
+  ASSERT_NE(freq, std::string::npos);
+  const std::size_t after_values = text.find('\n', text.find('\n', freq) + 1) + 1;
+  text.insert(after_values, ">!comment\n  EMPTY=0.5\n");
+  text.insert(freq, ">XYZ //1\n  5\n>HEAD\n  DATAID=\"SITE1\"\n");
+  ASSERT_TRUE(ParseEdiDocument(SplitLines(text)).empty_word.empty());
+  TidiedEdi t;
+  EXPECT_EQ(TidyEdi(SplitLines(text), t),
+            " Cannot tidy: laid out anew, the file would read EMPTY=0.5 where it reads none");
+  // Where the line stays nobody's option, tidy goes ahead.
+  TidiedEdi plain;
+  EXPECT_EQ(
+      TidyEdi(SplitLines(Replace(text, ">XYZ //1\n  5\n>HEAD\n  DATAID=\"SITE1\"\n", "")), plain),
+      std::nullopt);
+}
+
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
   const TidiedEdi t = Tidy(Replace(StandardText(), "  NFREQ=3\n", ""));
   EXPECT_TRUE(t.count_line_added);
