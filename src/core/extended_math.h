@@ -380,7 +380,9 @@ inline void SinCos(extended x, extended& sine, extended& cosine) {
 inline extended AtanOfUnit(extended a) {
   using namespace extended_math;
   // j from a double: a store and load of the same width, which the processor forwards at once.
-  int j = static_cast<int>(static_cast<double>(a) * 64 + 0.5);
+  // a is not negative, so adding one half and truncating rounds to the nearest.
+  int j =
+      static_cast<int>(static_cast<double>(a) * 64 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
   // Just below 1/128 the double can round a up to it, and j to 1, where c would be more than
   // twice a.
   if (j == 1 && a < 1.0L / 128) j = 0;

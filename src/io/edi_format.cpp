@@ -80,7 +80,7 @@ bool QuickScientific7(double value, std::string& out) {
   text[n++] = static_cast<char>('0' + digits / 1000000U);
   text[n++] = '.';
   const std::uint32_t rest = digits % 1000000U;
-  for (const std::uint32_t pair : {rest / 10000U, rest / 100U % 100U, rest % 100U}) {
+  for (const std::size_t pair : {rest / 10000U, rest / 100U % 100U, rest % 100U}) {
     text[n++] = kPairs[2 * pair];
     text[n++] = kPairs[2 * pair + 1];
   }
