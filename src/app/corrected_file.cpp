@@ -2,7 +2,6 @@
 #include "app/corrected_file.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>

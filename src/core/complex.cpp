@@ -7,10 +7,6 @@
 
 namespace ss {
 
-extended ComplexArg(complex a) {
-  return Argument(a);
-}
-
 complex ComplexPolar(complex a) {
   const complex c = WithoutTinyParts(a);
   return {std::sqrt(c.re * c.re + c.im * c.im), ArgumentOfPlain(c)};

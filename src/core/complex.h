@@ -55,8 +55,7 @@ inline complex ComplexExp(complex a) {
 // Modulus in re and argument (radians, in (-pi, pi]) in im. Parts below 1E-300 in absolute
 // value count as 0 for both.
 complex ComplexPolar(complex a);
-// The argument alone, as ComplexPolar gives it, without computing the modulus.
-extended ComplexArg(complex a);
+// ComplexArg, the argument alone, is inline in core/extended_math.h.
 // (ln modulus, argument) taken from ComplexPolar; ln 0 gives -infinity.
 complex ComplexLn(complex a);
 // exp(ln(a) * b).

@@ -441,8 +441,9 @@ inline extended ArgumentOfPlain(complex a) {
   return AtanOfQuotient(a.im, a.re);
 }
 
-// ComplexArg, inline: for loops over many numbers, whose parts then stay in registers.
-inline extended Argument(complex a) {
+// The argument alone, as ComplexPolar gives it, without computing the modulus. Inline: phases are
+// computed row by row, and the parts then stay in registers.
+inline extended ComplexArg(complex a) {
   return ArgumentOfPlain(WithoutTinyParts(a));
 }
 

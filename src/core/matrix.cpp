@@ -70,6 +70,7 @@ namespace {
 
 // Whether every entry (1..rows, 1..cols) of a exists.
 bool Covers(const DDArray& a, int rows, int cols) {
+  if (rows < 1 || cols < 1) return true;  // no entry is read
   if (a.size() <= static_cast<std::size_t>(rows)) return false;
   for (int i = 1; i <= rows; ++i) {
     if (a[static_cast<std::size_t>(i)].size() <= static_cast<std::size_t>(cols)) return false;
@@ -80,29 +81,24 @@ bool Covers(const DDArray& a, int rows, int cols) {
 }  // namespace
 
 void MultiplyMatrix(int m, int k, int p, const DDArray& A, const DDArray& B, DDArray& C) {
-  if (&C == &A || &C == &B) {
-    // The product replaces one of its factors: work on a copy.
-    DDArray product;
-    MultiplyMatrix(m, k, p, A, B, product);
+  if (&C == &A || &C == &B || !Covers(A, m, k) || !Covers(B, k, p)) {
+    // The product replaces one of its factors, or a factor is short (its missing entries count
+    // as 0): work on copies sized to the product.
+    DDArray a = A, b = B, product;
+    SizeMatrix(a, m + 1, k + 1);
+    SizeMatrix(b, k + 1, p + 1);
+    MultiplyMatrix(m, k, p, a, b, product);
     C = std::move(product);
     return;
   }
   SizeMatrix(C, m + 1, p + 1);
-  const bool whole = Covers(A, m, k) && Covers(B, k, p);
   for (int i = 1; i <= m; ++i) {
+    const double* a = A[static_cast<std::size_t>(i)].data();
     for (int j = 1; j <= p; ++j) {
       double sum = 0;
-      if (whole) {
-        const double* a = A[static_cast<std::size_t>(i)].data();
-        for (int l = 1; l <= k; ++l) {
-          const double b = B[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
-          sum = static_cast<double>(static_cast<extended>(b) * a[l] + sum);
-        }
-      } else {
-        for (int l = 1; l <= k; ++l) {
-          sum = static_cast<double>(static_cast<extended>(EntryOr0(B, l, j)) * EntryOr0(A, i, l) +
-                                    sum);
-        }
+      for (int l = 1; l <= k; ++l) {
+        const double b = B[static_cast<std::size_t>(l)][static_cast<std::size_t>(j)];
+        sum = static_cast<double>(static_cast<extended>(b) * a[l] + sum);
       }
       C[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = sum;
     }

@@ -159,11 +159,9 @@ bool SlowPath(std::string_view word, std::size_t start, const Scanned& n, extend
   return true;
 }
 
-}  // namespace
-
-// The value is returned in a register, not through memory: an extended number stored and loaded
-// again at once waits for the store to complete.
-bool StrToExtended(std::string_view word, extended& value) {
+// A whole word to extended precision. Inlined into both readers, so that the value stays in a
+// register: an extended number stored and loaded again at once waits for the store to complete.
+[[gnu::always_inline]] inline bool ToExtended(std::string_view word, extended& value) {
   std::size_t start = 0;
   Scanned n;
   if (!Scan(word, start, n)) return false;
@@ -173,17 +171,15 @@ bool StrToExtended(std::string_view word, extended& value) {
   return true;
 }
 
+}  // namespace
+
+bool StrToExtended(std::string_view word, extended& value) {
+  return ToExtended(word, value);
+}
+
 bool StrToDouble(std::string_view word, double& value) {
-  std::size_t start = 0;
-  Scanned n;
-  if (!Scan(word, start, n)) return false;
   extended v;
-  if (IsFastPath(n)) {
-    v = FastPathValue(n);
-    if (n.negative) v = -v;
-  } else if (!SlowPath(word, start, n, v)) {
-    return false;
-  }
+  if (!ToExtended(word, v)) return false;
   value = static_cast<double>(v);
   return true;
 }

@@ -11,7 +11,7 @@ extended ApparentResistivity(complex z, double f) {
 }
 
 extended PhaseDegrees(complex z) {
-  return Argument(z) * 180.0L / kPi;
+  return ComplexArg(z) * 180.0L / kPi;
 }
 
 void ComputeRow(Workspace& ws, int i) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 
+#include "core/extended_math.h"
+
 namespace ss {
 namespace {
 
