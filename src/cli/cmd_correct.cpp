@@ -365,15 +365,20 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   std::vector<std::string> inputs = {site};
   if (!model.empty()) inputs.push_back(model);
   if (!o.tem.empty()) inputs.push_back(o.tem);
-  for (const std::string* path : {&out.edi, &out.plot}) {
-    if (std::string input = all_inputs.At(*path); !input.empty()) inputs.push_back(input);
-  }
+  // The inputs an output must not replace: this site's, and any other site's input at its path
+  // (looked up only when something is there).
+  auto inputs_and_any_at = [&](const std::string& path) {
+    std::vector<std::string> all = inputs;
+    if (std::string input = all_inputs.At(path); !input.empty()) all.push_back(input);
+    return all;
+  };
   if (to_stdout) {
     for (const auto& line : state.memo4.lines()) env.out << line << '\n';
   } else {
     CorrectedEdi file;
     if (auto r = state.ComposeCorrectedFile(date, file); !r.ok) return fail(site, r.message);
-    if (auto error = WriteFileSafely(out.edi, file.lines, o.force, inputs)) {
+    if (auto error = WriteFileSafely(out.edi, file.lines, o.force,
+                                     [&] { return inputs_and_any_at(out.edi); })) {
       return fail(site, *error);
     }
     if (!file.left_out.empty()) {
@@ -383,7 +388,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     }
   }
   if (!out.plot.empty()) {
-    const std::string error = WritePlot(env, state, out.plot, o.force, inputs);
+    const std::string error = WritePlot(env, state, out.plot, o.force, inputs_and_any_at(out.plot));
     if (!error.empty()) return fail(site, error);
   }
   err << messages.str();  // what was tidied or left out on the way

@@ -199,21 +199,30 @@ bool LinkUnnamed(int fd, const std::string& path) {
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// What writing through an unnamed file came to.
+struct Unnamed {
+  enum Kind {
+    kWritten,      // the file is in place
+    kExists,       // something is at path (only when it was to be new): nothing written
+    kUnsupported,  // the file system has no unnamed files: the caller takes a named one
+    kFailed,       // error says why; nothing written
+  } kind;
+  std::string error = {};
+};
+
 // Writes data into an unnamed file in path's folder and links it into place, so that a program
-// killed meanwhile leaves nothing behind. Nothing (no value) when the file system has no unnamed
-// files, for the caller to take the named temporary file; else the result.
-std::optional<std::optional<std::string>> WriteUnnamed(const std::string& path,
-                                                       const std::string& data, bool is_new) {
+// killed meanwhile leaves nothing behind.
+Unnamed WriteUnnamed(const std::string& path, const std::string& data, bool is_new) {
   const fs::path target(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) {
-    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-    return std::optional<std::string>(CannotWrite(path, std::strerror(errno)));
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return {Unnamed::kUnsupported};
+    return {Unnamed::kFailed, CannotWrite(path, std::strerror(errno))};
   }
   auto fail = [&](int err) {
     ::close(fd);
-    return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+    return Unnamed{Unnamed::kFailed, CannotWrite(path, std::strerror(err))};
   };
   if (const int err = WriteAll(fd, data.data(), data.size()); err != 0) return fail(err);
   if (is_new) {
@@ -221,10 +230,9 @@ std::optional<std::optional<std::string>> WriteUnnamed(const std::string& path,
     if (!LinkUnnamed(fd, path)) {
       const int err = errno;
       ::close(fd);
-      if (err == EEXIST)
-        return std::optional<std::string>(path + " exists (use --force to replace it)");
-      if (err == EXDEV || err == ENOENT || err == EPERM) return std::nullopt;
-      return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+      if (err == EEXIST) return {Unnamed::kExists};
+      if (err == EXDEV || err == ENOENT || err == EPERM) return {Unnamed::kUnsupported};
+      return {Unnamed::kFailed, CannotWrite(path, std::strerror(err))};
     }
   } else {
     // Replacing: a name beside it for the moment of the rename.
@@ -238,8 +246,8 @@ std::optional<std::optional<std::string>> WriteUnnamed(const std::string& path,
       if (errno != EEXIST || attempt > 8) {
         const int err = errno;
         ::close(fd);
-        if (err == ENOENT || err == EPERM) return std::nullopt;
-        return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+        if (err == ENOENT || err == EPERM) return {Unnamed::kUnsupported};
+        return {Unnamed::kFailed, CannotWrite(path, std::strerror(err))};
       }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -251,9 +259,9 @@ std::optional<std::optional<std::string>> WriteUnnamed(const std::string& path,
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(path.c_str());
-    return std::optional<std::string>(CannotWrite(path, std::strerror(err)));
+    return {Unnamed::kFailed, CannotWrite(path, std::strerror(err))};
   }
-  return std::optional<std::string>(std::nullopt);
+  return {Unnamed::kWritten};
 }
 
 }  // namespace
@@ -273,8 +281,12 @@ std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::str
 std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths) {
-  Target kind = Target::kNone;
-  if (auto error = CheckTarget(path, overwrite, protected_paths, kind)) return error;
+  return WriteFileSafely(path, lines, overwrite, [&] { return protected_paths; });
+}
+
+std::optional<std::string> WriteFileSafely(
+    const std::string& path, const TextLines& lines, bool overwrite,
+    const std::function<std::vector<std::string>()>& protected_paths) {
   std::string data;
   std::size_t size = 0;
   for (const auto& l : lines) size += l.size() + 1;
@@ -283,8 +295,27 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
     data += l;
     data += '\n';
   }
+  // Without overwrite the link that names the new file is itself the check that nothing is
+  // there (it never replaces), so the usual case, a new file, takes no look at the path first.
+  // Whatever is there (a file, an input, a link, a device) is looked at below as with overwrite.
+  if (!overwrite) {
+    const Unnamed written = WriteUnnamed(path, data, /*is_new=*/true);
+    if (written.kind == Unnamed::kWritten) return std::nullopt;
+    if (written.kind == Unnamed::kFailed) return written.error;
+  }
+  Target kind = Target::kNone;
+  if (auto error = CheckTarget(path, overwrite, protected_paths(), kind)) return error;
   if (kind == Target::kStream) return WriteInPlace(path, data);
-  if (auto written = WriteUnnamed(path, data, kind == Target::kNone)) return *written;
+  switch (const Unnamed written = WriteUnnamed(path, data, kind == Target::kNone); written.kind) {
+    case Unnamed::kWritten:
+      return std::nullopt;
+    case Unnamed::kExists:
+      return path + " exists (use --force to replace it)";
+    case Unnamed::kFailed:
+      return written.error;
+    case Unnamed::kUnsupported:
+      break;
+  }
 
   std::string temp, error;
   const int fd = MakeTemp(path, temp, error);

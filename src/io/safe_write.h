@@ -21,6 +21,12 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths = {});
 
+// As above, with the protected paths asked for only when something is at path already: a new
+// file replaces nothing, so a batch writing new files never looks its inputs up.
+std::optional<std::string> WriteFileSafely(
+    const std::string& path, const TextLines& lines, bool overwrite,
+    const std::function<std::vector<std::string>()>& protected_paths);
+
 // Moves the finished file temp into place at path under the same rules as WriteFileSafely; temp
 // is removed on failure.
 std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,

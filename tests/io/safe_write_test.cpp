@@ -52,6 +52,31 @@ TEST_F(SafeWrite, NeverOverwritesAnInput) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+TEST_F(SafeWrite, AsksForTheInputsOnlyWhenSomethingIsThere) {
+  const fs::path input = dir_ / "site.edi";
+  int asked = 0;
+  auto inputs = [&] {
+    ++asked;
+    return std::vector<std::string>{input.string()};
+  };
+  EXPECT_EQ(WriteFileSafely((dir_ / "new.edi").string(), {"x"}, false, inputs), std::nullopt);
+  EXPECT_EQ(asked, 0);
+  testing::WriteFileBytes(input, "input\n");
+  for (bool overwrite : {false, true}) {
+    EXPECT_EQ(WriteFileSafely(input.string(), {"x"}, overwrite, inputs).value_or(""),
+              "refusing to overwrite the input file " + input.string());
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ReadFileBytes(input), "input\n");
+  // A dangling link is something too: refused, never followed.
+  const std::string link = (dir_ / "dangling.edi").string();
+  fs::create_symlink(dir_ / "nowhere.edi", link);
+  EXPECT_EQ(WriteFileSafely(link, {"x"}, false).value_or(""),
+            link + " is a symbolic link; name the file it points to");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere.edi"));
+  EXPECT_EQ(Entries(), 3u);  // new.edi, site.edi, the link: no temporary file left
+}
+
 TEST_F(SafeWrite, AFailedWriteLeavesNoFile) {
   // The target is a folder: refused before anything is written.
   fs::create_directories(dir_ / "taken");
