@@ -29,24 +29,27 @@ std::string Scientific(double value, int digits) {
   return s;
 }
 
-// a * 10^k for |k| <= 54, in at most two roundings of the extended type. Inline, so that a stays
-// in a register.
-[[gnu::always_inline]] inline extended TimesPowerOfTen(extended a, int k) {
-  if (k > kMaxExactPower) {
-    a *= kPowersOfTen[kMaxExactPower];
-    k -= kMaxExactPower;
-  } else if (k < -kMaxExactPower) {
-    a /= kPowersOfTen[kMaxExactPower];
-    k += kMaxExactPower;
+// 10^k in double for k from -kMaxScale to kMaxScale, each within a unit in the last place: the
+// products and quotients of 10 are formed in long double and rounded to double once.
+constexpr int kMaxScale = 48;
+struct PowersOfTen {
+  double p[2 * kMaxScale + 1];
+  constexpr PowersOfTen() : p() {
+    long double up = 1, down = 1;
+    for (int k = 0; k <= kMaxScale; ++k, up *= 10, down /= 10) {
+      p[kMaxScale + k] = static_cast<double>(up);
+      p[kMaxScale - k] = static_cast<double>(down);
+    }
   }
-  return k >= 0 ? a * kPowersOfTen[k] : a / kPowersOfTen[-k];
-}
+};
+constexpr PowersOfTen kScale;
 
 // Seven significant digits the quick way, for the values EDI files hold (1e-40 to 1e40): the
-// value is scaled in the extended type to a number of seven integer digits, whose error (at most
-// two roundings, below 2^-36) cannot move it across a rounding boundary unless its fraction lies
-// within 1e-6 of one half. Those near-ties, and values outside the range, return false and are
-// left to std::to_chars, so that the text is always the one std::to_chars gives.
+// value is scaled by a power of ten in double arithmetic to a number of seven integer digits.
+// Its error (the power's and the product's, below 4e-16 relative, 4e-9 at 10^7) cannot move it
+// across a rounding boundary unless its fraction lies within 1e-6 of one half. Those near-ties, and
+// values outside the range, return false and are left to std::to_chars, so that the text is always
+// the one std::to_chars gives.
 bool QuickScientific7(double value, std::string& out) {
   const double a = std::fabs(value);
   if (!(a >= 1e-40 && a <= 1e40)) return false;
@@ -54,16 +57,13 @@ bool QuickScientific7(double value, std::string& out) {
   std::memcpy(&bits, &a, sizeof bits);
   // a lies in [2^b, 2^(b+1)) (a normal double in this range), so floor(log10 a) is e or e + 1.
   const int b = static_cast<int>(bits >> 52) - 1023;
-  int e = b * 78913 >> 18;  // floor(b log10 2), exact for |b| < 1100
-  extended s = TimesPowerOfTen(a, 6 - e);
-  if (s >= 1e7L) s = TimesPowerOfTen(a, 6 - ++e);
-  // The integer part through a double: converting the extended type to an integer directly
-  // switches the x87 rounding mode twice. Where the double rounds up to the next integer, the
-  // fraction comes out just below 0 instead of just below 1, and the rounded value is the same.
-  const auto whole = static_cast<std::uint32_t>(static_cast<double>(s));
-  const extended fraction = s - whole;
-  if (std::fabs(fraction - 0.5L) < 1e-6L) return false;
-  auto digits = whole + (fraction > 0.5L ? 1U : 0U);
+  int e = b * 78913 >> 18;  // floor(b log10 2), exact for |b| < 1100; from -41 to 39 here
+  double s = a * kScale.p[kMaxScale + 6 - e];
+  if (s >= 1e7) s = a * kScale.p[kMaxScale + 6 - ++e];
+  const auto whole = static_cast<std::uint32_t>(s);
+  const double fraction = s - whole;  // exact: s < 2^24
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  auto digits = whole + (fraction > 0.5 ? 1U : 0U);
   if (digits >= 10000000U) {  // 9999999.5 and above round to 1.000000 of the next decade
     digits /= 10;
     ++e;
