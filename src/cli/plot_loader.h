@@ -1,11 +1,13 @@
 // Loads the plotting module when the first picture is asked for.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/form_state.h"
 #include "app/plot_plugin.h"
+#include "app/plot_raster.h"
 #include "app/survey.h"
 
 namespace ss {
@@ -18,7 +20,8 @@ class PlotLoader {
   PlotLoader(const PlotLoader&) = delete;
   PlotLoader& operator=(const PlotLoader&) = delete;
 
-  // Each loads the module at its first call; "" or a message.
+  // Each loads the module at its first call; "" or a message. A PNG plot needs no module: it is
+  // drawn without Qt on the layers of this build (BuiltPlotLayers()).
   std::string WritePlot(const FormState& state, const std::string& path);
   std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path);
 
@@ -32,6 +35,7 @@ class PlotLoader {
   bool tried_ = false;
   const PlotPlugin* plugin_ = nullptr;
   std::string error_;
+  std::unique_ptr<PlotRaster> raster_;  // made at the first PNG plot
 };
 
 }  // namespace ss

@@ -2,6 +2,7 @@
 #include "plot/plot_export.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QImage>
 #include <QPainter>
@@ -33,17 +34,39 @@ struct PlotImageWriter::Charts {
 PlotImageWriter::PlotImageWriter() = default;
 PlotImageWriter::~PlotImageWriter() = default;
 
+void PlotImageWriter::Show(const PlotSeries& series) {
+  if (!charts_) charts_ = std::make_unique<Charts>();
+  charts_->panel.Forget();
+  charts_->panel.Update(series);
+  charts_->canvas.show();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+}
+
+QImage PlotImageWriter::Render(const PlotSeries& series, std::array<QRectF, 2>* plot_areas) {
+  Show(series);
+  QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
+  image.fill(ToQColor(colors::kMoneyGreen));
+  {
+    QPainter painter(&image);
+    charts_->canvas.render(&painter);
+  }
+  if (plot_areas != nullptr) {
+    for (int c = 0; c < 2; ++c) {
+      const QChartView* view = c == 0 ? charts_->panel.chart1() : charts_->panel.chart2();
+      (*plot_areas)[static_cast<std::size_t>(c)] =
+          view->chart()->plotArea().translated(view->geometry().topLeft());
+    }
+  }
+  return image;
+}
+
 std::string PlotImageWriter::Write(const FormState& state, const std::string& path) {
   if (!IsPngPath(path) && !IsSvgPath(path))
     return "Unknown picture type of \"" + path + "\": use .png or .svg";
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return "Drawing the charts needs a QApplication, but another kind of Qt application runs";
-  if (!charts_) charts_ = std::make_unique<Charts>();
-  charts_->panel.Forget();
-  charts_->panel.Update(state.series);
-  charts_->canvas.show();
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents();
+  Show(state.series);
   QWidget& canvas = charts_->canvas;
   return SavePicture(path, QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
                      QStringLiteral("Static shift correction software"),

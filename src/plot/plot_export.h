@@ -1,6 +1,9 @@
 // The two charts of the plot panel saved as one picture, for the command-line companion.
 #pragma once
 
+#include <QImage>
+#include <QRectF>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -24,8 +27,12 @@ class PlotImageWriter {
   PlotImageWriter(const PlotImageWriter&) = delete;
   PlotImageWriter& operator=(const PlotImageWriter&) = delete;
   std::string Write(const FormState& state, const std::string& path);
+  // The picture of the series as an RGB32 image, and where the two plot areas lie in it.
+  QImage Render(const PlotSeries& series, std::array<QRectF, 2>* plot_areas = nullptr);
 
  private:
+  // The charts made (once) and showing the series.
+  void Show(const PlotSeries& series);
   struct Charts;
   std::unique_ptr<Charts> charts_;
 };

@@ -1,0 +1,200 @@
+// Series drawn as Qt's raster engine draws them without antialiasing: one-pixel lines between
+// the points, and the marker images centred on them.
+#include "app/plot_raster.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "app/plot_style.h"
+#include "io/png_writer.h"
+
+namespace ss {
+
+PlotRaster::PlotRaster(const PlotLayers& layers) : layers_(layers) {
+  const auto width = static_cast<std::size_t>(std::max(layers.width, 0));
+  const auto height = static_cast<std::size_t>(std::max(layers.height, 0));
+  const std::size_t row_bytes = 3 * width;
+  strokes_.resize(height);
+  for (auto& row : rows_) row.resize(row_bytes);
+  // The layers are mostly rows like the one above them: each row is kept once, and a row equal
+  // to the one above shares its bytes. Fewer fresh pages to touch is what makes the first picture
+  // quick.
+  std::vector<std::uint8_t> row(row_bytes);
+  row_at_.assign(height, 0);
+  background_.reserve(row_bytes * height);  // never moved while it grows; pages unused stay unmapped
+  std::size_t run = 0;
+  for (std::size_t y = 0; y < height; ++y) {
+    std::size_t filled = 0;
+    while (filled < row_bytes && run < layers.run_count) {
+      const std::uint32_t r = layers.runs[run++];
+      const std::size_t n = std::min<std::size_t>(3 * (r >> 24), row_bytes - filled);
+      for (std::size_t k = filled; k + 3 <= filled + n; k += 3) {
+        row[k] = static_cast<std::uint8_t>(r >> 16);
+        row[k + 1] = static_cast<std::uint8_t>(r >> 8);
+        row[k + 2] = static_cast<std::uint8_t>(r);
+      }
+      filled += n;
+    }
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(filled), row.end(), 0);  // short: black
+    if (y > 0 && std::equal(row.begin(), row.end(), background_.end() - static_cast<std::ptrdiff_t>(row_bytes))) {
+      row_at_[y] = row_at_[y - 1];
+    } else {
+      row_at_[y] = background_.size();
+      background_.insert(background_.end(), row.begin(), row.end());
+    }
+  }
+}
+
+void PlotRaster::Put(int x, int y, std::uint32_t argb, const Clip& clip) {
+  if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+  strokes_[static_cast<std::size_t>(y)].push_back({x, argb});
+}
+
+void PlotRaster::Line(double x0, double y0, double x1, double y1, Rgb c, const Clip& clip) {
+  // Clipped to the area first (Liang-Barsky), so that far-off points cost nothing.
+  const double dx = x1 - x0, dy = y1 - y0;
+  double t0 = 0, t1 = 1;
+  const double edges[4][2] = {{-dx, x0 - (clip.left - 1)},
+                              {dx, clip.right - x0},
+                              {-dy, y0 - (clip.top - 1)},
+                              {dy, clip.bottom - y0}};
+  for (const auto& [p, q] : edges) {
+    if (p == 0) {
+      if (q < 0) return;
+      continue;
+    }
+    const double t = q / p;
+    if (p < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return;
+  }
+  const double xa = x0 + t0 * dx, ya = y0 + t0 * dy, xb = x0 + t1 * dx, yb = y0 + t1 * dy;
+  const std::uint32_t argb = 0xFF000000U | static_cast<std::uint32_t>(c.r) << 16 |
+                             static_cast<std::uint32_t>(c.g) << 8 | c.b;
+  // Along the longer direction, one pixel at each pixel centre between the ends, at the line's
+  // height there.
+  if (std::fabs(dx) >= std::fabs(dy)) {
+    if (dx == 0) {
+      Put(static_cast<int>(std::floor(xa)), static_cast<int>(std::floor(ya)), argb, clip);
+      return;
+    }
+    const double slope = dy / dx;
+    const int from = static_cast<int>(std::ceil(std::min(xa, xb) - 0.5));
+    const int to = static_cast<int>(std::floor(std::max(xa, xb) - 0.5));
+    for (int x = from; x <= to; ++x) {
+      Put(x, static_cast<int>(std::floor(y0 + (x + 0.5 - x0) * slope)), argb, clip);
+    }
+  } else {
+    const double slope = dx / dy;
+    const int from = static_cast<int>(std::ceil(std::min(ya, yb) - 0.5));
+    const int to = static_cast<int>(std::floor(std::max(ya, yb) - 0.5));
+    for (int y = from; y <= to; ++y) {
+      Put(static_cast<int>(std::floor(x0 + (y + 0.5 - y0) * slope)), y, argb, clip);
+    }
+  }
+}
+
+void PlotRaster::Marker(double x, double y, const PlotLayers::Marker& m, const Clip& clip) {
+  const int left = static_cast<int>(std::lround(x - m.size / 2.0));
+  const int top = static_cast<int>(std::lround(y - m.size / 2.0));
+  for (int j = 0; j < m.size; ++j) {
+    for (int i = 0; i < m.size; ++i) {
+      const std::uint32_t argb = m.argb[static_cast<std::size_t>(j) * m.size + i];
+      if ((argb >> 24) != 0) Put(left + i, top + j, argb, clip);
+    }
+  }
+}
+
+void PlotRaster::Draw(const PlotSeries& series) {
+  for (auto& row : strokes_) row.clear();
+  for (int i = 0; i < kSeriesCount; ++i) {
+    const SeriesStyle& style = kSeriesStyles[static_cast<std::size_t>(i)];
+    const ChartStyle& chart = style.chart == 1 ? kChart1Style : kChart2Style;
+    const PlotLayers::Area& a = layers_.areas[static_cast<std::size_t>(style.chart - 1)];
+    // The pixels whose centres lie inside the plot area: its frame, on its edges, stays.
+    const Clip clip{static_cast<int>(std::floor(a.left - 0.5)) + 1,
+                    static_cast<int>(std::floor(a.top - 0.5)) + 1,
+                    static_cast<int>(std::ceil(a.left + a.width - 0.5)),
+                    static_cast<int>(std::ceil(a.top + a.height - 0.5))};
+    const double kx = a.width / (chart.xmax - chart.xmin);
+    const double ky = a.height / (chart.ymax - chart.ymin);
+    std::vector<std::pair<double, double>> at;
+    for (const ChartPoint& p : series.at(i).points()) {
+      at.emplace_back(a.left + (p.x - chart.xmin) * kx, a.top + (chart.ymax - p.y) * ky);
+    }
+    if (style.lines) {
+      for (std::size_t k = 1; k < at.size(); ++k) {
+        const auto [x0, y0] = at[k - 1];
+        const auto [x1, y1] = at[k];
+        if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
+          Line(x0, y0, x1, y1, style.color, clip);
+        }
+      }
+    }
+    const PlotLayers::Marker& m = layers_.markers[static_cast<std::size_t>(i)];
+    if (m.size > 0) {
+      for (const auto& [x, y] : at) {
+        if (x > clip.left - m.size && x < clip.right + m.size && y > clip.top - m.size &&
+            y < clip.bottom + m.size) {
+          Marker(x, y, m, clip);
+        }
+      }
+    }
+  }
+}
+
+const std::uint8_t* PlotRaster::Row(int y) {
+  const auto at = static_cast<std::size_t>(y);
+  const std::size_t row_bytes = rows_[0].size();
+  const std::uint8_t* layers = background_.data() + row_at_[at];
+  if (strokes_[at].empty()) return layers;
+  std::vector<std::uint8_t>& row = rows_[at & 1];
+  std::memcpy(row.data(), layers, row_bytes);
+  for (const Stroke& s : strokes_[at]) {
+    std::uint8_t* q = row.data() + 3 * static_cast<std::size_t>(s.x);
+    const std::uint32_t alpha = s.argb >> 24;
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t src = (s.argb >> (16 - 8 * k)) & 0xFFU;  // premultiplied
+      q[k] = static_cast<std::uint8_t>(src + (q[k] * (255 - alpha) + 127) / 255);
+    }
+  }
+  return row.data();
+}
+
+std::string PlotRaster::WritePng(const PlotSeries& series, const std::string& path) {
+  Draw(series);
+  // The rows without strokes are the layers': their code is kept from the pictures before.
+  const std::string& png = encoder_.Encode(width(), height(), [this](int y) {
+    return PngEncoder::Row{Row(y), strokes_[static_cast<std::size_t>(y)].empty()};
+  });
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto failed = [&](int err) {
+    return "Cannot write the picture \"" + path + "\": " + std::strerror(err);
+  };
+  if (fd < 0) return failed(errno);
+  const char* p = png.data();
+  std::size_t left = png.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return failed(err);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return failed(errno);
+  return "";
+}
+
+}  // namespace ss

@@ -1,0 +1,10 @@
+// The layers of a build without Qt: none, so the command line has no PNG pictures of its own.
+#include "app/plot_layers.h"
+
+namespace ss {
+
+const PlotLayers* BuiltPlotLayers() {
+  return nullptr;
+}
+
+}  // namespace ss
