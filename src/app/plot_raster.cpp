@@ -18,34 +18,17 @@ namespace ss {
 PlotRaster::PlotRaster(const PlotLayers& layers) : layers_(layers) {
   const auto width = static_cast<std::size_t>(std::max(layers.width, 0));
   const auto height = static_cast<std::size_t>(std::max(layers.height, 0));
-  const std::size_t row_bytes = 3 * width;
   strokes_.resize(height);
-  for (auto& row : rows_) row.resize(row_bytes);
-  // The layers are mostly rows like the one above them: each row is kept once, and a row equal
-  // to the one above shares its bytes. Fewer fresh pages to touch is what makes the first picture
-  // quick.
-  std::vector<std::uint8_t> row(row_bytes);
-  row_at_.assign(height, 0);
-  background_.reserve(row_bytes * height);  // never moved while it grows; pages unused stay unmapped
-  std::size_t run = 0;
-  for (std::size_t y = 0; y < height; ++y) {
-    std::size_t filled = 0;
-    while (filled < row_bytes && run < layers.run_count) {
-      const std::uint32_t r = layers.runs[run++];
-      const std::size_t n = std::min<std::size_t>(3 * (r >> 24), row_bytes - filled);
-      for (std::size_t k = filled; k + 3 <= filled + n; k += 3) {
-        row[k] = static_cast<std::uint8_t>(r >> 16);
-        row[k + 1] = static_cast<std::uint8_t>(r >> 8);
-        row[k + 2] = static_cast<std::uint8_t>(r);
-      }
-      filled += n;
-    }
-    std::fill(row.begin() + static_cast<std::ptrdiff_t>(filled), row.end(), 0);  // short: black
-    if (y > 0 && std::equal(row.begin(), row.end(), background_.end() - static_cast<std::ptrdiff_t>(row_bytes))) {
-      row_at_[y] = row_at_[y - 1];
-    } else {
-      row_at_[y] = background_.size();
-      background_.insert(background_.end(), row.begin(), row.end());
+  for (auto& row : rows_) row.resize(3 * width);
+  black_.assign(3 * width, 0);
+  // The layers' rows are used where they lie, in the program's file (unsigned char may read them).
+  const std::size_t words = PlotLayers::RowWords(layers.width);
+  layer_rows_.assign(height, black_.data());
+  for (std::size_t y = 0; y < height && layers.rows != nullptr && layers.row_index != nullptr;
+       ++y) {
+    const std::size_t k = layers.row_index[y];
+    if (k < layers.row_count) {
+      layer_rows_[y] = reinterpret_cast<const std::uint8_t*>(layers.rows + k * words);
     }
   }
 }
@@ -154,7 +137,7 @@ void PlotRaster::Draw(const PlotSeries& series) {
 const std::uint8_t* PlotRaster::Row(int y) {
   const auto at = static_cast<std::size_t>(y);
   const std::size_t row_bytes = rows_[0].size();
-  const std::uint8_t* layers = background_.data() + row_at_[at];
+  const std::uint8_t* layers = layer_rows_[at];
   if (strokes_[at].empty()) return layers;
   std::vector<std::uint8_t>& row = rows_[at & 1];
   std::memcpy(row.data(), layers, row_bytes);

@@ -42,10 +42,10 @@ class PlotRaster {
   void Marker(double x, double y, const PlotLayers::Marker& m, const Clip& clip);
 
   const PlotLayers& layers_;
-  std::vector<std::uint8_t> background_;      // the layers' rows, each once
-  std::vector<std::size_t> row_at_;           // where each row of the layers starts in it
-  std::vector<std::vector<Stroke>> strokes_;  // per row, the strokes of the last picture
-  std::vector<std::uint8_t> rows_[2];         // rows with strokes; two, so the one before stays
+  std::vector<const std::uint8_t*> layer_rows_;  // each row of the layers
+  std::vector<std::uint8_t> black_;              // for a row the layers lack
+  std::vector<std::vector<Stroke>> strokes_;     // per row, the strokes of the last picture
+  std::vector<std::uint8_t> rows_[2];            // rows with strokes; two, so the one before stays
   PngEncoder encoder_;
 };
 

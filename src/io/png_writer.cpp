@@ -42,13 +42,14 @@ Code FixedLiteral(int s) {
 
 struct Tables {
   std::array<Code, 256> literal{};
-  std::array<Code, 259> length{};  // lengths 3..258: symbol and extra bits
+  std::array<Code, 259> length{};                       // lengths 3..258: symbol and extra bits
   std::array<std::array<std::uint32_t, 256>, 8> crc{};  // crc[k]: a byte followed by k zeros
 
   Tables() {
     for (int s = 0; s < 256; ++s) literal[static_cast<std::size_t>(s)] = FixedLiteral(s);
-    static constexpr int kBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr int kBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                      15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
     static constexpr int kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
     for (int s = 0; s < 29; ++s) {
@@ -127,7 +128,8 @@ class Bits {
 };
 
 // How many of the first n bytes of a and b agree.
-[[gnu::always_inline]] inline std::size_t Common(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t Common(const std::uint8_t* a, const std::uint8_t* b,
+                                                 std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   while (i + 16 <= n) {
@@ -304,7 +306,6 @@ const std::string& PngEncoder::Encode(int width, int height, const Rows& rows) {
   EndChunk(png_, BeginChunk(png_, "IEND"));
   return png_;
 }
-
 
 std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
   std::uint64_t a = adler & 0xFFFFU, b = adler >> 16;

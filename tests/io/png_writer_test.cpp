@@ -38,8 +38,8 @@ std::vector<std::uint8_t> DecodeWithZlib(const std::string& png, int width, int 
   const std::size_t stride = 3 * static_cast<std::size_t>(width) + 1;
   std::vector<std::uint8_t> raw(stride * static_cast<std::size_t>(height) + 1);
   uLongf raw_size = raw.size();
-  const int status = uncompress(raw.data(), &raw_size, reinterpret_cast<const Bytef*>(idat.data()),
-                                idat.size());
+  const int status =
+      uncompress(raw.data(), &raw_size, reinterpret_cast<const Bytef*>(idat.data()), idat.size());
   EXPECT_EQ(status, Z_OK);  // the stream's Adler-32 included
   EXPECT_EQ(raw_size, stride * static_cast<std::size_t>(height));
   if (status != Z_OK) return {};
@@ -71,7 +71,8 @@ TEST(PngWriter, ZlibReadsBackEveryPicture) {
       const std::size_t at = rng() % n;
       const std::size_t len = std::min<std::size_t>(rng() % 700, n - at);
       const auto value = static_cast<std::uint8_t>(rng());
-      for (std::size_t i = at; i < at + len; ++i) rgb[i] = (k % 3 == 0) ? static_cast<std::uint8_t>(rng()) : value;
+      for (std::size_t i = at; i < at + len; ++i)
+        rgb[i] = (k % 3 == 0) ? static_cast<std::uint8_t>(rng()) : value;
     }
     const std::string png = EncodePngRgb(rgb.data(), c.width, c.height);
     EXPECT_EQ(DecodeWithZlib(png, c.width, c.height), rgb);

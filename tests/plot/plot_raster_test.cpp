@@ -22,7 +22,8 @@ QImage FromRaster(PlotRaster& raster) {
   QImage image(raster.width(), raster.height(), QImage::Format_RGB32);
   for (int y = 0; y < raster.height(); ++y) {
     const std::uint8_t* p = raster.Row(y);
-    for (int x = 0; x < raster.width(); ++x) image.setPixel(x, y, qRgb(p[3 * x], p[3 * x + 1], p[3 * x + 2]));
+    for (int x = 0; x < raster.width(); ++x)
+      image.setPixel(x, y, qRgb(p[3 * x], p[3 * x + 1], p[3 * x + 2]));
   }
   return image;
 }
