@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint32_t kAdlerModulus = 65521;
 // The most bytes whose sums fit before they must be reduced (zlib's NMAX), in 16-byte steps.
-constexpr std::size_t kAdlerBlock = 5552 / 16 * 16;
+constexpr std::size_t kAdlerBlock = std::size_t{5552} / 16 * 16;
 
 std::uint32_t Reverse(std::uint32_t code, int bits) {
   std::uint32_t r = 0;
