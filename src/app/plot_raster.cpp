@@ -103,15 +103,19 @@ void PlotRaster::Draw(const PlotSeries& series) {
     const ChartStyle& chart = style.chart == 1 ? kChart1Style : kChart2Style;
     const PlotLayers::Area& a = layers_.areas[static_cast<std::size_t>(style.chart - 1)];
     // The pixels whose centres lie inside the plot area: its frame, on its edges, stays.
-    const Clip clip{static_cast<int>(std::floor(a.left - 0.5)) + 1,
-                    static_cast<int>(std::floor(a.top - 0.5)) + 1,
-                    static_cast<int>(std::ceil(a.left + a.width - 0.5)),
-                    static_cast<int>(std::ceil(a.top + a.height - 0.5))};
+    const Clip clip{std::max(0, static_cast<int>(std::floor(a.left - 0.5)) + 1),
+                    std::max(0, static_cast<int>(std::floor(a.top - 0.5)) + 1),
+                    std::min(width(), static_cast<int>(std::ceil(a.left + a.width - 0.5))),
+                    std::min(height(), static_cast<int>(std::ceil(a.top + a.height - 0.5)))};
     const double kx = a.width / (chart.xmax - chart.xmin);
     const double ky = a.height / (chart.ymax - chart.ymin);
+    // Points far off the picture are brought within a million pixels of it: the lines towards
+    // them leave the plot area at very nearly the same place, and their arithmetic stays finite.
+    auto near = [](double v) { return std::isnan(v) ? v : std::clamp(v, -1e6, 1e6); };
     std::vector<std::pair<double, double>> at;
     for (const ChartPoint& p : series.at(i).points()) {
-      at.emplace_back(a.left + (p.x - chart.xmin) * kx, a.top + (chart.ymax - p.y) * ky);
+      at.emplace_back(near(a.left + (p.x - chart.xmin) * kx),
+                      near(a.top + (chart.ymax - p.y) * ky));
     }
     if (style.lines) {
       for (std::size_t k = 1; k < at.size(); ++k) {
