@@ -26,8 +26,8 @@ constexpr std::array<std::uint8_t, 3> kLayer = {10, 20, 30};
 struct SmallLayers {
   std::vector<std::uint64_t> words;
   std::vector<std::uint16_t> index = std::vector<std::uint16_t>(kHeight, 0);
-  std::array<std::uint32_t, 9> plus = {0,           0xFF0000FFU, 0, 0xFF0000FFU, 0xFF0000FFU,
-                                       0xFF0000FFU, 0,           0xFF0000FFU, 0};
+  std::array<std::uint32_t, 9> plus = {0, 0xFF0000FFU, 0, 0xFF0000FFU, 0xFF0000FFU, 0xFF0000FFU,
+                                       0, 0xFF0000FFU, 0};
   PlotLayers layers;
 
   SmallLayers() {
@@ -81,7 +81,8 @@ TEST(PlotRaster, LinesAndMarkersLandWhereTheChartPutsThem) {
   series[SeriesId::kAdjRhoXY].Clear();
   series[SeriesId::kRhoXY].Add(0, 0, "", colors::kBlue);
   raster.Draw(series);
-  EXPECT_EQ(Drawn(raster), (std::vector<std::pair<int, int>>{{17, 7}, {16, 8}, {17, 8}, {18, 8}, {17, 9}}));
+  EXPECT_EQ(Drawn(raster),
+            (std::vector<std::pair<int, int>>{{17, 7}, {16, 8}, {17, 8}, {18, 8}, {17, 9}}));
 
   // On the plot area's top left corner, pixel (5, 2): only the centre and the two arms inside.
   series[SeriesId::kRhoXY].Clear();
