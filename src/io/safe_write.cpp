@@ -297,16 +297,24 @@ std::optional<std::string> WriteFileSafely(
   }
   // Without overwrite the link that names the new file is itself the check that nothing is
   // there (it never replaces), so the usual case, a new file, takes no look at the path first.
-  // Whatever is there (a file, an input, a link, a device) is looked at below as with overwrite.
+  // Whatever is there (a file, an input, a link, a device) is looked at below as with overwrite,
+  // and so is the path when the new file could not be made: a device or a FIFO needs no file
+  // beside it, and an existing file is told as such.
+  std::optional<std::string> new_file_failed;
+  bool unnamed_files = true;  // the folder's file system has them, as far as is known
   if (!overwrite) {
     const Unnamed written = WriteUnnamed(path, data, /*is_new=*/true);
     if (written.kind == Unnamed::kWritten) return std::nullopt;
-    if (written.kind == Unnamed::kFailed) return written.error;
+    if (written.kind == Unnamed::kFailed) new_file_failed = written.error;
+    if (written.kind == Unnamed::kUnsupported) unnamed_files = false;
   }
   Target kind = Target::kNone;
   if (auto error = CheckTarget(path, overwrite, protected_paths(), kind)) return error;
   if (kind == Target::kStream) return WriteInPlace(path, data);
-  switch (const Unnamed written = WriteUnnamed(path, data, kind == Target::kNone); written.kind) {
+  if (new_file_failed && kind == Target::kNone) return new_file_failed;  // nothing there after all
+  const Unnamed written = unnamed_files ? WriteUnnamed(path, data, kind == Target::kNone)
+                                        : Unnamed{Unnamed::kUnsupported};
+  switch (written.kind) {
     case Unnamed::kWritten:
       return std::nullopt;
     case Unnamed::kExists:

@@ -21,8 +21,9 @@ std::optional<std::string> WriteFileSafely(const std::string& path, const TextLi
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths = {});
 
-// As above, with the protected paths asked for only when something is at path already: a new
-// file replaces nothing, so a batch writing new files never looks its inputs up.
+// As above, with the protected paths asked for only when they may matter: without overwrite,
+// only when something is at path already (a new file replaces nothing, so a batch writing new
+// files never looks its inputs up).
 std::optional<std::string> WriteFileSafely(
     const std::string& path, const TextLines& lines, bool overwrite,
     const std::function<std::vector<std::string>()>& protected_paths);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,31 @@ TEST_F(SafeWrite, AsksForTheInputsOnlyWhenSomethingIsThere) {
             link + " is a symbolic link; name the file it points to");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere.edi"));
   EXPECT_EQ(Entries(), 3u);  // new.edi, site.edi, the link: no temporary file left
+}
+
+// A user who may not make files in the target's folder: a device there is still written into,
+// and an existing file is still told as existing. Root's rights are dropped in a child process.
+TEST_F(SafeWrite, WithoutTheRightToMakeFilesBesideThePath) {
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const std::string kept = tmp_.Write("kept.edi", {"kept"});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    int failed = 0;
+    failed |= WriteFileSafely("/dev/null", {"x"}, false).has_value() ? 4 : 0;
+    failed |= WriteFileSafely(kept, {"new"}, false).value_or("") !=
+                      kept + " exists (use --force to replace it)"
+                  ? 8
+                  : 0;
+    ::_exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "4: /dev/null refused, 8: not told as existing";
+  EXPECT_EQ(ReadFileBytes(kept), "kept\n");
 }
 
 TEST_F(SafeWrite, AFailedWriteLeavesNoFile) {
