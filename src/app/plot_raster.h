@@ -21,8 +21,8 @@ class PlotRaster {
   void Draw(const PlotSeries& series);
   int width() const { return layers_.width; }
   int height() const { return layers_.height; }
-  // Row y of the picture last drawn: width pixels, 3 bytes (R, G, B) each. The row stays as it is
-  // until the next but one call, or the next Draw.
+  // Row y of the picture last drawn: width pixels, 3 bytes (R, G, B) each. Asked for in turn,
+  // from the top, a row stays as it is until the row two below it is asked for, or the next Draw.
   const std::uint8_t* Row(int y);
 
   // Draws the series and writes the picture to path as a PNG file; "" or a message.

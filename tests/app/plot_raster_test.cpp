@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <vector>
 
 #include "app/plot_style.h"
@@ -91,17 +90,16 @@ TEST(PlotRaster, LinesAndMarkersLandWhereTheChartPutsThem) {
   EXPECT_EQ(Drawn(raster), (std::vector<std::pair<int, int>>{{5, 2}, {6, 2}, {5, 3}}));
 }
 
-TEST(PlotRaster, PointsFarOffOrNotNumbersStayOutOfTheRest) {
+TEST(PlotRaster, PointsFarOffStayOutOfTheRest) {
   const SmallLayers small;
   PlotRaster raster(small.layers);
   PlotSeries series;
-  const double inf = std::numeric_limits<double>::infinity();
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // (A series holds finite points only: it refuses the others.)
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{
-           {0, 1e300}, {0.5, -1e300}, {nan, 0}, {1, 0}, {1e308, -1e308}, {-inf, inf}, {2, nan}}) {
-    series[SeriesId::kAdjRhoXX].Add(x, y, "", colors::kGreen);
-    series[SeriesId::kRhoXY].Add(x, y, "", colors::kBlue);
-    series[SeriesId::kAdjPhsYX].Add(x, y * 60, "", colors::kRed);
+           {-1e300, 1e300}, {0, 1e300}, {0.5, -1e300}, {1, 0}, {1e300, -1e300}, {1.5e300, 2}}) {
+    ASSERT_TRUE(series[SeriesId::kAdjRhoXX].Add(x, y, "", colors::kGreen));
+    ASSERT_TRUE(series[SeriesId::kRhoXY].Add(x, y, "", colors::kBlue));
+    ASSERT_TRUE(series[SeriesId::kAdjPhsYX].Add(x, y / 2, "", colors::kRed));
   }
   raster.Draw(series);
   const auto drawn = Drawn(raster);

@@ -59,7 +59,8 @@ TEST(PngWriter, ZlibReadsBackEveryPicture) {
     int width, height;
   };
   for (const Case c : {Case{"one pixel", 1, 1}, Case{"a column", 1, 40}, Case{"narrow", 2, 7},
-                       Case{"chart", 1008, 604}, Case{"beyond the row-above reach", 11000, 3}}) {
+                       Case{"chart", 1008, 604}, Case{"the row above just in reach", 10922, 3},
+                       Case{"the row above just beyond reach", 10923, 3}}) {
     SCOPED_TRACE(c.what);
     const std::size_t n = 3 * static_cast<std::size_t>(c.width) * c.height;
     // A flat picture with lines, runs, repeated rows and noise: every path of the encoder.
@@ -81,6 +82,35 @@ TEST(PngWriter, ZlibReadsBackEveryPicture) {
   std::vector<std::uint8_t> noise(3 * 97 * 13);
   for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
   EXPECT_EQ(DecodeWithZlib(EncodePngRgb(noise.data(), 97, 13), 97, 13), noise);
+}
+
+// A batch on one base picture: rows kept from the pictures before (a base row under a base row)
+// give every file exactly its own picture, whatever changed in the rows around them.
+TEST(PngWriter, RowsKeptFromPicturesBeforeGiveEachItsOwnPicture) {
+  constexpr int kWidth = 50, kHeight = 30;
+  const std::size_t row_bytes = 3 * kWidth;
+  std::mt19937 rng(2);
+  std::vector<std::uint8_t> base(row_bytes * kHeight);
+  for (std::size_t i = 0; i < base.size(); ++i) base[i] = (i / row_bytes) % 7 == 0 ? 50 : 200;
+  base[5 * row_bytes + 9] = 0;  // a pixel of text
+  PngEncoder encoder;
+  for (int picture = 0; picture < 12; ++picture) {
+    SCOPED_TRACE(picture);
+    std::vector<std::uint8_t> rgb = base;
+    std::vector<bool> changed(kHeight, false);
+    for (int k = 0; k < 6; ++k) {
+      const std::size_t y = rng() % kHeight;
+      rgb[y * row_bytes + rng() % row_bytes] = static_cast<std::uint8_t>(rng());
+      changed[y] = true;
+    }
+    const int height = picture == 7 ? kHeight - 1 : kHeight;  // another size forgets the rows kept
+    const std::string& png = encoder.Encode(kWidth, height, [&](int y) {
+      return PngEncoder::Row{rgb.data() + row_bytes * static_cast<std::size_t>(y),
+                             !changed[static_cast<std::size_t>(y)]};
+    });
+    rgb.resize(row_bytes * static_cast<std::size_t>(height));
+    EXPECT_EQ(DecodeWithZlib(png, kWidth, height), rgb);
+  }
 }
 
 TEST(PngWriter, ChecksumsAgreeWithZlib) {
