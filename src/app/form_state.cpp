@@ -130,7 +130,8 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
     return Report(ActionResult::Failed(*error));
   }
   // The text's structure, parsed once: for its EMPTY value here, and for the corrected file.
-  auto doc = std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.shared_lines()));
+  auto doc =
+      std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.shared_lines(), &scratch->words));
   RowArray<std::array<bool, 4>> known{};
   if (auto error = MarkPlaceholders(*scratch, *doc, placeholders, known)) {
     return Report(ActionResult::Failed(*error));

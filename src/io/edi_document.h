@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/numconv.h"
 #include "io/edi_blocks.h"
 #include "io/text_lines.h"
 
@@ -105,7 +106,9 @@ struct EdiDocument {
 // Reads the structure of lines up to ">END". Never fails: what it cannot place is left where it is
 // (free text, lines between blocks) for the caller to carry along.
 EdiDocument ParseEdiDocument(TextLines lines);
-EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> lines);
+// With converted, the values of the words another reader converted are taken from there.
+EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> lines,
+                             ConvertedWords* converted = nullptr);
 
 // Walks the document's lines from line `from` up to its end line in file order: each data block
 // (with the comment lines that introduce it) goes once to on_block, every other line to on_line

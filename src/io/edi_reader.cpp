@@ -5,6 +5,8 @@
 // file that puts a comment line before each group of blocks) is skipped unseen.
 #include "io/edi_reader.h"
 
+#include <algorithm>
+
 #include "core/numconv.h"
 #include "core/tokenize.h"
 
@@ -55,7 +57,11 @@ bool ReadBlock(LineCursor& cursor, std::string& text, EdiScratch& out, int col) 
   bool converted = true;
   ForEachWord(text, [&](std::string_view word) {
     ++count;
-    if (count <= out.nfreq) converted = StrToExtended(word, out.rows[count][col]);
+    if (count <= out.nfreq) {
+      extended& value = out.rows[count][col];
+      converted = StrToExtended(word, value);
+      if (converted) out.words.Keep(word, value);
+    }
     return converted && count < out.nfreq;
   });
   return converted && count >= out.nfreq;
@@ -96,6 +102,7 @@ std::optional<std::string> ReadEdiImpedances(const TextLines& lines, EdiScratch&
     return "Maximum number of the freuency is 150, you have :" + std::to_string(nfreq);
   }
   out.nfreq = nfreq;
+  out.words.Reserve(static_cast<std::size_t>(std::max(nfreq, 0)) * kEdiColumns);
 
   for (;;) {
     if (cursor.AtEnd()) return std::string(" end of file reached,  identifier >FREQ not found");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/numconv.h"
 #include "core/workspace.h"
 #include "io/text_lines.h"
 
@@ -32,6 +33,7 @@ constexpr int kEdiColumns = 14;
 struct EdiScratch {
   int nfreq = 0;  // the count as read; may be 0 or negative, then no row is filled
   std::array<std::array<extended, kEdiColumns>, kMaxRows + 1> rows{};  // rows 1..150
+  ConvertedWords words;  // the words converted, in order, for the document's parse of the text
 };
 
 // Reads the count line, the frequency block, the rotation block and the twelve impedance blocks
