@@ -1,5 +1,5 @@
-// The window's two Save buttons: the complete corrected file and the picture of the charts,
-// each the same as the command line writes.
+// The window's two Save buttons: the complete corrected file, the same as the command line
+// writes, and the picture of the charts, the command line's but for a few pixels.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/plot_raster.h"
 #include "cli/cli.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
@@ -52,7 +53,13 @@ class Form1Save : public ::testing::Test {
   // Runs the command line in process, with plotting.
   int Cli(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    CliEnv env{out, err, &WritePlotImage, false};
+    // As staticshift-cli: a PNG plot drawn without Qt on the layers of this build.
+    PlotRaster raster(*BuiltPlotLayers());
+    CliEnv env{out, err,
+               [&raster](const FormState& s, const std::string& path) {
+                 return raster.WritePng(s.series, path);
+               },
+               false};
     const int code = RunCli(args, env);
     EXPECT_EQ(code, 0) << err.str();
     return code;
@@ -105,7 +112,7 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   EXPECT_EQ(ReadFileBytes(SiteEdiPath()), before);
 }
 
-TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
+TEST_F(Form1Save, PlotIsNearlyTheCommandLinesPicture) {
   EXPECT_FALSE(form().ButtonSavePlot->isEnabled());
   AdjustTheSite();
   ASSERT_TRUE(form().ButtonSavePlot->isEnabled());
@@ -124,7 +131,13 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
   ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
   EXPECT_EQ(a.size(), QSize(kPlotImageWidth, kPlotImageHeight));
-  EXPECT_EQ(a, b);
+  ASSERT_EQ(a.size(), b.size());
+  // The window draws with Qt, the command line on Qt's layers: the same picture but for the few
+  // hundred pixels where a line steps or a marker lands one pixel over.
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+  EXPECT_LE(differing, 1000);
 
   // A name without an extension is saved as PNG; SVG on request.
   answer_ = QString::fromStdString((dir_ / "noext").string());
