@@ -2,16 +2,13 @@
 // the points, and the marker images centred on them.
 #include "app/plot_raster.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "app/plot_style.h"
 #include "io/png_writer.h"
+#include "io/safe_write.h"
 
 namespace ss {
 
@@ -109,9 +106,10 @@ void PlotRaster::Draw(const PlotSeries& series) {
                     std::min(height(), static_cast<int>(std::ceil(a.top + a.height - 0.5)))};
     const double kx = a.width / (chart.xmax - chart.xmin);
     const double ky = a.height / (chart.ymax - chart.ymin);
-    // Points far off the picture are brought within a million pixels of it: the lines towards
-    // them leave the plot area at very nearly the same place, and their arithmetic stays finite.
-    auto near = [](double v) { return std::isnan(v) ? v : std::clamp(v, -1e6, 1e6); };
+    // Points far off the picture (a series holds finite points only, but their pixels may
+    // overflow) are brought within a million pixels of it: the lines towards them leave the plot
+    // area at very nearly the same place, and their arithmetic stays finite.
+    auto near = [](double v) { return std::clamp(v, -1e6, 1e6); };
     std::vector<std::pair<double, double>> at;
     for (const ChartPoint& p : series.at(i).points()) {
       at.emplace_back(near(a.left + (p.x - chart.xmin) * kx),
@@ -119,11 +117,7 @@ void PlotRaster::Draw(const PlotSeries& series) {
     }
     if (style.lines) {
       for (std::size_t k = 1; k < at.size(); ++k) {
-        const auto [x0, y0] = at[k - 1];
-        const auto [x1, y1] = at[k];
-        if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
-          Line(x0, y0, x1, y1, style.color, clip);
-        }
+        Line(at[k - 1].first, at[k - 1].second, at[k].first, at[k].second, style.color, clip);
       }
     }
     const PlotLayers::Marker& m = layers_.markers[static_cast<std::size_t>(i)];
@@ -162,25 +156,9 @@ std::string PlotRaster::WritePng(const PlotSeries& series, const std::string& pa
   const std::string& png = encoder_.Encode(width(), height(), [this](int y) {
     return PngEncoder::Row{Row(y), strokes_[static_cast<std::size_t>(y)].empty()};
   });
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  auto failed = [&](int err) {
-    return "Cannot write the picture \"" + path + "\": " + std::strerror(err);
-  };
-  if (fd < 0) return failed(errno);
-  const char* p = png.data();
-  std::size_t left = png.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return failed(err);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (auto error = WriteBytes(path, png)) {
+    return "Cannot write the picture \"" + path + "\": " + *error;
   }
-  if (::close(fd) != 0) return failed(errno);
   return "";
 }
 

@@ -61,21 +61,9 @@ const PlotPlugin* PlotLoader::Load() {
   return plugin_;
 }
 
-namespace {
-
-// Whether path names a PNG file (".png" in any case).
-bool IsPng(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return tail == ".png";
-}
-
-}  // namespace
-
 std::string PlotLoader::WritePlot(const FormState& state, const std::string& path) {
   // A PNG picture is drawn here, on the layers Qt drew when the program was built.
-  if (const PlotLayers* layers = BuiltPlotLayers(); layers != nullptr && IsPng(path)) {
+  if (const PlotLayers* layers = BuiltPlotLayers(); layers != nullptr && path.ends_with(".png")) {
     if (!raster_) raster_ = std::make_unique<PlotRaster>(*layers);
     return raster_->WritePng(state.series, path);
   }

@@ -191,16 +191,13 @@ void EncodeRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t r
     const Code& l = t.length[length];
     bits.Put(l.bits | (distance.bits << l.size), l.size + distance.size);
   };
+  // The filter byte starts a copy of the row above, or is a literal.
+  const std::size_t copied =
+      above != nullptr ? 1 + Common(row, above, std::min<std::size_t>(257, row_bytes)) : 0;
   std::size_t i = 0;  // the next byte of the row to encode
-  if (above != nullptr) {
-    // The filter byte starts a copy of the row above.
-    const std::size_t n = 1 + Common(row, above, std::min<std::size_t>(257, row_bytes));
-    if (n >= 3) {
-      match(n, above_distance);
-      i = n - 1;
-    } else {
-      bits.Put(t.literal[0].bits, t.literal[0].size);
-    }
+  if (copied >= 3) {
+    match(copied, above_distance);
+    i = copied - 1;
   } else {
     bits.Put(t.literal[0].bits, t.literal[0].size);
   }
@@ -241,7 +238,7 @@ struct PngEncoder::Cache {
   };
   int width = -1, height = -1;
   std::vector<Entry> rows;
-  Bits stream, row;
+  Bits stream;  // kept for its room
 };
 
 PngEncoder::PngEncoder() : cache_(std::make_unique<Cache>()) {}

@@ -14,6 +14,7 @@ namespace ss {
 // and the pixel before, which is what charts are made of (and several times faster than a
 // general deflate at a similar size).
 std::string EncodePngRgb(const std::uint8_t* rgb, int width, int height);
+
 // The encoder for a run of pictures drawn on one base picture (the charts' axes and titles, say):
 // a row that is the base's, under a row that is the base's too, is encoded once and its code kept
 // for the pictures after.

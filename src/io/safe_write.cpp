@@ -98,13 +98,20 @@ int WriteAll(int fd, const char* p, std::size_t left) {
   return 0;
 }
 
-// Writes data into a character device or FIFO in place.
-std::optional<std::string> WriteInPlace(const std::string& path, const std::string& data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return CannotWrite(path, std::strerror(errno));
+// Opens path with flags added to write-only and writes all of data; errno on failure, else 0.
+int OpenAndWrite(const std::string& path, int flags, std::string_view data) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags, 0644);
+  if (fd < 0) return errno;
   int err = WriteAll(fd, data.data(), data.size());
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return CannotWrite(path, std::strerror(err));
+  return err;
+}
+
+// Writes data into a character device or FIFO in place.
+std::optional<std::string> WriteInPlace(const std::string& path, const std::string& data) {
+  if (const int err = OpenAndWrite(path, 0, data); err != 0) {
+    return CannotWrite(path, std::strerror(err));
+  }
   return std::nullopt;
 }
 
@@ -132,6 +139,13 @@ std::optional<std::string> CopyInPlace(const std::string& temp, const std::strin
 }
 
 }  // namespace
+
+std::optional<std::string> WriteBytes(const std::string& path, std::string_view data) {
+  if (const int err = OpenAndWrite(path, O_CREAT | O_TRUNC, data); err != 0) {
+    return std::string(std::strerror(err));
+  }
+  return std::nullopt;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;

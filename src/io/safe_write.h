@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/text_lines.h"
@@ -45,6 +46,10 @@ std::optional<std::string> WriteThroughTempFile(
 // folder when path is a device or FIFO. Returns its name, or an empty string with the reason in
 // error.
 std::string TempFileBeside(const std::string& path, std::string& error);
+
+// Writes data into the file at path, made if missing and emptied first: for a file the caller
+// made for it (a temporary file of WriteThroughTempFile's). The system's reason on failure.
+std::optional<std::string> WriteBytes(const std::string& path, std::string_view data);
 
 // Whether two paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

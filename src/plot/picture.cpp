@@ -2,9 +2,9 @@
 #include "plot/picture.h"
 
 #include "io/png_writer.h"
+#include "io/safe_write.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QSvgGenerator>
 
@@ -28,35 +28,34 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 // The image (RGB32) as an 8-bit RGB PNG, through the program's own encoder.
 std::string EncodePng(const QImage& image) {
-  const int width = image.width();
-  std::vector<std::uint8_t> rows[2] = {
-      std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width)),
-      std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width))};
+  const auto row_bytes = 3 * static_cast<std::size_t>(image.width());
+  std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(row_bytes),
+                                       std::vector<std::uint8_t>(row_bytes)};
   PngEncoder encoder;
-  return encoder.Encode(width, image.height(), [&](int y) {
+  return encoder.Encode(image.width(), image.height(), [&](int y) {
     std::vector<std::uint8_t>& row = rows[y & 1];
-    const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
-      row[3 * x] = static_cast<std::uint8_t>(qRed(pixels[x]));
-      row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
-      row[3 * x + 2] = static_cast<std::uint8_t>(qBlue(pixels[x]));
-    }
+    RgbRow(image, y, row.data());
     return PngEncoder::Row{row.data(), false};
   });
 }
 
-bool WriteFile(const QString& file, const std::string& bytes, QString& error) {
-  QFile out(file);
-  const auto size = static_cast<qint64>(bytes.size());
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      out.write(bytes.data(), size) != size || !out.flush()) {
-    error = out.errorString();
-    return false;
+std::string Written(const std::string& path, std::string_view bytes) {
+  if (auto error = WriteBytes(path, bytes)) {
+    return "Cannot write the picture \"" + path + "\": " + *error;
   }
-  return true;
+  return "";
 }
 
 }  // namespace
+
+void RgbRow(const QImage& image, int y, std::uint8_t* out) {
+  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  for (std::size_t x = 0; x < static_cast<std::size_t>(image.width()); ++x) {
+    out[3 * x] = static_cast<std::uint8_t>(qRed(pixels[x]));
+    out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
+    out[3 * x + 2] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+  }
+}
 
 bool IsPngPath(const std::string& path) {
   return EndsWith(path, ".png");
@@ -68,7 +67,6 @@ bool IsSvgPath(const std::string& path) {
 
 std::string SavePicture(const std::string& path, QSize size, const QColor& background,
                         const QString& title, const std::function<void(QPainter&)>& draw) {
-  const QString file = QString::fromLocal8Bit(path.c_str());
   if (IsPngPath(path)) {
     static QImage image;  // reused by a batch of pictures of one size (GUI thread only)
     if (image.size() != size) image = QImage(size, QImage::Format_RGB32);
@@ -77,10 +75,7 @@ std::string SavePicture(const std::string& path, QSize size, const QColor& backg
       QPainter painter(&image);
       draw(painter);
     }
-    QString error;
-    if (!WriteFile(file, EncodePng(image), error))
-      return "Cannot write the picture \"" + path + "\": " + error.toStdString();
-    return "";
+    return Written(path, EncodePng(image));
   }
   if (!IsSvgPath(path)) return "Unknown picture type of \"" + path + "\": use .png or .svg";
   QBuffer buffer;
@@ -94,12 +89,8 @@ std::string SavePicture(const std::string& path, QSize size, const QColor& backg
     painter.fillRect(QRect(QPoint(0, 0), size), background);
     draw(painter);
   }
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return "Cannot write the picture \"" + path + "\": " + out.errorString().toStdString();
-  if (out.write(buffer.data()) != buffer.data().size() || !out.flush())
-    return "Cannot write the picture \"" + path + "\": " + out.errorString().toStdString();
-  return "";
+  const QByteArray& svg = buffer.data();
+  return Written(path, std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())));
 }
 
 }  // namespace ss

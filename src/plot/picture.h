@@ -1,13 +1,18 @@
 // A picture drawn with QPainter saved as PNG or SVG, by the file name's extension.
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace ss {
+
+// Row y of an RGB32 image as bytes R, G, B, into out (3 * width bytes).
+void RgbRow(const QImage& image, int y, std::uint8_t* out);
 
 // Whether path ends in ".png" or ".svg" (in any case).
 bool IsPngPath(const std::string& path);
