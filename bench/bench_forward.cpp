@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/layered_forward.h"
+#include "forward/layered_forward.h"
 
 namespace {
 

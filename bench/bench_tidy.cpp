@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "io/edi_tidy.h"
+#include "io/edi/edi_tidy.h"
 
 namespace {
 

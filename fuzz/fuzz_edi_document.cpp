@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "io/edi_complete.h"
-#include "io/edi_convert.h"
-#include "io/edi_document.h"
-#include "io/edi_reader.h"
-#include "io/edi_tidy.h"
+#include "io/edi/edi_complete.h"
+#include "io/edi/edi_convert.h"
+#include "io/edi/edi_document.h"
+#include "io/edi/edi_reader.h"
+#include "io/edi/edi_tidy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ss;

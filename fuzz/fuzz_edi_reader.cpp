@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "io/edi_reader.h"
+#include "io/edi/edi_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ss::TextLines lines =

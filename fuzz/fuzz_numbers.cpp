@@ -10,8 +10,8 @@
 
 #include "core/numconv.h"
 #include "fuzz_check.h"
-#include "io/edi_format.h"
-#include "io/edi_writer.h"
+#include "io/edi/edi_format.h"
+#include "io/edi/edi_writer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ How to run it (from the project root)
     python3 tools/forward_reference.py
         writes tests/data/forward_reference.txt: a '#' comment header, then one line per period
         with the period, rho_a, phase, Re Z and Im Z, each with 20 significant digits.
-    python3 tools/forward_reference.py --check-table src/model/forward_check.cpp
+    python3 tools/forward_reference.py --check-table src/forward/forward_check.cpp
         also lists the rows of kForwardCheckExpected in that file whose six-digit values differ
         from the reference rounded to six significant digits.
     python3 tools/forward_reference.py --output FILE

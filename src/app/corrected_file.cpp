@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "io/edi_document.h"
-#include "io/edi_format.h"
-#include "io/edi_reader.h"
-#include "model/correction.h"
+#include "io/edi/edi_document.h"
+#include "io/edi/edi_format.h"
+#include "io/edi/edi_reader.h"
+#include "correction/correction.h"
 
 #ifndef STATICSHIFT_VERSION
 #define STATICSHIFT_VERSION "unknown"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/tensor.h"
-#include "io/edi_complete.h"
+#include "io/edi/edi_complete.h"
 #include "io/text_lines.h"
 
 namespace ss {

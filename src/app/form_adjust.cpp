@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/draw.h"
+#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/edi_writer.h"
+#include "io/edi/edi_writer.h"
 #include "io/safe_write.h"
-#include "model/adjust.h"
-#include "model/correction.h"
+#include "correction/adjust.h"
+#include "correction/correction.h"
 
 namespace ss {
 

@@ -1,8 +1,8 @@
 // "Get TDEM model" and the slider: the layered model and its reference curve.
-#include "app/draw.h"
+#include "plot/draw.h"
 #include "app/form_state.h"
 #include "io/model_reader.h"
-#include "model/reference.h"
+#include "correction/reference.h"
 
 namespace ss {
 

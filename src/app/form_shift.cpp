@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "app/draw.h"
+#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/edi_writer.h"
-#include "model/adjust.h"
-#include "model/reference.h"
+#include "io/edi/edi_writer.h"
+#include "correction/adjust.h"
+#include "correction/reference.h"
 
 namespace ss {
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/draw.h"
-#include "io/edi_document.h"
-#include "io/edi_reader.h"
-#include "model/curves.h"
+#include "plot/draw.h"
+#include "io/edi/edi_document.h"
+#include "io/edi/edi_reader.h"
+#include "forward/curves.h"
 
 namespace ss {
 

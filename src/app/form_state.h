@@ -14,8 +14,8 @@
 #include "app/corrected_file.h"
 #include "core/series.h"
 #include "core/workspace.h"
-#include "model/reference.h"
-#include "model/static_shift.h"
+#include "correction/reference.h"
+#include "correction/static_shift.h"
 
 namespace ss {
 

@@ -1,8 +1,8 @@
 // "Get Temix data" and "MTforward": the two actions that read or write the TEMIX text view.
-#include "app/draw.h"
+#include "plot/draw.h"
 #include "app/form_state.h"
 #include "io/temix_reader.h"
-#include "model/forward_check.h"
+#include "forward/forward_check.h"
 
 namespace ss {
 

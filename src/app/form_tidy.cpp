@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "app/form_state.h"
-#include "io/edi_document.h"
-#include "io/edi_tidy.h"
+#include "io/edi/edi_document.h"
+#include "io/edi/edi_tidy.h"
 
 namespace ss {
 

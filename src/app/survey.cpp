@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/numconv.h"
-#include "io/edi_document.h"
+#include "io/edi/edi_document.h"
 
 namespace ss {
 

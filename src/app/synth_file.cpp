@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "io/edi_blocks.h"
-#include "io/edi_format.h"
-#include "io/edi_sounding.h"
+#include "io/edi/edi_blocks.h"
+#include "io/edi/edi_format.h"
+#include "io/edi/edi_sounding.h"
 
 namespace ss {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/text_lines.h"
-#include "model/synth.h"
+#include "forward/synth.h"
 
 namespace ss {
 

@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "core/numconv.h"
-#include "model/layered_forward.h"
+#include "forward/layered_forward.h"
 
 namespace ss {
 

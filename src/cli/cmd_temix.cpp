@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
-#include "model/forward_check.h"
+#include "forward/forward_check.h"
 
 namespace ss {
 

@@ -1,5 +1,5 @@
 // The layers of a build without Qt: none, so the command line has no PNG pictures of its own.
-#include "app/plot_layers.h"
+#include "plot/plot_layers.h"
 
 namespace ss {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/form_state.h"
-#include "app/plot_plugin.h"
-#include "app/plot_raster.h"
+#include "plot/plot_plugin.h"
+#include "plot/plot_raster.h"
 #include "app/survey.h"
 
 namespace ss {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/form_state.h"
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 

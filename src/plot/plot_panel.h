@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "core/series.h"
 
 QT_BEGIN_NAMESPACE

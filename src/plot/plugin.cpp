@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/plot_plugin.h"
+#include "plot/plot_plugin.h"
 #include "plot/plot_export.h"
 #include "plot/scoped_application.h"
 #include "plot/survey_plot.h"

@@ -1,12 +1,12 @@
 // "Adjust !" on the headless window: the tie point, the curves and text it makes, and what a
 // refusal leaves. The numerics of the correction are tested on their own in
-// tests/model/adjust_test.cpp.
+// tests/correction/adjust_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/form_state.h"
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/form_state.h"
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/state_helpers.h"
-#include "model/forward_check.h"
+#include "forward/forward_check.h"
 
 namespace ss {
 namespace {

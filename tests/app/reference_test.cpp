@@ -1,18 +1,18 @@
 // "Get TDEM model" and the slider on the headless window: the slider's range, the curve drawn,
 // and what a refused model or period leaves. The curve's numerics are tested on their own in
-// tests/model/reference_test.cpp.
+// tests/correction/reference_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "app/form_state.h"
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/edi_text.h"
 #include "common/state_snapshot.h"
 #include "common/temp_dir.h"
-#include "model/layered_forward.h"
-#include "model/reference.h"
+#include "forward/layered_forward.h"
+#include "correction/reference.h"
 
 namespace ss {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/form_state.h"
 #include "common/state_helpers.h"
-#include "model/layered_forward.h"
+#include "forward/layered_forward.h"
 
 namespace ss {
 namespace {

@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "common/cli_run.h"
 #include "common/temp_dir.h"
-#include "model/forward_check.h"
+#include "forward/forward_check.h"
 
 namespace ss {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/edi_reader.h"
+#include "io/edi/edi_reader.h"
 #include "io/text_lines.h"
 
 namespace ss::testing {

@@ -1,6 +1,6 @@
 // The command line's PNG pictures, drawn without Qt on the layers of this build, against the same
 // charts drawn by Qt Charts.
-#include "app/plot_raster.h"
+#include "plot/plot_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"

@@ -12,7 +12,7 @@
 #include <QValueAxis>
 #include <QXYSeries>
 
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "ui/form_texts.h"

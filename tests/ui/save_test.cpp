@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/plot_raster.h"
+#include "plot/plot_raster.h"
 #include "cli/cli.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"

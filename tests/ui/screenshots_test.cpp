@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/plot_style.h"
+#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "plot/plot_export.h"
 #include "ui_fixture.h"

@@ -1,0 +1,124 @@
+// Scalar shift factors, misfits and conditioning.
+#include "correction/static_shift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "forward/curves.h"
+
+namespace ss {
+
+namespace {
+
+double Median(std::vector<double> v) {
+  const std::size_t n = v.size();
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2), v.end());
+  const double upper = v[n / 2];
+  if (n % 2 == 1) return upper;
+  return (upper + *std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2))) / 2;
+}
+
+// The value at fraction q of sorted values (linear between neighbours).
+double Quantile(const std::vector<double>& sorted, double q) {
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(at));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  const double w = at - static_cast<double>(below);
+  return sorted[below] * (1 - w) + sorted[above] * w;
+}
+
+bool Positive(double v) {
+  return std::isfinite(v) && v > 0;
+}
+
+}  // namespace
+
+std::vector<double> InterpolateReference(const std::vector<double>& ref_period,
+                                         const std::vector<double>& ref_rho,
+                                         const std::vector<double>& periods) {
+  std::vector<double> out(periods.size(), std::nan(""));
+  if (ref_period.empty()) return out;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const double t = periods[i];
+    if (!Positive(t) || t < ref_period.front() || t > ref_period.back()) continue;
+    const auto hi = static_cast<std::size_t>(
+        std::lower_bound(ref_period.begin(), ref_period.end(), t) - ref_period.begin());
+    if (ref_period[hi] == t || hi == 0) {
+      out[i] = ref_rho[hi];
+      continue;
+    }
+    const std::size_t lo = hi - 1;
+    const double x0 = std::log10(ref_period[lo]), x1 = std::log10(ref_period[hi]);
+    const double y0 = std::log10(ref_rho[lo]), y1 = std::log10(ref_rho[hi]);
+    const double w = x1 == x0 ? 0 : (std::log10(t) - x0) / (x1 - x0);
+    out[i] = std::pow(10.0, y0 + w * (y1 - y0));
+  }
+  return out;
+}
+
+std::optional<std::string> EstimateShift(const std::vector<double>& measured,
+                                         const std::vector<double>& reference, std::uint64_t seed,
+                                         ShiftFactor& out) {
+  out = ShiftFactor{};
+  std::vector<double> d;
+  for (std::size_t i = 0; i < measured.size() && i < reference.size(); ++i) {
+    if (Positive(measured[i]) && Positive(reference[i])) {
+      d.push_back(std::log10(measured[i] / reference[i]));
+    }
+  }
+  out.overlap = static_cast<int>(d.size());
+  if (out.overlap < kMinOverlap) {
+    return " only " + std::to_string(out.overlap) + " of the sounding's periods lie within the " +
+           "reference's range (" + std::to_string(kMinOverlap) + " are needed)";
+  }
+  out.s = std::pow(10.0, Median(d));
+  std::mt19937_64 generator(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, d.size() - 1);
+  std::vector<double> medians(kBootstrapResamples), sample(d.size());
+  for (double& m : medians) {
+    for (double& x : sample) x = d[pick(generator)];
+    m = Median(sample);
+  }
+  std::sort(medians.begin(), medians.end());
+  out.low = std::pow(10.0, Quantile(medians, 0.025));
+  out.high = std::pow(10.0, Quantile(medians, 0.975));
+  return std::nullopt;
+}
+
+double Misfit(const std::vector<double>& rho_xy, const std::vector<double>& rho_yx,
+              const std::vector<double>& reference) {
+  double sum = 0;
+  int n = 0;
+  for (const auto* rho : {&rho_xy, &rho_yx}) {
+    for (std::size_t i = 0; i < rho->size() && i < reference.size(); ++i) {
+      if (!Positive((*rho)[i]) || !Positive(reference[i])) continue;
+      const double r = std::log10((*rho)[i] / reference[i]);
+      sum += r * r;
+      ++n;
+    }
+  }
+  return n == 0 ? std::nan("") : std::sqrt(sum / n);
+}
+
+bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio) {
+  const complex det = ComplexSub(ComplexMul(z[0], z[3]), ComplexMul(z[1], z[2]));
+  const extended off = ComplexAbs(ComplexMul(z[1], z[2]));
+  if (ratio != nullptr) *ratio = static_cast<double>(ComplexAbs(det) / off);
+  return !(ComplexAbs(det) >= kIllConditioned * off) || off == 0;
+}
+
+void ScaleSounding(Workspace& ws, double s_xy, double s_yx) {
+  const extended lx = 1 / std::sqrt(static_cast<extended>(s_xy));
+  const extended ly = 1 / std::sqrt(static_cast<extended>(s_yx));
+  auto scale = [](complex z, extended l) { return complex{z.re * l, z.im * l}; };
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    ws.adjzxx[i] = scale(ws.zxx[i], lx);
+    ws.adjzxy[i] = scale(ws.zxy[i], lx);
+    ws.adjzyx[i] = scale(ws.zyx[i], ly);
+    ws.adjzyy[i] = scale(ws.zyy[i], ly);
+    ComputeAdjustedRow(ws, i);
+  }
+}
+
+}  // namespace ss
