@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "correction/correction.h"
 #include "io/edi/edi_document.h"
 #include "io/edi/edi_format.h"
 #include "io/edi/edi_reader.h"
-#include "correction/correction.h"
 
 #ifndef STATICSHIFT_VERSION
 #define STATICSHIFT_VERSION "unknown"

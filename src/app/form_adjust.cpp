@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/edi/edi_writer.h"
-#include "io/safe_write.h"
 #include "correction/adjust.h"
 #include "correction/correction.h"
+#include "io/edi/edi_writer.h"
+#include "io/safe_write.h"
+#include "plot/draw.h"
 
 namespace ss {
 

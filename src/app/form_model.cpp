@@ -1,8 +1,8 @@
 // "Get TDEM model" and the slider: the layered model and its reference curve.
-#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/model_reader.h"
 #include "correction/reference.h"
+#include "io/model_reader.h"
+#include "plot/draw.h"
 
 namespace ss {
 

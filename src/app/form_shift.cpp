@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/edi/edi_writer.h"
 #include "correction/adjust.h"
 #include "correction/reference.h"
+#include "io/edi/edi_writer.h"
+#include "plot/draw.h"
 
 namespace ss {
 

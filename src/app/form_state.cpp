@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "plot/draw.h"
+#include "forward/curves.h"
 #include "io/edi/edi_document.h"
 #include "io/edi/edi_reader.h"
-#include "forward/curves.h"
+#include "plot/draw.h"
 
 namespace ss {
 

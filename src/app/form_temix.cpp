@@ -1,8 +1,8 @@
 // "Get Temix data" and "MTforward": the two actions that read or write the TEMIX text view.
-#include "plot/draw.h"
 #include "app/form_state.h"
-#include "io/temix_reader.h"
 #include "forward/forward_check.h"
+#include "io/temix_reader.h"
+#include "plot/draw.h"
 
 namespace ss {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "io/text_lines.h"
 #include "forward/synth.h"
+#include "io/text_lines.h"
 
 namespace ss {
 

@@ -15,10 +15,10 @@
 #include "app/survey.h"
 #include "cli/commands.h"
 #include "core/numconv.h"
+#include "correction/static_shift.h"
 #include "io/edi/edi_complete.h"
 #include "io/safe_write.h"
 #include "io/tem/tem_reference.h"
-#include "correction/static_shift.h"
 
 namespace ss {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/form_state.h"
+#include "app/survey.h"
 #include "plot/plot_plugin.h"
 #include "plot/plot_raster.h"
-#include "app/survey.h"
 
 namespace ss {
 

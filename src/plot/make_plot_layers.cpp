@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "plot/plot_layers.h"
-#include "plot/plot_style.h"
 #include "plot/picture.h"
 #include "plot/plot_export.h"
+#include "plot/plot_layers.h"
 #include "plot/plot_panel.h"
+#include "plot/plot_style.h"
 #include "plot/scoped_application.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "plot/plot_style.h"
 #include "core/series.h"
+#include "plot/plot_style.h"
 
 QT_BEGIN_NAMESPACE
 class QWidget;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "plot/plot_style.h"
 #include "io/png_writer.h"
 #include "io/safe_write.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 

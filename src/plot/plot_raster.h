@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_layers.h"
 #include "core/series.h"
 #include "io/png_writer.h"
+#include "plot/plot_layers.h"
 
 namespace ss {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "plot/plot_plugin.h"
 #include "plot/plot_export.h"
+#include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
 #include "plot/survey_plot.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/form_state.h"
-#include "plot/plot_style.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 namespace {

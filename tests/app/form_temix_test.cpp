@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "app/form_state.h"
-#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "forward/forward_check.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 namespace {

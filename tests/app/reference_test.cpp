@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/form_state.h"
-#include "plot/plot_style.h"
 #include "common/edi_text.h"
 #include "common/state_snapshot.h"
 #include "common/temp_dir.h"
-#include "forward/layered_forward.h"
 #include "correction/reference.h"
+#include "forward/layered_forward.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "plot/plot_style.h"
 #include "forward/curves.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 namespace {

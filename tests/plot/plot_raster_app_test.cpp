@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "plot/plot_style.h"
 #include "common/temp_dir.h"
+#include "plot/plot_style.h"
 
 namespace ss {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"
+#include "plot/plot_style.h"
 #include "plot/scoped_application.h"
 
 namespace ss {

@@ -12,9 +12,9 @@
 #include <QValueAxis>
 #include <QXYSeries>
 
-#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
+#include "plot/plot_style.h"
 #include "ui/form_texts.h"
 #include "ui_fixture.h"
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "plot/plot_raster.h"
 #include "cli/cli.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"
+#include "plot/plot_raster.h"
 #include "ui_fixture.h"
 
 namespace ss {

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QTest>
 
-#include "plot/plot_style.h"
 #include "common/state_helpers.h"
 #include "plot/plot_export.h"
+#include "plot/plot_style.h"
 #include "ui_fixture.h"
 
 namespace ss {
