@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace ss;
   const TextLines lines = SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
   LayeredModel model;
-  if (!ReadLayeredModel(lines, model)) (void)FirstNonPositiveResistivity(model);
+  if (!ReadLayeredModel(lines, model)) (void)CheckLayeredModel(model);
   TemixData temix;
   (void)ReadTemixData(lines, temix);
   return 0;

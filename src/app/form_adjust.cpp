@@ -4,8 +4,7 @@
 #include <filesystem>
 
 #include "app/form_state.h"
-#include "correction/adjust.h"
-#include "correction/correction.h"
+#include "app/site_view.h"
 #include "io/edi/edi_writer.h"
 #include "io/safe_write.h"
 #include "plot/draw.h"
@@ -15,63 +14,89 @@ namespace ss {
 ActionResult FormState::Adjust() {
   status.clear();
   const int m = ws.nref;
-  if (m <= 0) return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  const bool scalar = method == CorrectionMethod::kScalar;
+  if (m <= 0 && !(scalar && ws.nmodel != 0 && ws.nfreq > 0)) {
+    return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  }
   // The adjustment point: the one Label1 shows, pulled back to the slider's position, and never
   // beyond the reference points that exist.
   int k = tie_point < 1 ? 1 : tie_point;
   int bound = trackbar1.position();
   bound = std::min({bound, m, static_cast<int>(ws.refz.size()) - 1, ws.nfreq});
-  if (bound < 1) return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  if (bound < 1 && !scalar) return Report(ActionResult::Failed(" No TDEM model is loaded"));
   const bool pulled_back = bound < k;
   if (pulled_back) k = bound;
-  if (!TensorInvertibleAt(ws, k)) {
-    return Report(ActionResult::Failed(" Unable to adjust: the MT tensor at TDEM point " +
-                                       std::to_string(k) + " has no inverse"));
-  }
 
-  if (pulled_back) {
+  SiteReference reference;
+  reference.kind = ReferenceKind::kModel;
+  reference.name = "TDEM model: " + std::filesystem::path(model_path_).filename().string();
+  reference.model = ws.model;
+  reference.nmodel = ws.nmodel;
+  SiteOptions options;
+  options.method = method;
+  options.points = std::max(std::min(m, ws.nfreq), 0);
+  options.tie_point = k;
+  SiteResult result;
+  if (auto error = CorrectSite(SoundingRows(), reference, options, result)) {
+    return Report(ActionResult::Failed(" " + SiteErrorText(*error)));
+  }
+  if (method == CorrectionMethod::kTensorAuto) {
+    updown1.SetPosition(result.tie_point);
+    tie_point = updown1.position();
+  } else if (pulled_back && !scalar) {
     tie_point = k;
     updown1.SetMax(bound);
   }
-  ws.adjpoint = k;
-  AdjustSounding(ws, k);
-  ShowCorrected(nullptr);
-  correction_.point = k;
-  correction_.points = m;
-  correction_.period = ws.refperiod[static_cast<std::size_t>(k)];
-  correction_.c = CorrectionMatrix(ws);
-  output_label =
-      SoundingName() + ", tied at TDEM point " + std::to_string(k) + " of " + std::to_string(m);
-  return ActionResult::Done();
-}
-
-void FormState::ShowCorrected(const RowArray<std::array<bool, 4>>* known) {
+  CommitCorrection(result, ws);
   using enum SeriesId;
   for (SeriesId id :
        {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
     series[id].Clear();
   }
-  if (draw_charts) DrawCorrected(ws, series, known);
+  if (draw_charts) DrawCorrected(ws, series, scalar ? &known_ : nullptr);
   if (write_output_tab) {
     memo4.SetLines(WriteCorrectedEdi(ws));
   } else {
     memo4.Clear();
   }
-  correction_ = CorrectionSnapshot{};
-  correction_.edi_text = sounding_text_;
-  correction_.edi_doc = sounding_doc_;
-  correction_.edi_read = sounding_read_;
-  correction_.edi_path = sounding_path_;
-  correction_.model_path = model_path_;
+  output_label = scalar ? SoundingName() + ", scalar factors against " + reference.name
+                        : SoundingName() + ", tied at TDEM point " +
+                              std::to_string(result.tie_point) + " of " + std::to_string(m);
+  correction_ = std::move(result);
+  corrected_sounding_ = sounding_;
+  corrected_model_path_ = model_path_;
+  return ActionResult::Done();
+}
+
+std::vector<TensorRow> FormState::SoundingRows() const {
+  std::vector<TensorRow> rows(static_cast<std::size_t>(std::max(ws.nfreq, 0)));
+  const bool read = sounding_ && sounding_->rows.size() == rows.size();
+  for (int i = 1; i <= ws.nfreq; ++i) {
+    TensorRow& row = rows[static_cast<std::size_t>(i - 1)];
+    row.freq = ws.freq[i];
+    row.z = {ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]};
+    row.known = known_[static_cast<std::size_t>(i)];
+    row.var = read ? sounding_->rows[static_cast<std::size_t>(i - 1)].var
+                   : std::array<double, kComponents>{ws.zxxvar[i], ws.zxyvar[i], ws.zyxvar[i],
+                                                     ws.zyyvar[i]};
+  }
+  return rows;
 }
 
 std::string FormState::SoundingName() const {
-  return sounding_path_.empty() ? std::string("the EDI text")
-                                : std::filesystem::path(sounding_path_).filename().string();
+  const std::string& path = sounding_ ? sounding_->path : std::string();
+  return path.empty() ? std::string("the EDI text")
+                      : std::filesystem::path(path).filename().string();
 }
 
 ActionResult FormState::ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const {
-  if (auto error = BuildCorrectedEdi(correction_, date, out)) return ActionResult::Failed(*error);
+  if (!correction_ || !corrected_sounding_) {
+    return ActionResult::Failed(" No adjustment to save: press \"Adjust !\" first");
+  }
+  if (auto error =
+          BuildCorrectedEdi(*corrected_sounding_, *correction_, corrected_model_path_, date, out)) {
+    return ActionResult::Failed(*error);
+  }
   return ActionResult::Done();
 }
 
@@ -81,7 +106,7 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
   ActionResult composed = ComposeCorrectedFile(CorrectionDate(), file);
   if (!composed.ok) return Report(composed);
   if (auto error = WriteFileSafely(path, file.lines, overwrite,
-                                   {correction_.edi_path, correction_.model_path})) {
+                                   {corrected_sounding_->path, corrected_model_path_})) {
     return Report(ActionResult::Failed(" Not saved: " + *error));
   }
   std::string saved = " Saved " + path;
@@ -97,8 +122,8 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotWriter& writ
   status.clear();
   if (!writer) return Report(ActionResult::Failed(" Not saved: " + std::string(kNoPlotting)));
   if (auto error = WriteThroughTempFile(
-          path, [&](const std::string& temp) { return writer(*this, temp); }, overwrite,
-          {memo1_path_, memo3_path_, sounding_path_, model_path_})) {
+          path, [&](const std::string& temp) { return writer(series, temp); }, overwrite,
+          {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_})) {
     return Report(ActionResult::Failed(" Not saved: " + *error));
   }
   return Report(ActionResult::Done(" Saved " + path));
@@ -112,14 +137,15 @@ bool FormState::CanSavePlot() const {
 }
 
 std::string FormState::ProposedPlotPath() const {
-  const std::string& edi = !sounding_path_.empty() ? sounding_path_ : memo1_path_;
+  const std::string& edi = sounding_ && !sounding_->path.empty() ? sounding_->path : memo1_path_;
   if (edi.empty()) return "plot.png";
   return std::filesystem::path(edi).replace_extension(".png").string();
 }
 
 std::string FormState::ProposedCorrectedPath() const {
-  return correction_.edi_path.empty() ? std::string("site_ss.edi")
-                                      : CorrectedFileName(correction_.edi_path);
+  return !corrected_sounding_ || corrected_sounding_->path.empty()
+             ? std::string("site_ss.edi")
+             : CorrectedFileName(corrected_sounding_->path);
 }
 
 }  // namespace ss

@@ -12,14 +12,7 @@ ActionResult FormState::LoadModel() {
   if (auto error = ReadLayeredModel(memo3.lines(), read)) {
     return Report(ActionResult::Failed(*error));
   }
-  if (const int layer = FirstNonPositiveResistivity(read)) {
-    return Report(ActionResult::Failed(" TDEM model: the resistivity of layer " +
-                                       std::to_string(layer) + " is 0 or below"));
-  }
-  if (const int layer = FirstNonPositiveThickness(read)) {
-    return Report(ActionResult::Failed(" TDEM model: the thickness of layer " +
-                                       std::to_string(layer) + " is 0 or below"));
-  }
+  if (auto error = CheckLayeredModel(read)) return Report(ActionResult::Failed(*error));
   ModelResponse response;
   if (ws.nfreq != 0) {
     // The set-up below moves the slider and takes the curve from this response: make sure the

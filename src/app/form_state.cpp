@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "forward/curves.h"
-#include "io/edi/edi_document.h"
-#include "io/edi/edi_reader.h"
+#include "app/site_view.h"
 #include "plot/draw.h"
 
 namespace ss {
@@ -30,54 +28,6 @@ ActionResult LoadView(TextView& view, const std::string& path, std::uintmax_t ma
 
 void ClearSeries(PlotSeries& series, std::initializer_list<SeriesId> ids) {
   for (SeriesId id : ids) series[id].Clear();
-}
-
-// Marks which components of each row read are data. A frequency that is a placeholder, or (when
-// placeholders are refused) an impedance that is one, stops the reading with a message saying
-// which components or rows are missing.
-std::optional<std::string> MarkPlaceholders(const EdiScratch& scratch, const EdiDocument& doc,
-                                            FormState::Placeholders placeholders,
-                                            RowArray<std::array<bool, 4>>& known) {
-  const int n = std::min(scratch.nfreq, kMaxRows);
-  if (n <= 0) return std::nullopt;
-  std::array<int, 4> missing_rows{};
-  int first_partial = 0;
-  int first_partial_component = 0;
-  for (int i = 1; i <= n; ++i) {
-    const auto& row = scratch.rows[static_cast<std::size_t>(i)];
-    if (IsEdiPlaceholder(static_cast<double>(row[kColFreq]), doc.empty)) {
-      return " Frequency " + std::to_string(i) + " is a placeholder (" + doc.EmptyWord() +
-             ") for a missing value; \"Tidy EDI\" leaves such rows out";
-    }
-    for (int c = 0; c < 4; ++c) {
-      const bool placeholder =
-          IsEdiPlaceholder(static_cast<double>(row[kColZxxReal + 3 * c]), doc.empty) ||
-          IsEdiPlaceholder(static_cast<double>(row[kColZxxImag + 3 * c]), doc.empty);
-      known[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = !placeholder;
-      if (!placeholder) continue;
-      ++missing_rows[static_cast<std::size_t>(c)];
-      if (first_partial == 0) {
-        first_partial = i;
-        first_partial_component = c;
-      }
-    }
-  }
-  if (placeholders == FormState::Placeholders::kMarkUnknown || first_partial == 0) {
-    return std::nullopt;
-  }
-  std::string absent;
-  for (int c = 0; c < 4; ++c) {
-    if (missing_rows[static_cast<std::size_t>(c)] != n) continue;
-    absent += (absent.empty() ? "Z" : ", Z") + std::string(kEdiComponents[c]);
-  }
-  if (!absent.empty()) {
-    return " The sounding has no " + absent + ": the file holds only placeholders (" +
-           doc.EmptyWord() + ") for " + (absent.size() > 3 ? "them" : "it") +
-           ", and the correction needs all four components";
-  }
-  return " Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
-         doc.EmptyWord() + ") for a missing Z" + kEdiComponents[first_partial_component] +
-         " value; \"Tidy EDI\" leaves such rows out";
 }
 
 }  // namespace
@@ -125,46 +75,21 @@ ActionResult FormState::OpenModelFile(const std::string& path) {
 
 ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   status.clear();
-  auto scratch = std::make_shared<EdiScratch>();
-  if (auto error = ReadEdiImpedances(memo1.lines(), *scratch)) {
+  auto sounding = std::make_shared<Sounding>();
+  if (auto error = ReadSounding(memo1.shared_lines(), placeholders, *sounding)) {
     return Report(ActionResult::Failed(*error));
   }
-  // The text's structure, parsed once: for its EMPTY value here, and for the corrected file.
-  auto doc =
-      std::make_shared<const EdiDocument>(ParseEdiDocument(memo1.shared_lines(), &scratch->words));
-  RowArray<std::array<bool, 4>> known{};
-  if (auto error = MarkPlaceholders(*scratch, *doc, placeholders, known)) {
-    return Report(ActionResult::Failed(*error));
-  }
+  sounding->path = memo1_path_;
   using enum SeriesId;
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
                        kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
-  ws.nfreq = scratch->nfreq;
-  sounding_text_ = doc->text;
-  sounding_doc_ = std::move(doc);
-  sounding_read_ = scratch;
-  sounding_path_ = memo1_path_;
+  CommitSounding(*sounding, ws);
+  known_ = {};
   for (int i = 1; i <= ws.nfreq; ++i) {
-    const auto& row = scratch->rows[static_cast<std::size_t>(i)];
-    auto d = [&row](int col) { return static_cast<double>(row[static_cast<std::size_t>(col)]); };
-    ws.freq[i] = d(kColFreq);
-    ws.zrot[i] = d(kColRot);
-    ws.zxxreal[i] = d(kColZxxReal);
-    ws.zxximag[i] = d(kColZxxImag);
-    ws.zxxvar[i] = d(kColZxxVar);
-    ws.zxyreal[i] = d(kColZxyReal);
-    ws.zxyimag[i] = d(kColZxyImag);
-    ws.zxyvar[i] = d(kColZxyVar);
-    ws.zyxreal[i] = d(kColZyxReal);
-    ws.zyximag[i] = d(kColZyxImag);
-    ws.zyxvar[i] = d(kColZyxVar);
-    ws.zyyreal[i] = d(kColZyyReal);
-    ws.zyyimag[i] = d(kColZyyImag);
-    ws.zyyvar[i] = d(kColZyyVar);
-    ComputeRow(ws, i);
-    if (draw_charts) DrawMeasuredRow(ws, i, series, known[static_cast<std::size_t>(i)]);
+    known_[static_cast<std::size_t>(i)] = sounding->rows[static_cast<std::size_t>(i - 1)].known;
+    if (draw_charts) DrawMeasuredRow(ws, i, series, known_[static_cast<std::size_t>(i)]);
   }
-  known_ = known;
+  sounding_ = std::move(sounding);
   if (ws.nmodel != 0) {
     // The reference curve belongs to the sounding's periods: computed anew at them, as the
     // slider's action would, so that "Adjust !" never ties this sounding to another's periods.

@@ -12,10 +12,11 @@
 
 #include "app/controls.h"
 #include "app/corrected_file.h"
+#include "app/sounding.h"
 #include "core/series.h"
 #include "core/workspace.h"
 #include "correction/reference.h"
-#include "correction/static_shift.h"
+#include "correction/site_correction.h"
 
 namespace ss {
 
@@ -40,9 +41,9 @@ struct ActionResult {
 
 class FormState;
 
-// Draws the two charts of a state into an image file (PNG or SVG, by the path's extension);
+// Draws the two charts of the series into an image file (PNG or SVG, by the path's extension);
 // returns an error message or an empty string. Provided by the plotting library, which needs Qt.
-using PlotWriter = std::function<std::string(const FormState& state, const std::string& path)>;
+using PlotWriter = std::function<std::string(const PlotSeries& series, const std::string& path)>;
 // What saving a plot says when the build has no PlotWriter.
 inline constexpr const char* kNoPlotting = "plotting is not available in this build";
 
@@ -58,11 +59,7 @@ class FormState {
   ActionResult OpenTemixFile(const std::string& path);
   ActionResult OpenModelFile(const std::string& path);
 
-  // What "Get MT  tensor" does with an impedance or frequency that is a placeholder for a missing
-  // number (the file's EMPTY value or 1.0E32): the window refuses the text, saying which
-  // components or rows are missing; the command line's curves takes it and marks the component
-  // unknown, so that it shows what is there.
-  enum class Placeholders { kRefuse, kMarkUnknown };
+  using Placeholders = ss::Placeholders;
   // "Get MT  tensor": reads the EDI view into the sounding and draws its measured curves.
   ActionResult GetMtTensor(Placeholders placeholders = Placeholders::kRefuse);
   // Whether component c (0..3: xx, xy, yx, yy) of row i (1..nfreq) of the sounding read holds
@@ -80,21 +77,12 @@ class FormState {
   void StepTiePoint(int direction);
   // The selector set to point k (clamped to its range), as if its arrows had been clicked there.
   void SelectTiePoint(int k);
-  // "Adjust !": ties the sounding to the reference curve at the tie point.
+  // "Adjust !": corrects the sounding by the chosen method against the layered model: the tensor
+  // tie at the tie point Label1 shows (pulled back to the slider), the tensor tie at the point
+  // that fits best (Label1 then shows it), or scalar factors over the whole sounding.
   ActionResult Adjust();
-  // The scalar method (command line): the electric-field rows of the sounding read divided by
-  // sqrt(s) of their mode, into the corrected curves, the Output tab's blocks and what the
-  // corrected file is made of. reference names what the factors were estimated against.
-  ActionResult AdjustScalar(const ShiftFactor& xy, const ShiftFactor& yx,
-                            const std::string& reference);
-  // The reference point (1..nref) whose tensor correction brings the corrected xy and yx curves
-  // closest to reference (one value per row of the sounding, NaN where there is none), skipping
-  // points whose tensor is ill-conditioned or has no inverse; 0 when every point is skipped.
-  // misfit receives the chosen point's misfit. Changes nothing.
-  int BestTiePoint(const std::vector<double>& reference, double* misfit = nullptr) const;
-  // The layered model's apparent resistivity at every period of the sounding read (rows 1..nfreq
-  // as entries 0..nfreq-1), or a message when it cannot be computed.
-  std::optional<std::string> ModelAtSounding(std::vector<double>& rho) const;
+  // The last correction "Adjust !" made, or nullptr.
+  const SiteResult* correction() const { return correction_ ? &*correction_ : nullptr; }
   // "Get Temix data" and "MTforward".
   ActionResult GetTemixData();
   void RunForwardCheck();
@@ -102,19 +90,14 @@ class FormState {
   // message.
   ActionResult Tidy();
 
-  // After "Get MT  tensor": a note naming the first value it read that is a placeholder for a
-  // missing number (the file's EMPTY value or 1.0E32), which the text should be tidied for.
-  // Nothing when every value read is data.
-  std::optional<std::string> PlaceholderReadAsData() const;
-
   // The complete corrected file of the last "Adjust !", dated date; fails with the message that
-  // stops it (the file cannot be tied to the text that was read, or nothing was adjusted yet).
+  // stops it (the file's blocks do not hold the rows that were read, or nothing was adjusted).
   ActionResult ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const;
   // "Save corrected EDI...": writes that file to path through a temporary file. An existing
   // file is replaced only with overwrite; the input files never.
   ActionResult SaveCorrectedEdi(const std::string& path, bool overwrite);
   // Whether "Adjust !" has made something the Save button can write.
-  bool CanSaveCorrected() const { return correction_.edi_text != nullptr; }
+  bool CanSaveCorrected() const { return correction_.has_value(); }
   // The file the Save dialog proposes: "<stem>_ss.edi" beside the corrected sounding's file.
   std::string ProposedCorrectedPath() const;
   // "Save plot...": draws the charts with writer into a temporary file beside path and moves it
@@ -141,6 +124,8 @@ class FormState {
   Workspace ws;
   PlotSeries series;
   std::string status;  // third status panel
+  // The correction method "Adjust !" uses (the tensor tie of the window by default).
+  CorrectionMethod method = CorrectionMethod::kTensor;
   TrackBarModel trackbar1;
   UpDownModel updown1;
   int tie_point = 1;  // the adjustment point Label1 shows, which "Adjust !" uses
@@ -163,20 +148,18 @@ class FormState {
   const ModelResponse& Response() const;
   // The file name of the sounding read, for messages and labels.
   std::string SoundingName() const;
-  // After a correction of ws: the corrected series drawn anew (known marks the components the
-  // sounding holds, when given), the Output tab's blocks, and a new snapshot of the sounding and
-  // model it was made from, for the caller to complete.
-  void ShowCorrected(const RowArray<std::array<bool, 4>>* known);
+  // The rows of the workspace's sounding as the correction takes them.
+  std::vector<TensorRow> SoundingRows() const;
 
   std::string memo1_path_;  // the file loaded into each view
   std::string memo3_path_;
-  std::shared_ptr<const TextLines> sounding_text_;   // what the last "Get MT  tensor" read
-  std::shared_ptr<const EdiDocument> sounding_doc_;  // its structure, parsed once
-  std::shared_ptr<const EdiScratch> sounding_read_;  // what the positional reader took from it
-  std::string sounding_path_;
-  RowArray<std::array<bool, 4>> known_{};  // ComponentKnown, rows 1..nfreq
-  std::string model_path_;                 // the model of the last "Get TDEM model"
-  CorrectionSnapshot correction_;
+  std::shared_ptr<const Sounding> sounding_;  // what the last "Get MT  tensor" read
+  RowArray<std::array<bool, 4>> known_{};     // ComponentKnown, rows 1..nfreq
+  std::string model_path_;                    // the model of the last "Get TDEM model"
+  // The last correction, with the sounding and model it was made from.
+  std::optional<SiteResult> correction_;
+  std::shared_ptr<const Sounding> corrected_sounding_;
+  std::string corrected_model_path_;
   mutable ModelResponse response_;
 };
 

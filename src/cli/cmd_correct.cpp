@@ -1,5 +1,5 @@
-// staticshift-cli correct: the correction of one site or of a whole survey, each site run
-// through the window's actions as a user would run it.
+// staticshift-cli correct: the correction of one site or of a whole survey, each site read and
+// corrected by the same code as the window's "Get MT  tensor" and "Adjust !".
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,15 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "app/site_view.h"
 #include "app/survey.h"
 #include "cli/commands.h"
 #include "core/numconv.h"
-#include "correction/static_shift.h"
+#include "correction/site_correction.h"
 #include "io/edi/edi_complete.h"
+#include "io/edi/edi_writer.h"
+#include "io/model_reader.h"
 #include "io/safe_write.h"
 #include "io/tem/tem_reference.h"
 
@@ -57,11 +61,11 @@ std::string ModelFor(const Options& o, const std::string& site) {
 }
 
 // Renders the charts into a temporary file beside path, then moves it into place.
-std::string WritePlot(const CliEnv& env, const FormState& state, const std::string& path,
+std::string WritePlot(const CliEnv& env, const PlotSeries& series, const std::string& path,
                       bool force, const std::vector<std::string>& inputs) {
   if (!env.plot) return kNoPlotting;
   return WriteThroughTempFile(
-             path, [&](const std::string& temp) { return env.plot(state, temp); }, force, inputs)
+             path, [&](const std::string& temp) { return env.plot(series, temp); }, force, inputs)
       .value_or("");
 }
 
@@ -217,16 +221,66 @@ std::string ReportLine(const SiteRow& r) {
   return line;
 }
 
+// The reference of a site: TEM data, or its layered model (with the model's path).
+std::optional<std::string> ReadReference(const Options& o, const std::string& site,
+                                         SiteReference& reference, std::string& model,
+                                         std::string& failed_file) {
+  if (!o.tem.empty()) {
+    failed_file = o.tem;
+    TextLines lines;
+    if (auto error = LoadTextFile(o.tem, lines)) return error;
+    TemReference tem;
+    if (auto error = ReadTemReference(lines, o.tem_station, tem)) return error;
+    reference.kind = ReferenceKind::kTemResistivity;
+    reference.name = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
+    reference.period = std::move(tem.period);
+    reference.rho = std::move(tem.rho);
+    return std::nullopt;
+  }
+  model = ModelFor(o, site);
+  failed_file = site;
+  TextLines lines;
+  if (auto error = LoadTextFile(model, lines, kMaxInputBytes, true)) return error;
+  failed_file = model;
+  LayeredModel read;
+  if (auto error = ReadLayeredModel(lines, read)) return error;
+  if (auto error = CheckLayeredModel(read)) return error;
+  reference.kind = ReferenceKind::kModel;
+  reference.name = "TDEM model: " + fs::path(model).filename().string();
+  reference.model = std::move(read.model);
+  reference.nmodel = read.nmodel;
+  return std::nullopt;
+}
+
+// What the CLI adds to a failure of the correction: the option that would do.
+std::string WithHint(const SiteError& e) {
+  const std::string text = " " + SiteErrorText(e);
+  switch (e.kind) {
+    case SiteFailure::kNeedsAllComponents:
+      return text + "; use --method scalar";
+    case SiteFailure::kNeedsModelReference:
+      return text + "; give --model, or use the scalar method with TEM data";
+    default:
+      return text;
+  }
+}
+
+// The reference points of the tensor methods as the window's slider gives them: from 1 to a
+// third of the frequency count, at 4 or at points.
+int ReferencePoints(int nfreq, int points) {
+  TrackBarModel slider;
+  slider.SetMin(1);
+  slider.SetMax(nfreq / kReferenceRangeDivisor);
+  slider.SetPosition(points >= 0 ? points : kReferenceStartPoints);
+  return slider.position();
+}
+
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
 bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
                  InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
                  SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
-  FormState state;
-  state.max_view_bytes = kMaxInputBytes;
-  state.write_output_tab = to_stdout;  // the blocks are printed only when no file is written
-  state.draw_charts = !o.plot.empty();
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
@@ -237,127 +291,62 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   row.site = fs::path(site).stem().string();
   row.edi = site;
   // A sounding that lacks a component is read as it is when the scalar method may take it.
-  const auto placeholders = o.method == Method::kTensor ? FormState::Placeholders::kRefuse
-                                                        : FormState::Placeholders::kMarkUnknown;
-  if (!ReadSoundingForCli(state, site, o.tidy, quiet, placeholders)) {
+  const auto placeholders =
+      o.method == Method::kTensor ? Placeholders::kRefuse : Placeholders::kMarkUnknown;
+  Sounding sounding;
+  if (!ReadSoundingForCli(site, o.tidy, quiet, placeholders, sounding)) {
     err << messages.str();
     row.message = LastLine(messages.str());
     return false;
   }
-  const Workspace& ws = state.ws;
   if (!o.survey_plot.empty()) {  // only the survey plot needs where the site lies
-    row.lat = EdiCoordinate(state.memo1.lines(), "LAT");
-    row.lon = EdiCoordinate(state.memo1.lines(), "LONG");
+    row.lat = EdiCoordinate(*sounding.text, "LAT");
+    row.lon = EdiCoordinate(*sounding.text, "LONG");
   }
   bool complete = true;
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    for (int c = 0; c < 4; ++c) complete = complete && state.ComponentKnown(i, c);
+  for (const TensorRow& r : sounding.rows) {
+    for (const bool known : r.known) complete = complete && known;
   }
   Method method = o.method;
   if (method == Method::kDefault) {
     method = !o.tem.empty() || !complete ? Method::kScalar : Method::kTensor;
   }
-  row.method = method == Method::kScalar ? "scalar" : "tensor";
 
-  // The reference at every period of the sounding.
-  std::vector<double> reference;
-  std::string model;
-  if (!o.tem.empty()) {
-    TextLines lines;
-    if (auto error = LoadTextFile(o.tem, lines)) return fail(o.tem, *error);
-    TemReference tem;
-    if (auto error = ReadTemReference(lines, o.tem_station, tem)) return fail(o.tem, *error);
-    std::vector<double> periods;
-    for (int i = 1; i <= ws.nfreq; ++i) periods.push_back(static_cast<double>(ws.period[i]));
-    reference = InterpolateReference(tem.period, tem.rho, periods);
-    row.reference = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
-  } else {
-    model = ModelFor(o, site);
-    if (auto r = state.OpenModelFile(model); !r.ok) return fail(site, r.message);
-    if (auto r = state.LoadModel(); !r.ok) return fail(model, r.message);
-    if (o.points >= 0) {
-      if (auto r = state.SetReferencePoints(o.points); !r.ok) return fail(site, r.message);
-    }
-    if (auto error = state.ModelAtSounding(reference)) return fail(model, *error);
-    row.reference = "TDEM model: " + fs::path(model).filename().string();
+  SiteReference reference;
+  std::string model, failed_file;
+  if (auto error = ReadReference(o, site, reference, model, failed_file)) {
+    return fail(failed_file, *error);
   }
-  std::vector<double> xy, yx;
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    const double nan = std::nan("");
-    xy.push_back(state.ComponentKnown(i, 1) ? static_cast<double>(ws.rhoxy[i]) : nan);
-    yx.push_back(state.ComponentKnown(i, 2) ? static_cast<double>(ws.rhoyx[i]) : nan);
+  row.reference = reference.name;
+  SiteOptions options;
+  options.method = method == Method::kScalar ? CorrectionMethod::kScalar
+                   : o.at_auto               ? CorrectionMethod::kTensorAuto
+                                             : CorrectionMethod::kTensor;
+  const int points = ReferencePoints(sounding.nfreq, o.points);
+  options.points = points;
+  options.tie_point = o.at >= 0 ? std::clamp(o.at, 1, std::max(points, 1)) : 1;
+  SiteResult result;
+  const bool scalar = options.method == CorrectionMethod::kScalar;
+  row.method = scalar ? "scalar" : "tensor";
+  if (auto error = CorrectSite(sounding.rows, reference, options, result)) {
+    row.overlap = result.overlap;
+    row.misfit_before = result.misfit_before;
+    return fail(site, WithHint(*error));
   }
-  row.misfit_before = Misfit(xy, yx, reference);
-  for (const double r : reference) row.overlap += std::isfinite(r) ? 1 : 0;
-
-  if (method == Method::kScalar) {
-    std::array<ShiftFactor, 2> f;
-    const std::array<const char*, 2> modes = {"xy", "yx"};
-    for (std::size_t m = 0; m < 2; ++m) {
-      const std::vector<double>& rho = m == 0 ? xy : yx;
-      const bool any = std::any_of(rho.begin(), rho.end(), [](double v) { return v > 0; });
-      if (!any) {
-        // A mode the sounding does not hold (a CSAMT file with only Zxy) is left as it is.
-        f[m].s = f[m].low = f[m].high = 1;
-        row.notes.push_back(std::string("no ") + modes[m] + " data: that mode is left as it is");
-        continue;
-      }
-      if (auto error = EstimateShift(rho, reference, kBootstrapSeed, f[m])) {
-        return fail(site, std::string(" cannot estimate s_") + modes[m] + ":" + *error);
-      }
-    }
-    row.factor = {f[0].s, f[1].s};
-    row.low = {f[0].low, f[1].low};
-    row.high = {f[0].high, f[1].high};
-    row.overlap = std::max(f[0].overlap, f[1].overlap);
-    if (auto r = state.AdjustScalar(f[0], f[1], row.reference); !r.ok) {
-      return fail(site, r.message);
-    }
-  } else {
-    if (!o.tem.empty()) {
-      return fail(site,
-                  " the tensor method ties the sounding to a model's impedances; give --model, "
-                  "or use the scalar method with TEM data");
-    }
-    if (!complete) {
-      return fail(site, " the tensor method needs all four components; use --method scalar");
-    }
-    if (o.at_auto) {
-      double fit = 0;
-      const int k = state.BestTiePoint(reference, &fit);
-      if (k == 0) {
-        return fail(site, " no reference point has a well-conditioned tensor to tie to");
-      }
-      state.SelectTiePoint(k);
-      row.notes.push_back("tie point " + std::to_string(k) + " of " + std::to_string(ws.nref) +
-                          " chosen automatically (misfit " + Short(fit) + ")");
-    } else if (o.at >= 0) {
-      state.SelectTiePoint(o.at);
-    }
-    if (auto r = state.Adjust(); !r.ok) return fail(site, r.message);
-    const int k = ws.adjpoint;
-    const auto at = static_cast<std::size_t>(k);
-    row.tie_point = k;
-    row.points = ws.nref;
-    row.factor = {static_cast<double>(ws.rhoxy[at] / ws.adjrhoxy[at]),
-                  static_cast<double>(ws.rhoyx[at] / ws.adjrhoyx[at])};
-    double ratio = 0;
-    if (IllConditioned({ws.zxx[at], ws.zxy[at], ws.zyx[at], ws.zyy[at]}, &ratio)) {
-      row.warnings.push_back("the tensor at tie point " + std::to_string(k) +
-                             " is ill-conditioned (|det Z| / |Zxy Zyx| = " + Short(ratio) +
-                             ", below " + Short(kIllConditioned) + ")");
-    }
+  row.tie_point = result.tie_point;
+  row.points = result.points;
+  for (std::size_t m = 0; m < 2; ++m) {
+    row.factor[m] = result.factors[m].f.s;
+    row.low[m] = result.factors[m].f.low;
+    row.high[m] = result.factors[m].f.high;
   }
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    if (state.ComponentKnown(i, 1)) xy[k] = static_cast<double>(ws.adjrhoxy[i]);
-    if (state.ComponentKnown(i, 2)) yx[k] = static_cast<double>(ws.adjrhoyx[i]);
-  }
-  row.misfit_after = Misfit(xy, yx, reference);
-  if (row.misfit_after > std::log10(kMisfitWarningFactor)) {
-    row.warnings.push_back("the corrected curves miss the reference by a factor of " +
-                           Short(std::pow(10.0, row.misfit_after)) + " (rms) over the overlap");
-  }
+  row.overlap =
+      scalar ? std::max(result.factors[0].f.overlap, result.factors[1].f.overlap) : result.overlap;
+  row.misfit_before = result.misfit_before;
+  row.misfit_after = result.misfit_after;
+  for (const SiteNote& note : result.notes) row.notes.push_back(SiteNoteText(note));
+  for (const SiteWarning& warning : result.warnings)
+    row.warnings.push_back(SiteWarningText(warning));
   for (const auto& note : row.notes) messages << site << ": " << note << "\n";
   for (const auto& warning : row.warnings) messages << site << ": warning: " << warning << "\n";
 
@@ -373,10 +362,16 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     return all;
   };
   if (to_stdout) {
-    for (const auto& line : state.memo4.lines()) env.out << line << '\n';
+    // The Output tab's blocks of the same corrected tensors.
+    auto ws = std::make_unique<Workspace>();
+    CommitSounding(sounding, *ws);
+    CommitCorrection(result, *ws);
+    for (const auto& line : WriteCorrectedEdi(*ws)) env.out << line << '\n';
   } else {
     CorrectedEdi file;
-    if (auto r = state.ComposeCorrectedFile(date, file); !r.ok) return fail(site, r.message);
+    if (auto error = BuildCorrectedEdi(sounding, result, model, date, file)) {
+      return fail(site, *error);
+    }
     if (auto error = WriteFileSafely(out.edi, file.lines, o.force,
                                      [&] { return inputs_and_any_at(out.edi); })) {
       return fail(site, *error);
@@ -388,7 +383,9 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     }
   }
   if (!out.plot.empty()) {
-    const std::string error = WritePlot(env, state, out.plot, o.force, inputs_and_any_at(out.plot));
+    const PlotSeries series = DrawSite(sounding, result, points);
+    const std::string error =
+        WritePlot(env, series, out.plot, o.force, inputs_and_any_at(out.plot));
     if (!error.empty()) return fail(site, error);
   }
   err << messages.str();  // what was tidied or left out on the way

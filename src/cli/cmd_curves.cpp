@@ -1,6 +1,8 @@
 // staticshift-cli curves FILE.edi: the measured curves of "Get MT  tensor" as a table.
+#include <memory>
 #include <ostream>
 
+#include "app/site_view.h"
 #include "cli/commands.h"
 
 namespace ss {
@@ -13,17 +15,20 @@ int CmdCurves(const Invocation& call) {
     return *stop;
   }
   CliEnv& env = call.env;
-  FormState state;
-  if (!ReadSoundingForCli(state, path, mode, env, FormState::Placeholders::kMarkUnknown)) {
-    return 1;
-  }
-  const Workspace& ws = state.ws;
+  Sounding sounding;
+  if (!ReadSoundingForCli(path, mode, env, Placeholders::kMarkUnknown, sounding)) return 1;
+  auto workspace = std::make_unique<Workspace>();
+  const Workspace& ws = *workspace;
+  CommitSounding(sounding, *workspace);
   env.out << "# i\tfreq\tperiod\trhoxx\trhoxy\trhoyx\trhoyy\tphsxx\tphsxy\tphsyx\tphsyy\n";
   for (int i = 1; i <= ws.nfreq; ++i) {
     auto f = [](long double v) { return Format17(static_cast<double>(v)); };
     // A component the file does not hold prints as an empty column.
     auto c = [&](int component, long double v) {
-      return state.ComponentKnown(i, component) ? f(v) : std::string();
+      return sounding.rows[static_cast<std::size_t>(i - 1)]
+                     .known[static_cast<std::size_t>(component)]
+                 ? f(v)
+                 : std::string();
     };
     env.out << i << '\t' << f(ws.freq[i]) << '\t' << f(ws.period[i]) << '\t' << c(0, ws.rhoxx[i])
             << '\t' << c(1, ws.rhoxy[i]) << '\t' << c(2, ws.rhoyx[i]) << '\t' << c(3, ws.rhoyy[i])

@@ -37,9 +37,12 @@ int CmdForward(const Invocation& call) {
   FormState state;
   if (!ReadModelForCli(state, model_path, env)) return 1;
   if (!edi_path.empty()) {
-    if (!ReadSoundingForCli(state, edi_path, TidyMode::kAuto, env)) return 1;
-    for (int i = 1; i <= state.ws.nfreq; ++i) {
-      periods.push_back(static_cast<double>(state.ws.period[i]));
+    Sounding sounding;
+    if (!ReadSoundingForCli(edi_path, TidyMode::kAuto, env, Placeholders::kRefuse, sounding)) {
+      return 1;
+    }
+    for (const TensorRow& row : sounding.rows) {
+      periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
     }
   }
   for (std::size_t i = 0; i < periods.size(); ++i) {

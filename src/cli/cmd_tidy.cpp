@@ -10,9 +10,9 @@ int CmdTidy(const Invocation& call) {
   if (const auto stop = call.Parse({{}, OnePositional(path, "tidy takes exactly one EDI file")})) {
     return *stop;
   }
-  FormState state;
-  if (!LoadEdiForCli(state, path, true, call.env)) return 1;
-  for (const auto& line : state.memo1.lines()) call.env.out << line << '\n';
+  const std::shared_ptr<const TextLines> text = LoadEdiForCli(path, true, call.env);
+  if (!text) return 1;
+  for (const auto& line : *text) call.env.out << line << '\n';
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "io/edi/edi_tidy.h"
 
 namespace ss {
 
@@ -39,62 +40,65 @@ std::vector<Option> TidyOptions(TidyMode& mode) {
           FlagOption("--no-tidy", mode, TidyMode::kNever)};
 }
 
-bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env) {
-  state.max_view_bytes = kMaxInputBytes;  // no view to freeze here
-  if (const ActionResult opened = state.OpenEdiFile(path); !opened.ok) {
-    ReportError(env, opened.message);
-    return false;
+std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env) {
+  TextLines lines;
+  if (auto error = LoadTextFile(path, lines, kMaxInputBytes, true)) {
+    ReportError(env, *error);
+    return nullptr;
   }
-  if (!tidy) return true;
-  const ActionResult tidied = state.Tidy();
-  if (!tidied.ok) {
-    ReportFileMessage(env.err, path, tidied.message);
-    return false;
+  if (!tidy) return std::make_shared<const TextLines>(std::move(lines));
+  TidiedEdi tidied;
+  if (auto error = TidyEdi(lines, tidied)) {
+    ReportFileMessage(env.err, path, *error);
+    return nullptr;
   }
-  env.err << TrimLeadingBlanks(tidied.message) << "\n";
-  return true;
+  env.err << TrimLeadingBlanks(tidied.report) << "\n";
+  return std::make_shared<const TextLines>(std::move(tidied.lines));
 }
 
 namespace {
 
 // Why a sounding the reader took is of no use: no frequency was read (NFREQ= of 0 or below), or
 // it took a placeholder for data. Nothing when it is fine.
-std::optional<std::string> NothingRead(const FormState& state) {
-  if (state.ws.nfreq <= 0) {
-    return " NFREQ= says " + std::to_string(state.ws.nfreq) + ": no frequency was read";
+std::optional<std::string> NothingRead(const Sounding& sounding) {
+  if (sounding.nfreq <= 0) {
+    return " NFREQ= says " + std::to_string(sounding.nfreq) + ": no frequency was read";
   }
-  return state.PlaceholderReadAsData();
+  return PlaceholderReadAsData(sounding);
 }
 
 }  // namespace
 
-bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env,
-                        FormState::Placeholders placeholders) {
-  if (!LoadEdiForCli(state, path, mode == TidyMode::kAlways, env)) return false;
+bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
+                        Placeholders placeholders, Sounding& out) {
+  std::shared_ptr<const TextLines> text = LoadEdiForCli(path, mode == TidyMode::kAlways, env);
+  if (!text) return false;
+  out.path = path;
   if (mode == TidyMode::kAuto) {
     // The reader as it is first; the text is tidied and read again when the reader refuses it
     // or took a placeholder for data.
-    const ActionResult first = state.GetMtTensor(placeholders);
-    const std::optional<std::string> reason =
-        first.ok ? NothingRead(state) : std::optional<std::string>(first.message);
+    const std::optional<std::string> first = ReadSounding(text, placeholders, out);
+    const std::optional<std::string> reason = first ? first : NothingRead(out);
     if (!reason) return true;
-    const ActionResult tidied = state.Tidy();
-    if (!tidied.ok) {
+    TidiedEdi tidied;
+    if (auto error = TidyEdi(*text, tidied)) {
       // An empty text gets the same message from both: say it once.
-      if (*reason != tidied.message) ReportFileMessage(env.err, path, *reason);
-      ReportFileMessage(env.err, path, tidied.message);
+      if (*reason != *error) ReportFileMessage(env.err, path, *reason);
+      ReportFileMessage(env.err, path, *error);
       return false;
     }
     env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
-            << "): " << TrimLeadingBlanks(tidied.message) << "\n";
+            << "): " << TrimLeadingBlanks(tidied.report) << "\n";
+    text = std::make_shared<const TextLines>(std::move(tidied.lines));
   }
-  const ActionResult read = state.GetMtTensor(placeholders);
-  if (read.ok && state.ws.nfreq <= 0) {
-    ReportFileMessage(env.err, path, *NothingRead(state));
+  const std::optional<std::string> error = ReadSounding(text, placeholders, out);
+  out.path = path;
+  if (!error && out.nfreq <= 0) {
+    ReportFileMessage(env.err, path, *NothingRead(out));
     return false;
   }
-  if (read.ok) return true;
-  ReportFileMessage(env.err, path, read.message);
+  if (!error) return true;
+  ReportFileMessage(env.err, path, *error);
   if (mode == TidyMode::kNever) {
     env.err << "hint: without --no-tidy, a standard EDI file is rewritten into the layout this "
                "reader takes\n";

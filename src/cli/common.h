@@ -4,10 +4,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/form_state.h"
+#include "app/sounding.h"
 #include "cli/arg_parser.h"
 #include "cli/cli.h"
 
@@ -20,16 +22,17 @@ enum class TidyMode { kAuto, kAlways, kNever };
 // The options --tidy and --no-tidy, which set mode.
 std::vector<Option> TidyOptions(TidyMode& mode);
 
-// Loads path into the EDI view as the file chooser does and, when tidy is set, runs "Tidy EDI"
-// on it. Failures go to stderr ("staticshift-cli: ..." for a file that cannot be read,
-// "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report line on success.
-// Returns false on failure.
-bool LoadEdiForCli(FormState& state, const std::string& path, bool tidy, CliEnv& env);
-// Loads path and runs "Get MT  tensor", tidying first as mode says; an automatic tidy is told
-// on stderr ("FILE: tidied first: ..."). On failure prints "FILE: MESSAGE" lines on stderr and
-// returns false. placeholders says what the reader does with components the file lacks.
-bool ReadSoundingForCli(FormState& state, const std::string& path, TidyMode mode, CliEnv& env,
-                        FormState::Placeholders placeholders = FormState::Placeholders::kRefuse);
+// Loads the text of the EDI file at path (as the file chooser does) and, when tidy is set,
+// tidies it as "Tidy EDI" does. Failures go to stderr ("staticshift-cli: ..." for a file that
+// cannot be read, "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report
+// line on success. Returns the text, or nothing on failure.
+std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env);
+// Loads path and reads its sounding as "Get MT  tensor" does, tidying first as mode says; an
+// automatic tidy is told on stderr ("FILE: tidied first: ..."). On failure prints "FILE:
+// MESSAGE" lines on stderr and returns false. placeholders says what the reader does with
+// components the file lacks.
+bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
+                        Placeholders placeholders, Sounding& out);
 // Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
 // stderr as LoadEdiForCli's do. Returns false on failure.
 bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env);

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   {
     // Pictures come from the plotting module, loaded at the first one.
     ss::PlotLoader plotting;
-    env.plot = [&plotting](const ss::FormState& state, const std::string& path) {
-      return plotting.WritePlot(state, path);
+    env.plot = [&plotting](const ss::PlotSeries& series, const std::string& path) {
+      return plotting.WritePlot(series, path);
     };
     env.survey_plot = [&plotting](const std::vector<ss::SurveySite>& sites,
                                   const std::string& path) {

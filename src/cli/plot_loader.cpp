@@ -52,8 +52,7 @@ const PlotPlugin* PlotLoader::Load() {
   const PlotPlugin* plugin = entry();
   if (!plugin || plugin->version != kPlotPluginVersion || plugin->build_id == nullptr ||
       std::string_view(plugin->build_id) != STATICSHIFT_BUILD_ID ||
-      plugin->form_state_size != sizeof(FormState) ||
-      plugin->survey_site_size != sizeof(SurveySite)) {
+      plugin->series_size != sizeof(PlotSeries) || plugin->survey_site_size != sizeof(SurveySite)) {
     error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";
     return nullptr;
   }
@@ -61,14 +60,14 @@ const PlotPlugin* PlotLoader::Load() {
   return plugin_;
 }
 
-std::string PlotLoader::WritePlot(const FormState& state, const std::string& path) {
+std::string PlotLoader::WritePlot(const PlotSeries& series, const std::string& path) {
   // A PNG picture is drawn here, on the layers Qt drew when the program was built.
   if (const PlotLayers* layers = BuiltPlotLayers(); layers != nullptr && path.ends_with(".png")) {
     if (!raster_) raster_ = std::make_unique<PlotRaster>(*layers);
-    return raster_->WritePng(state.series, path);
+    return raster_->WritePng(series, path);
   }
   const PlotPlugin* plugin = Load();
-  return plugin ? plugin->write_plot(state, path) : error_;
+  return plugin ? plugin->write_plot(series, path) : error_;
 }
 
 std::string PlotLoader::WriteSurveyPlot(const std::vector<SurveySite>& sites,

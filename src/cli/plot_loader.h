@@ -22,7 +22,7 @@ class PlotLoader {
 
   // Each loads the module at its first call; "" or a message. A PNG plot needs no module: it is
   // drawn without Qt on the layers of this build (BuiltPlotLayers()).
-  std::string WritePlot(const FormState& state, const std::string& path);
+  std::string WritePlot(const PlotSeries& series, const std::string& path);
   std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path);
 
   // The module's file: kPlotPluginFile in the folder of the running program.

@@ -11,10 +11,13 @@ namespace ss {
 // Components in the order xx, xy, yx, yy; index c = 2 * r + j for row r and column j.
 constexpr int kComponents = 4;
 
+// One impedance tensor: xx, xy, yx, yy.
+using Tensor = std::array<complex, kComponents>;
+
 // One frequency of a sounding as its file holds it.
 struct TensorRow {
   double freq = 0;                        // Hz
-  std::array<complex, kComponents> z{};   // mV/km per nT
+  Tensor z{};                             // mV/km per nT
   std::array<bool, kComponents> known{};  // false where the file holds a placeholder
   std::array<double, kComponents> var{};  // variance of each component; NaN when unknown
 };
@@ -25,7 +28,7 @@ using Matrix2 = std::array<std::array<complex, 2>, 2>;
 // One corrected frequency: the tensor, its variances and what is computed from it. NaN marks a
 // value that cannot be known (a placeholder in what it comes from).
 struct CorrectedRow {
-  std::array<complex, kComponents> z{};
+  Tensor z{};
   std::array<bool, kComponents> known{};
   std::array<extended, kComponents> var{};        // (mV/km per nT)^2
   std::array<extended, kComponents> rho{};        // ohm.m

@@ -3,14 +3,18 @@
 
 namespace ss {
 
+AdjustmentMatrices::AdjustmentMatrices() {
+  SizeMatrix(target, 3, 3);
+  SizeMatrix(measured, 3, 3);
+  SizeMatrix(realtarget, 5, 5);
+  SizeMatrix(realmeasured, 5, 5);
+  SizeMatrix(inverse, 5, 5);
+  SizeMatrix(correction, 5, 5);
+  SizeMatrix(realcorrected, 5, 5);
+}
+
 void InitWorkspace(Workspace& ws) {
-  SizeMatrix(ws.target, 3, 3);
-  SizeMatrix(ws.measured, 3, 3);
-  SizeMatrix(ws.realtarget, 5, 5);
-  SizeMatrix(ws.realmeasured, 5, 5);
-  SizeMatrix(ws.inverse, 5, 5);
-  SizeMatrix(ws.correction, 5, 5);
-  SizeMatrix(ws.realcorrected, 5, 5);
+  ws.matrices = AdjustmentMatrices();
   ws.adjpoint = 0;
   ws.nref = 0;
   ws.nmodel = 0;

@@ -14,6 +14,20 @@ constexpr int kMaxRows = 150;  // rows 1..150 of every per-frequency array
 template <typename T>
 using RowArray = std::array<T, kMaxRows + 1>;  // index 0 unused
 
+// The seven matrices of one adjustment: the tensors at the adjustment point as complex 2x2
+// matrices, their 4x4 real forms, the inverse, the correction matrix and the corrected tensor of
+// the row in hand. Sized at creation; the routines that fill them keep the sizes.
+struct AdjustmentMatrices {
+  AdjustmentMatrices();
+  CCArray target;         // 3 by 3, indices 1..2
+  CCArray measured;       // 3 by 3: the tensor at the adjustment point, then each row's in turn
+  DDArray realtarget;     // 5 by 5, indices 1..4
+  DDArray realmeasured;   // 5 by 5
+  DDArray inverse;        // 5 by 5
+  DDArray correction;     // 5 by 5
+  DDArray realcorrected;  // 5 by 5
+};
+
 struct Workspace {
   // Counts and indices.
   int nfreq = 0;     // sounding rows in use
@@ -49,17 +63,11 @@ struct Workspace {
   DArray temperiod, temrho;
 
   // Adjustment matrices.
-  CCArray target;         // 3 by 3, indices 1..2
-  CCArray measured;       // 3 by 3
-  DDArray realtarget;     // 5 by 5, indices 1..4
-  DDArray realmeasured;   // 5 by 5
-  DDArray inverse;        // 5 by 5
-  DDArray correction;     // 5 by 5
-  DDArray realcorrected;  // 5 by 5
+  AdjustmentMatrices matrices;
 };
 
-// What window creation does to the workspace: sizes the adjustment matrices, zeroes the counters
-// and rows 1..150 of the frequency, rotation and twelve component arrays.
+// What window creation does to the workspace: sizes the adjustment matrices anew, zeroes the
+// counters and rows 1..150 of the frequency, rotation and twelve component arrays.
 void InitWorkspace(Workspace& ws);
 
 }  // namespace ss

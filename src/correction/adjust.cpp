@@ -8,48 +8,61 @@ namespace ss {
 
 namespace {
 
-void FillTensor(CCArray& t, complex xx, complex xy, complex yx, complex yy) {
-  t[1][1] = xx;
-  t[1][2] = xy;
-  t[2][1] = yx;
-  t[2][2] = yy;
+void FillTensor(CCArray& t, const Tensor& z) {
+  t[1][1] = z[0];
+  t[1][2] = z[1];
+  t[2][1] = z[2];
+  t[2][2] = z[3];
 }
 
 }  // namespace
 
+bool TieAt(const Tensor& b, complex ref, AdjustmentMatrices& m) {
+  int order = 0, err = 0;
+  FillTensor(m.measured, b);
+  FillTensor(m.target, {b[0], ref, MakeComplex(-ref.re, -ref.im), b[3]});
+  ComplexToRealBlock(2, m.realmeasured, order, m.measured);
+  ComplexToRealBlock(2, m.realtarget, order, m.target);
+  InvertMatrix(4, m.inverse, err, m.realmeasured);
+  if (err != 0) return false;
+  MultiplyMatrix(4, 4, 4, m.inverse, m.realtarget, m.correction);
+  return true;
+}
+
+Tensor ApplyTie(const Tensor& z, AdjustmentMatrices& m) {
+  int order = 0;
+  FillTensor(m.measured, z);
+  ComplexToRealBlock(2, m.realmeasured, order, m.measured);
+  MultiplyMatrix(4, 4, 4, m.realmeasured, m.correction, m.realcorrected);
+  const DDArray& c = m.realcorrected;
+  return {MakeComplex(c[1][1], c[3][1]), MakeComplex(c[1][2], c[3][2]),
+          MakeComplex(c[2][1], c[4][1]), MakeComplex(c[2][2], c[4][2])};
+}
+
+Matrix2 CorrectionMatrix(const DDArray& d) {
+  Matrix2 c{};
+  if (d.size() < 5) return c;
+  for (int k = 0; k < 2; ++k) {
+    for (int j = 0; j < 2; ++j) c[k][j] = MakeComplex(d[k + 1][j + 1], d[k + 3][j + 1]);
+  }
+  return c;
+}
+
 bool TensorInvertibleAt(const Workspace& ws, int k) {
-  CCArray measured(3, CArray(3));
-  FillTensor(measured, ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]);
-  DDArray real, inverse;
-  int m = 0, err = 0;
-  ComplexToRealBlock(2, real, m, measured);
-  InvertMatrix(4, inverse, err, real);
-  return err == 0;
+  AdjustmentMatrices scratch;
+  return TieAt({ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]}, complex{}, scratch);
 }
 
 void AdjustSounding(Workspace& ws, int k) {
-  SizeMatrix(ws.measured, 3, 3);
-  SizeMatrix(ws.target, 3, 3);
-  int m = 0, err = 0;
-  FillTensor(ws.measured, ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]);
-  FillTensor(ws.target, ws.zxx[k], ws.refz[k], MakeComplex(-ws.refz[k].re, -ws.refz[k].im),
-             ws.zyy[k]);
-  ComplexToRealBlock(2, ws.realmeasured, m, ws.measured);
-  ComplexToRealBlock(2, ws.realtarget, m, ws.target);
-  InvertMatrix(4, ws.inverse, err, ws.realmeasured);
-  MultiplyMatrix(4, 4, 4, ws.inverse, ws.realtarget, ws.correction);
-
+  AdjustmentMatrices& m = ws.matrices;
+  TieAt({ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]}, ws.refz[k], m);
   for (int i = 1; i <= ws.nfreq; ++i) {
-    FillTensor(ws.measured, ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]);
-    ComplexToRealBlock(2, ws.realmeasured, m, ws.measured);
-    MultiplyMatrix(4, 4, 4, ws.realmeasured, ws.correction, ws.realcorrected);
-    const DDArray& c = ws.realcorrected;
-    ws.adjzxx[i] = MakeComplex(c[1][1], c[3][1]);
-    ws.adjzxy[i] = MakeComplex(c[1][2], c[3][2]);
-    ws.adjzyx[i] = MakeComplex(c[2][1], c[4][1]);
-    ws.adjzyy[i] = MakeComplex(c[2][2], c[4][2]);
+    const Tensor c = ApplyTie({ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]}, m);
+    ws.adjzxx[i] = c[0];
+    ws.adjzxy[i] = c[1];
+    ws.adjzyx[i] = c[2];
+    ws.adjzyy[i] = c[3];
   }
-
   for (int i = 1; i <= ws.nfreq; ++i) ComputeAdjustedRow(ws, i);
 }
 

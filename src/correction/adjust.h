@@ -1,14 +1,28 @@
 // Static shift adjustment: one complex 2x2 correction matrix that ties the sounding's
 // off-diagonal impedances at the adjustment point to the reference impedance, applied to every
-// row.
+// row. The tensors are handled as 4x4 real block matrices.
 #pragma once
 
+#include "core/tensor.h"
 #include "core/workspace.h"
 
 namespace ss {
 
-// Whether the real form of the measured tensor at row k has an inverse (the correction needs it).
-// Changes nothing.
+// The tie at the measured tensor b (xx, xy, yx, yy) with the reference impedance ref: the target
+// T is b with ref and -ref as its off-diagonals, and m.correction becomes D = real(B)^-1 real(T).
+// False when real(B) has no inverse: m is then partly filled and D is not usable.
+bool TieAt(const Tensor& b, complex ref, AdjustmentMatrices& m);
+
+// One row's corrected tensor Z·B^-1·T through the correction matrix of the last TieAt; the row's
+// real form and the corrected real form are left in m.
+Tensor ApplyTie(const Tensor& z, AdjustmentMatrices& m);
+
+// The complex C of a 4x4 real correction matrix [Re -Im; Im Re]: C[k][j] = d[k+1][j+1] +
+// i d[k+3][j+1], so that the corrected tensor of every row is Z·C as ApplyTie computes it.
+Matrix2 CorrectionMatrix(const DDArray& d);
+
+// Whether the real form of the measured tensor at row k of the workspace has an inverse (the
+// correction needs it). Changes nothing.
 bool TensorInvertibleAt(const Workspace& ws, int k);
 
 // With k the adjustment point (1 <= k <= nref, the tensor at k invertible; not checked here):

@@ -1,4 +1,4 @@
-// Z' = Z·C with its uncertainties.
+// Z' with its uncertainties.
 #include "correction/correction.h"
 
 #include <algorithm>
@@ -26,24 +26,28 @@ extended Abs2(complex a) {
 
 }  // namespace
 
-Matrix2 CorrectionMatrix(const Workspace& ws) {
-  Matrix2 c{};
-  if (ws.correction.size() < 5) return c;
-  for (int k = 0; k < 2; ++k) {
+Tensor MultiplyTensor(const Tensor& z, const Matrix2& c, const std::array<extended, 2>& left) {
+  Tensor out{};
+  for (int r = 0; r < 2; ++r) {
     for (int j = 0; j < 2; ++j) {
-      c[k][j] = MakeComplex(ws.correction[k + 1][j + 1], ws.correction[k + 3][j + 1]);
+      complex sum{};
+      for (int k = 0; k < 2; ++k) {
+        if (Abs2(c[k][j]) == 0) continue;
+        sum = ComplexAdd(sum, ComplexMul(z[2 * r + k], c[k][j]));
+      }
+      const extended l = left[static_cast<std::size_t>(r)];
+      out[2 * r + j] = l == 1 ? sum : complex{sum.re * l, sum.im * l};
     }
   }
-  return c;
+  return out;
 }
 
-CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c, const std::array<extended, 2>& left,
-                        Phases phases) {
+CorrectedRow DescribeCorrectedRow(const TensorRow& row, const Tensor& corrected, const Matrix2& c,
+                                  const std::array<extended, 2>& left) {
   CorrectedRow out;
   for (int r = 0; r < 2; ++r) {
     for (int j = 0; j < 2; ++j) {
       const int at = 2 * r + j;
-      complex sum{};
       bool known = true;
       extended var = 0;
       for (int k = 0; k < 2; ++k) {
@@ -51,35 +55,32 @@ CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c, const std::array
         const extended weight = Abs2(c[k][j]);
         if (weight == 0) continue;
         known = known && row.known[from];
-        sum = ComplexAdd(sum, ComplexMul(row.z[from], c[k][j]));
         var += static_cast<extended>(row.var[from]) * weight;  // NaN stays NaN
       }
       const extended l = left[static_cast<std::size_t>(r)];
-      if (l != 1) {
-        sum = complex{sum.re * l, sum.im * l};
-        var *= l * l;
-      }
-      out.z[at] = sum;
+      var *= l * l;
+      out.z[at] = corrected[at];
       out.known[at] = known;
       out.var[at] = known ? var : kUnknown;
       if (!known) {
         out.rho[at] = out.phase[at] = out.rho_err[at] = out.phase_err[at] = kUnknown;
         continue;
       }
-      out.rho[at] = ApparentResistivity(sum, row.freq);
-      const extended modulus = ComplexAbs(sum);
-      const extended relative = std::sqrt(out.var[at]) / modulus;  // NaN when var is unknown
+      const complex z = corrected[at];
+      out.rho[at] = ApparentResistivity(z, row.freq);
+      out.phase[at] = PhaseDegrees(z);
+      const extended relative = std::sqrt(out.var[at]) / ComplexAbs(z);  // NaN: var unknown
       out.rho_err[at] = 2 * out.rho[at] * relative;
-      if (phases == Phases::kWithout) {
-        out.phase[at] = out.phase_err[at] = kUnknown;
-        continue;
-      }
-      out.phase[at] = PhaseDegrees(sum);
       out.phase_err[at] =
           relative >= 0 ? Asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
     }
   }
   return out;
+}
+
+CorrectedRow CorrectRow(const TensorRow& row, const Matrix2& c,
+                        const std::array<extended, 2>& left) {
+  return DescribeCorrectedRow(row, MultiplyTensor(row.z, c, left), c, left);
 }
 
 }  // namespace ss

@@ -45,19 +45,19 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
   return std::nullopt;
 }
 
-int FirstNonPositiveResistivity(const LayeredModel& m) {
-  for (int i = 1; i <= m.layers(); ++i) {
-    if (!(m.model[i] > 0)) return i;
-  }
-  return 0;
-}
-
-int FirstNonPositiveThickness(const LayeredModel& m) {
+std::optional<std::string> CheckLayeredModel(const LayeredModel& m) {
   const int p = m.layers();
-  for (int i = 1; i < p; ++i) {
-    if (!(m.model[p + i] > 0)) return i;
+  for (int i = 1; i <= p; ++i) {
+    if (!(m.model[i] > 0)) {
+      return " TDEM model: the resistivity of layer " + std::to_string(i) + " is 0 or below";
+    }
   }
-  return 0;
+  for (int i = 1; i < p; ++i) {
+    if (!(m.model[p + i] > 0)) {
+      return " TDEM model: the thickness of layer " + std::to_string(i) + " is 0 or below";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace ss

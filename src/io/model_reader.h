@@ -21,9 +21,8 @@ struct LayeredModel {
 // a number. Any number of layers is read.
 std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out);
 
-// The first layer (1-based) whose resistivity is 0 or below, or 0 when every layer is usable.
-int FirstNonPositiveResistivity(const LayeredModel& m);
-// The first layer above the basement whose thickness is 0 or below (or not a number), or 0.
-int FirstNonPositiveThickness(const LayeredModel& m);
+// Why a model read is no earth to compute a response of: the first layer whose resistivity, or
+// (above the basement) whose thickness, is 0 or below or not a number. Nothing when it is one.
+std::optional<std::string> CheckLayeredModel(const LayeredModel& m);
 
 }  // namespace ss

@@ -61,24 +61,24 @@ QImage PlotImageWriter::Render(const PlotSeries& series, std::array<QRectF, 2>* 
   return image;
 }
 
-std::string PlotImageWriter::Write(const FormState& state, const std::string& path) {
+std::string PlotImageWriter::Write(const PlotSeries& series, const std::string& path) {
   if (!IsPngPath(path) && !IsSvgPath(path))
     return "Unknown picture type of \"" + path + "\": use .png or .svg";
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return "Drawing the charts needs a QApplication, but another kind of Qt application runs";
-  Show(state.series);
+  Show(series);
   QWidget& canvas = charts_->canvas;
   return SavePicture(path, QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
                      QStringLiteral("Static shift correction software"),
                      [&canvas](QPainter& painter) { canvas.render(&painter); });
 }
 
-std::string WritePlotImage(const FormState& state, const std::string& path) {
+std::string WritePlotImage(const PlotSeries& series, const std::string& path) {
   if (!IsPngPath(path) && !IsSvgPath(path))
     return "Unknown picture type of \"" + path + "\": use .png or .svg";
   ScopedApplication scoped;
   PlotImageWriter writer;
-  return writer.Write(state, path);
+  return writer.Write(series, path);
 }
 
 }  // namespace ss

@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "app/form_state.h"
+#include "core/series.h"
 #include "plot/plot_style.h"
 
 namespace ss {
 
-// Draws Chart1 (744 x 604) and, to its right and top-aligned, Chart2 (264 x 368) exactly as the
-// window draws them, on money green, into a PNG (path ending in ".png") or an SVG (".svg") file.
-// Returns "" on success, else a message. Works without a display: when no Qt application exists
-// it makes one on the offscreen platform for the time of the call.
-std::string WritePlotImage(const FormState& state, const std::string& path);
+// Draws Chart1 (744 x 604) and, to its right and top-aligned, Chart2 (264 x 368) with the series
+// exactly as the window draws them, on money green, into a PNG (path ending in ".png") or an SVG
+// (".svg") file. Returns "" on success, else a message. Works without a display: when no Qt
+// application exists it makes one on the offscreen platform for the time of the call.
+std::string WritePlotImage(const PlotSeries& series, const std::string& path);
 
 // The same for many pictures: the charts are made once and drawn again for each. Needs a
 // QApplication for its whole life.
@@ -26,7 +26,7 @@ class PlotImageWriter {
   ~PlotImageWriter();
   PlotImageWriter(const PlotImageWriter&) = delete;
   PlotImageWriter& operator=(const PlotImageWriter&) = delete;
-  std::string Write(const FormState& state, const std::string& path);
+  std::string Write(const PlotSeries& series, const std::string& path);
   // The picture of the series as an RGB32 image, and where the two plot areas lie in it.
   QImage Render(const PlotSeries& series, std::array<QRectF, 2>* plot_areas = nullptr);
 

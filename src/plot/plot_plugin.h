@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "app/survey.h"
+#include "core/series.h"
 
 namespace ss {
 
@@ -17,10 +17,10 @@ namespace ss {
 struct PlotPlugin {
   int version;
   const char* build_id;
-  std::size_t form_state_size;
+  std::size_t series_size;
   std::size_t survey_site_size;
-  // The window's two charts of the state into a PNG or SVG file; "" or a message.
-  std::string (*write_plot)(const FormState& state, const std::string& path);
+  // The window's two charts with the series into a PNG or SVG file; "" or a message.
+  std::string (*write_plot)(const PlotSeries& series, const std::string& path);
   // The survey's shift factors into a PNG or SVG file; "" or a message.
   std::string (*write_survey_plot)(const std::vector<SurveySite>& sites, const std::string& path);
   // Ends the module's Qt application (made once, at the first picture); call before exit.

@@ -13,10 +13,10 @@ namespace {
 std::unique_ptr<ss::ScopedApplication> application;
 std::unique_ptr<ss::PlotImageWriter> writer;
 
-std::string WritePlot(const ss::FormState& state, const std::string& path) {
+std::string WritePlot(const ss::PlotSeries& series, const std::string& path) {
   if (!application) application = std::make_unique<ss::ScopedApplication>();
   if (!writer) writer = std::make_unique<ss::PlotImageWriter>();
-  return writer->Write(state, path);
+  return writer->Write(series, path);
 }
 
 std::string WriteSurvey(const std::vector<ss::SurveySite>& sites, const std::string& path) {
@@ -31,7 +31,7 @@ void Close() {
 
 constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
                                  STATICSHIFT_BUILD_ID,
-                                 sizeof(ss::FormState),
+                                 sizeof(ss::PlotSeries),
                                  sizeof(ss::SurveySite),
                                  WritePlot,
                                  WriteSurvey,

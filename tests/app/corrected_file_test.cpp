@@ -64,7 +64,8 @@ TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
 TEST(CorrectedFile, ATensorTieAfterScalarFactorsIsRecordedAsATie) {
   FormState s;
   ASSERT_EQ(ReadAndAdjust(s, EdiLines(HalfSpaceRows(30)), kModel), "");
-  ASSERT_TRUE(s.AdjustScalar({2, 1.5, 2.5, 10}, {0.5, 0.4, 0.6, 10}, "the model").ok);
+  s.method = CorrectionMethod::kScalar;
+  ASSERT_TRUE(s.Adjust().ok) << s.status;
   CorrectedEdi out;
   ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
   auto holds = [&out](const std::string& text) {
@@ -72,6 +73,7 @@ TEST(CorrectedFile, ATensorTieAfterScalarFactorsIsRecordedAsATie) {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
   EXPECT_TRUE(holds("scalar shift factors"));
+  s.method = CorrectionMethod::kTensor;
   ASSERT_TRUE(s.Adjust().ok);
   ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
   EXPECT_FALSE(holds("scalar"));

@@ -19,8 +19,8 @@ using testing::StateSnapshot;
 TEST(FormState, StartsLikeTheWindow) {
   FormState s;
   EXPECT_EQ(s.ws.nfreq, 0);
-  EXPECT_EQ(s.ws.realmeasured.size(), 5u);
-  EXPECT_EQ(s.ws.measured.size(), 3u);
+  EXPECT_EQ(s.ws.matrices.realmeasured.size(), 5u);
+  EXPECT_EQ(s.ws.matrices.measured.size(), 3u);
   EXPECT_EQ(s.trackbar1.max(), 10);
   EXPECT_EQ(s.TiePointText(), "1");
   EXPECT_FALSE(s.button2_enabled);

@@ -156,15 +156,15 @@ TEST(CliTidy, SharedLoaderReportsLikeTheCommands) {
   const std::string path = tmp.WriteBytes("field.edi", kFieldEdi);
   std::ostringstream out, err;
   CliEnv env{out, err, {}, false};
-  FormState strict;
-  EXPECT_FALSE(ReadSoundingForCli(strict, path, TidyMode::kNever, env));
+  Sounding strict;
+  EXPECT_FALSE(ReadSoundingForCli(path, TidyMode::kNever, env, Placeholders::kRefuse, strict));
   EXPECT_EQ(err.str(), path + ": " + kNoCount + "\n" + kHint);
 
   err.str("");
-  FormState tidied;
-  ASSERT_TRUE(ReadSoundingForCli(tidied, path, TidyMode::kAlways, env));
+  Sounding tidied;
+  ASSERT_TRUE(ReadSoundingForCli(path, TidyMode::kAlways, env, Placeholders::kRefuse, tidied));
   EXPECT_EQ(err.str(), "Tidied: 2 frequencies, rows reordered\n");
-  EXPECT_EQ(tidied.ws.nfreq, 2);
+  EXPECT_EQ(tidied.nfreq, 2);
   EXPECT_EQ(out.str(), "");
 }
 

@@ -168,7 +168,7 @@ TEST(AdjustSounding, EveryRowIsItsTensorTimesOneComplexMatrix) {
     const double size = static_cast<double>(ComplexAbs(c.xy) + ComplexAbs(c.yx)) +
                         static_cast<double>(ComplexAbs(c.xx) + ComplexAbs(c.yy));
     const complex parts[3][3] = {{}, {{}, c.xx, c.xy}, {{}, c.yx, c.yy}};
-    const DDArray& r = ws.correction;
+    const DDArray& r = ws.matrices.correction;
     for (int row = 1; row <= 2; ++row) {
       for (int col = 1; col <= 2; ++col) {
         const double re = static_cast<double>(parts[row][col].re);

@@ -6,6 +6,7 @@
 
 #include "app/form_state.h"
 #include "common/state_helpers.h"
+#include "correction/adjust.h"
 
 namespace ss {
 namespace {
@@ -50,22 +51,6 @@ TEST(Correction, TensorAndVariancesThroughAKnownMatrix) {
   }
 }
 
-// Without phases every other value is the same, to the bit.
-TEST(Correction, WithoutPhasesTheRestIsUnchanged) {
-  const CorrectedRow with = CorrectRow(Row(), C());
-  const CorrectedRow without = CorrectRow(Row(), C(), {1, 1}, Phases::kWithout);
-  for (int c = 0; c < kComponents; ++c) {
-    SCOPED_TRACE(c);
-    EXPECT_EQ(without.z[c].re, with.z[c].re);
-    EXPECT_EQ(without.z[c].im, with.z[c].im);
-    EXPECT_EQ(without.known[c], with.known[c]);
-    EXPECT_EQ(without.var[c], with.var[c]);
-    EXPECT_EQ(without.rho[c], with.rho[c]);
-    EXPECT_EQ(without.rho_err[c], with.rho_err[c]);
-    EXPECT_TRUE(std::isnan(without.phase[c]) && std::isnan(without.phase_err[c]));
-  }
-}
-
 TEST(Correction, UnknownValuesSpreadOnlyWhereCTakesThem) {
   TensorRow row = Row();
   row.known[1] = false;       // Zxy is a placeholder
@@ -89,7 +74,7 @@ TEST(Correction, UnknownValuesSpreadOnlyWhereCTakesThem) {
 TEST(Correction, MatrixOfTheAdjustmentGivesItsTensors) {
   FormState s;
   ASSERT_EQ(testing::OpenAndAdjust(s, testing::SiteEdiPath(), testing::SiteModelPath()), "");
-  const Matrix2 c = CorrectionMatrix(s.ws);
+  const Matrix2 c = CorrectionMatrix(s.ws.matrices.correction);
   for (int i = 1; i <= s.ws.nfreq; ++i) {
     TensorRow row;
     row.freq = s.ws.freq[i];

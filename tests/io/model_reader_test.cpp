@@ -65,14 +65,22 @@ TEST(ModelReader, ReadsModelsOfManyLayers) {
   EXPECT_EQ(m.model[80], 400);
 }
 
-TEST(ModelReader, NonPositiveResistivity) {
-  LayeredModel m;
-  ASSERT_EQ(ReadLayeredModel({"40 100 0 45 3 9999"}, m), std::nullopt);
-  EXPECT_EQ(FirstNonPositiveResistivity(m), 2);
-  ASSERT_EQ(ReadLayeredModel({"40 100 20 45 -3 9999"}, m), std::nullopt);
-  EXPECT_EQ(FirstNonPositiveResistivity(m), 3);
-  ASSERT_EQ(ReadLayeredModel({"40 -100 20 0 3 9999"}, m), std::nullopt);
-  EXPECT_EQ(FirstNonPositiveResistivity(m), 0);  // thicknesses are not checked
+TEST(ModelReader, NonPositiveLayersAreNamed) {
+  const struct {
+    const char* text;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"40 100 0 45 3 9999", " TDEM model: the resistivity of layer 2 is 0 or below"},
+      {"40 100 20 45 -3 9999", " TDEM model: the resistivity of layer 3 is 0 or below"},
+      {"40 -100 20 45 3 9999", " TDEM model: the thickness of layer 1 is 0 or below"},
+      {"40 100 20 45 3 0", std::nullopt},  // the basement's thickness is never used
+      {"40 100 20 45 3 9999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    LayeredModel m;
+    ASSERT_EQ(ReadLayeredModel({c.text}, m), std::nullopt) << c.text;
+    EXPECT_EQ(CheckLayeredModel(m), c.error) << c.text;
+  }
 }
 
 }  // namespace

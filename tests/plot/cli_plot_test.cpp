@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 int RunCorrect(const std::vector<std::string>& args, std::string& err) {
   std::ostringstream out, errors;
   CliEnv env{out, errors,
-             [](const FormState& s, const std::string& p) { return WritePlotImage(s, p); }, false,
+             [](const PlotSeries& s, const std::string& p) { return WritePlotImage(s, p); }, false,
              [](const std::vector<SurveySite>& sites, const std::string& p) {
                return WriteSurveyPlot(sites, p);
              }};

@@ -18,13 +18,13 @@ namespace {
 
 using testing::TempDir;
 
-FormState WithPoints() {
-  FormState state;
+PlotSeries WithPoints() {
+  PlotSeries series;
   for (int i = -3; i <= 3; ++i) {
-    state.series[SeriesId::kRhoXY].Add(i, 0.3 * i, "", colors::kBlue);
-    state.series[SeriesId::kAdjPhsYX].Add(i, 20.0 * i, "", colors::kRed);
+    series[SeriesId::kRhoXY].Add(i, 0.3 * i, "", colors::kBlue);
+    series[SeriesId::kAdjPhsYX].Add(i, 20.0 * i, "", colors::kRed);
   }
-  return state;
+  return series;
 }
 
 TEST(WritePlotImage, WritesAPngOfThePanelsSize) {
@@ -94,7 +94,7 @@ TEST(PlotImageWriter, EachPictureShowsItsOwnState) {
   const ScopedApplication application;
   PlotImageWriter writer;
   const TempDir tmp;
-  FormState empty;
+  const PlotSeries empty;
   ASSERT_EQ(writer.Write(WithPoints(), tmp.Path("a.png")), "");
   ASSERT_EQ(writer.Write(empty, tmp.Path("b.png")), "");
   ASSERT_EQ(writer.Write(WithPoints(), tmp.Path("c.png")), "");
@@ -126,7 +126,7 @@ TEST(WritePlotImage, WritesAnSvgWithTheTitles) {
 }
 
 TEST(WritePlotImage, ReportsWhatCannotBeWritten) {
-  const FormState state;
+  const PlotSeries state;
   const TempDir tmp;
   for (const std::string& path :
        {tmp.Path("no-such-dir/plots.png"), tmp.Path("no-such-dir/plots.svg")}) {

@@ -56,8 +56,8 @@ class Form1Save : public ::testing::Test {
     // As staticshift-cli: a PNG plot drawn without Qt on the layers of this build.
     PlotRaster raster(*BuiltPlotLayers());
     CliEnv env{out, err,
-               [&raster](const FormState& s, const std::string& path) {
-                 return raster.WritePng(s.series, path);
+               [&raster](const PlotSeries& s, const std::string& path) {
+                 return raster.WritePng(s, path);
                },
                false};
     const int code = RunCli(args, env);

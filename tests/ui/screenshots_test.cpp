@@ -50,7 +50,7 @@ TEST(Screenshots, SavesTheWindowsPages) {
   f.PageControl1->setCurrentWidget(f.TabSheet5);
   ASSERT_TRUE(f.grab().save(Shot("note")));
 
-  EXPECT_EQ(WritePlotImage(f.state(), Shot("export").toStdString()), "");
+  EXPECT_EQ(WritePlotImage(f.state().series, Shot("export").toStdString()), "");
 }
 
 // A spectra file from the field: "Tidy EDI" computes its impedances, which "Get MT  tensor" reads.
@@ -90,7 +90,7 @@ TEST(Screenshots, SavesPointsOutsideTheExtents) {
   state.series[SeriesId::kRhoYY].Add(4.2, 0, "", colors::kPurple);   // right of the extent
   state.series[SeriesId::kRhoYY].Add(-4.0, 0, "", colors::kPurple);  // on the left frame
   QDir().mkpath(QStringLiteral(STATICSHIFT_SCREENSHOT_DIR));
-  EXPECT_EQ(WritePlotImage(state, Shot("export_outside").toStdString()), "");
+  EXPECT_EQ(WritePlotImage(state.series, Shot("export_outside").toStdString()), "");
 }
 
 }  // namespace

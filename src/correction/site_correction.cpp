@@ -1,0 +1,295 @@
+// The correction of one site by the tensor tie, the tensor tie at the best point, or scalar
+// factors, against a layered model or TEM apparent-resistivity data.
+#include "correction/site_correction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "correction/adjust.h"
+#include "correction/correction.h"
+#include "forward/curves.h"
+#include "forward/layered_forward.h"
+
+namespace ss {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr const char* kModes[2] = {"xy", "yx"};
+constexpr std::size_t kXY = 1, kYX = 2;  // components of the two modes
+
+// Up to 6 significant digits ("0.0035", "4060").
+std::string Short(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", v);
+  return buffer;
+}
+
+const Matrix2 kIdentity = {{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
+
+bool UsablePeriod(extended p) {
+  return p > 0 && std::isfinite(static_cast<double>(p));
+}
+
+// The reference at every row: from a model, its response at each usable period (with its
+// impedance); from TEM data, interpolated inside the data's range.
+void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& ref,
+                       SiteResult& out) {
+  const int n = static_cast<int>(rows.size());
+  out.reference.assign(rows.size(), kNaN);
+  out.reference_z.clear();
+  if (ref.kind == ReferenceKind::kTemResistivity) {
+    std::vector<double> periods;
+    for (const TensorRow& row : rows) periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
+    out.reference = InterpolateReference(ref.period, ref.rho, periods);
+    return;
+  }
+  // Rows without a usable period are computed at 1 s, and never used.
+  DArray at(static_cast<std::size_t>(n) + 1, 1.0), rho, phase;
+  CArray z;
+  std::vector<bool> usable(rows.size());
+  for (int i = 1; i <= n; ++i) {
+    const extended period = 1 / static_cast<extended>(rows[static_cast<std::size_t>(i - 1)].freq);
+    usable[static_cast<std::size_t>(i - 1)] = UsablePeriod(period);
+    if (UsablePeriod(period)) at[static_cast<std::size_t>(i)] = static_cast<double>(period);
+  }
+  LayeredForward(n, ref.nmodel, rho, at, ref.model, phase, z);
+  out.reference_z.assign(z.begin() + 1, z.end());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (usable[i]) out.reference[i] = rho[i + 1];
+  }
+}
+
+// The apparent resistivities of mode m's component in every row, NaN where it is not known.
+std::vector<double> ModeRho(const std::vector<TensorRow>& rows, std::size_t component) {
+  std::vector<double> rho;
+  for (const TensorRow& row : rows) {
+    rho.push_back(row.known[component]
+                      ? static_cast<double>(ApparentResistivity(row.z[component], row.freq))
+                      : kNaN);
+  }
+  return rho;
+}
+
+std::vector<double> CorrectedRho(const std::vector<CorrectedRow>& rows, std::size_t component) {
+  std::vector<double> rho;
+  for (const CorrectedRow& row : rows) {
+    rho.push_back(row.known[component] ? static_cast<double>(row.rho[component]) : kNaN);
+  }
+  return rho;
+}
+
+// Every row corrected through the tie in m (TieAt done), with C for the variances.
+std::vector<CorrectedRow> ApplyToRows(const std::vector<TensorRow>& rows, const Matrix2& c,
+                                      AdjustmentMatrices& m) {
+  std::vector<CorrectedRow> out;
+  out.reserve(rows.size());
+  for (const TensorRow& row : rows) out.push_back(DescribeCorrectedRow(row, ApplyTie(row.z, m), c));
+  return out;
+}
+
+// The tensor methods' checks: all four components, impedances in the reference, and a usable,
+// finite reference at every point.
+std::optional<SiteError> CheckTensorInputs(const std::vector<TensorRow>& rows, const SiteResult& r,
+                                           int points) {
+  for (const TensorRow& row : rows) {
+    for (const bool known : row.known) {
+      if (!known) return SiteError{SiteFailure::kNeedsAllComponents};
+    }
+  }
+  if (r.reference_kind != ReferenceKind::kModel) return SiteError{SiteFailure::kNeedsModelReference};
+  if (points < 1 || points > static_cast<int>(rows.size())) {
+    return SiteError{SiteFailure::kNoReferencePoint};
+  }
+  for (int k = 1; k <= points; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    if (!UsablePeriod(1 / static_cast<extended>(rows[i].freq))) {
+      return SiteError{SiteFailure::kNoReferenceAtPoint, k};
+    }
+    const complex z = r.reference_z[i];
+    const double rho = r.reference[i];
+    if (!(std::isfinite(rho) && rho > 0 && std::isfinite(static_cast<double>(z.re)) &&
+          std::isfinite(static_cast<double>(z.im)))) {
+      return SiteError{SiteFailure::kReferenceNotFinite, k};
+    }
+  }
+  return std::nullopt;
+}
+
+// The point among 1..points whose tie fits the reference best (rms of log10 rho over the
+// overlap), skipping ill-conditioned tensors and those without an inverse; 0 when none is left.
+int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int points,
+                 double& best_misfit) {
+  int best = 0;
+  AdjustmentMatrices m;
+  for (int k = 1; k <= points; ++k) {
+    const TensorRow& at = rows[static_cast<std::size_t>(k - 1)];
+    if (IllConditioned(at.z) ||
+        !TieAt(at.z, r.reference_z[static_cast<std::size_t>(k - 1)], m)) {
+      continue;
+    }
+    std::vector<double> xy, yx;
+    for (const TensorRow& row : rows) {
+      const Tensor z = ApplyTie(row.z, m);
+      xy.push_back(static_cast<double>(ApparentResistivity(z[kXY], row.freq)));
+      yx.push_back(static_cast<double>(ApparentResistivity(z[kYX], row.freq)));
+    }
+    const double fit = Misfit(xy, yx, r.reference);
+    if (std::isfinite(fit) && (best == 0 || fit < best_misfit)) {
+      best = k;
+      best_misfit = fit;
+    }
+  }
+  return best;
+}
+
+std::optional<SiteError> CorrectByTensor(const std::vector<TensorRow>& rows,
+                                         const SiteOptions& options, SiteResult& r) {
+  if (auto error = CheckTensorInputs(rows, r, options.points)) return error;
+  int k = options.tie_point;
+  if (options.method == CorrectionMethod::kTensorAuto) {
+    double misfit = 0;
+    k = BestTiePoint(rows, r, options.points, misfit);
+    if (k == 0) return SiteError{SiteFailure::kNoWellConditionedPoint};
+    r.notes.push_back({SiteNoteKind::kTiePointChosen, k, options.points, 0, misfit});
+  }
+  if (k < 1 || k > options.points) return SiteError{SiteFailure::kTiePointOutOfRange, k};
+  const auto at = static_cast<std::size_t>(k - 1);
+  if (!TieAt(rows[at].z, r.reference_z[at], r.matrices)) {
+    return SiteError{SiteFailure::kNoInverse, k};
+  }
+  r.points = options.points;
+  r.tie_point = k;
+  r.tie_period = static_cast<double>(1 / static_cast<extended>(rows[at].freq));
+  r.c = CorrectionMatrix(r.matrices.correction);
+  r.rows = ApplyToRows(rows, r.c, r.matrices);
+  for (const std::size_t component : {kXY, kYX}) {
+    const extended measured = ApparentResistivity(rows[at].z[component], rows[at].freq);
+    r.factors[component - 1].f.s = static_cast<double>(measured / r.rows[at].rho[component]);
+  }
+  double ratio = 0;
+  if (IllConditioned(rows[at].z, &ratio)) {
+    r.warnings.push_back({SiteWarningKind::kIllConditionedTie, ratio, k});
+  }
+  return std::nullopt;
+}
+
+std::optional<SiteError> CorrectByScalar(const std::vector<TensorRow>& rows, SiteResult& r) {
+  std::array<extended, 2> left{1, 1};
+  for (std::size_t m = 0; m < 2; ++m) {
+    const std::vector<double> rho = ModeRho(rows, m + 1);
+    ModeFactor& factor = r.factors[m];
+    const bool any = std::any_of(rho.begin(), rho.end(), [](double v) { return v > 0; });
+    if (!any) {
+      // A mode the sounding does not hold (a CSAMT file with only Zxy) is left as it is.
+      r.notes.push_back({SiteNoteKind::kModeNotMeasured, 0, 0, static_cast<int>(m)});
+      continue;
+    }
+    if (EstimateShift(rho, r.reference, kBootstrapSeed, factor.f)) {
+      return SiteError{SiteFailure::kTooLittleOverlap, 0, static_cast<int>(m), factor.f.overlap};
+    }
+    factor.estimated = true;
+    if (!(factor.f.s > 0) || !std::isfinite(factor.f.s)) {
+      return SiteError{SiteFailure::kFactorNotPositive, 0, static_cast<int>(m)};
+    }
+    left[m] = 1 / std::sqrt(static_cast<extended>(factor.f.s));
+  }
+  r.c = kIdentity;
+  r.rows.reserve(rows.size());
+  for (const TensorRow& row : rows) r.rows.push_back(CorrectRow(row, r.c, left));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
+                                     const SiteReference& reference, const SiteOptions& options,
+                                     SiteResult& result) {
+  SiteResult r;
+  r.method = options.method;
+  r.reference_kind = reference.kind;
+  r.reference_name = reference.name;
+  EvaluateReference(rows, reference, r);
+  for (const double v : r.reference) r.overlap += std::isfinite(v) ? 1 : 0;
+  const std::vector<double> xy = ModeRho(rows, kXY), yx = ModeRho(rows, kYX);
+  r.misfit_before = Misfit(xy, yx, r.reference);
+
+  const auto error = options.method == CorrectionMethod::kScalar
+                         ? CorrectByScalar(rows, r)
+                         : CorrectByTensor(rows, options, r);
+  if (error) {
+    result = SiteResult{};
+    result.method = r.method;
+    result.reference_kind = r.reference_kind;
+    result.reference_name = r.reference_name;
+    result.reference = std::move(r.reference);
+    result.overlap = r.overlap;
+    result.misfit_before = r.misfit_before;
+    return error;
+  }
+
+  r.misfit_after = Misfit(CorrectedRho(r.rows, kXY), CorrectedRho(r.rows, kYX), r.reference);
+  if (r.misfit_after > std::log10(kMisfitWarningFactor)) {
+    r.warnings.push_back({SiteWarningKind::kMissesReference, std::pow(10.0, r.misfit_after)});
+  }
+  result = std::move(r);
+  return std::nullopt;
+}
+
+std::string SiteErrorText(const SiteError& e) {
+  const std::string row = std::to_string(e.row);
+  switch (e.kind) {
+    case SiteFailure::kNoReferencePoint:
+      return "No TDEM model is loaded";
+    case SiteFailure::kNoReferenceAtPoint:
+      return "TDEM curve needs positive periods: frequency " + row +
+             " of the MT data is 0 or below";
+    case SiteFailure::kReferenceNotFinite:
+      return "TDEM curve could not be computed at frequency " + row + ": check the TDEM model";
+    case SiteFailure::kTiePointOutOfRange:
+      return "there is no TDEM point " + row;
+    case SiteFailure::kNoInverse:
+      return "Unable to adjust: the MT tensor at TDEM point " + row + " has no inverse";
+    case SiteFailure::kNeedsAllComponents:
+      return "the tensor method needs all four components";
+    case SiteFailure::kNeedsModelReference:
+      return "the tensor method ties the sounding to a model's impedances";
+    case SiteFailure::kNoWellConditionedPoint:
+      return "no reference point has a well-conditioned tensor to tie to";
+    case SiteFailure::kTooLittleOverlap:
+      return std::string("cannot estimate s_") + kModes[e.mode] + ": only " +
+             std::to_string(e.count) + " of the sounding's periods lie within the reference's " +
+             "range (" + std::to_string(kMinOverlap) + " are needed)";
+    case SiteFailure::kFactorNotPositive:
+      return "The shift factors are not positive numbers";
+  }
+  return {};
+}
+
+std::string SiteWarningText(const SiteWarning& w) {
+  switch (w.kind) {
+    case SiteWarningKind::kIllConditionedTie:
+      return "the tensor at tie point " + std::to_string(w.point) +
+             " is ill-conditioned (|det Z| / |Zxy Zyx| = " + Short(w.value) + ", below " +
+             Short(kIllConditioned) + ")";
+    case SiteWarningKind::kMissesReference:
+      return "the corrected curves miss the reference by a factor of " + Short(w.value) +
+             " (rms) over the overlap";
+  }
+  return {};
+}
+
+std::string SiteNoteText(const SiteNote& n) {
+  switch (n.kind) {
+    case SiteNoteKind::kTiePointChosen:
+      return "tie point " + std::to_string(n.point) + " of " + std::to_string(n.points) +
+             " chosen automatically (misfit " + Short(n.value) + ")";
+    case SiteNoteKind::kModeNotMeasured:
+      return std::string("no ") + kModes[n.mode] + " data: that mode is left as it is";
+  }
+  return {};
+}
+
+}  // namespace ss
