@@ -323,10 +323,12 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
   f.log_omega_step_ = std::log(10.0) / kFrequenciesPerDecade;
   f.log_omega0_ = std::log(kLowestOmegaTime / t_max);
   const double log_top =
-      std::max(kSine.log_first + kSine.log_step * static_cast<double>(kSine.weight.size() - 1),
-               kCosine.log_first + kCosine.log_step * static_cast<double>(kCosine.weight.size() - 1)) -
+      std::max(
+          kSine.log_first + kSine.log_step * static_cast<double>(kSine.weight.size() - 1),
+          kCosine.log_first + kCosine.log_step * static_cast<double>(kCosine.weight.size() - 1)) -
       std::log(t_min);
-  f.frequencies_ = static_cast<std::size_t>(std::ceil((log_top - f.log_omega0_) / f.log_omega_step_)) + 1;
+  f.frequencies_ =
+      static_cast<std::size_t>(std::ceil((log_top - f.log_omega0_) / f.log_omega_step_)) + 1;
   const std::size_t nf = f.frequencies_;
 
   // The natural cubic spline's second derivatives as a matrix of the values: M = K g, from
@@ -414,7 +416,8 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
       psi_h += row_h[j] * psi[j];
     }
     const double wt = omega_c * t;
-    const double exact_d = 2 / kPi * 2 * t * omega_c * omega_c * omega_c / ((1 + wt * wt) * (1 + wt * wt));
+    const double exact_d =
+        2 / kPi * 2 * t * omega_c * omega_c * omega_c / ((1 + wt * wt) * (1 + wt * wt));
     const double exact_h = -2 / kPi * omega_c / (1 + wt * wt);
     row_d[0] += (exact_d - psi_d) / omega0;
     row_h[0] += (exact_h - psi_h) / omega0;
@@ -447,8 +450,8 @@ void TemForward::HalfSpace(double sigma, double t, double& hz, double& dhz) cons
   }
 }
 
-void TemForward::Response(const TemEarth& earth, std::vector<double>* dbdt,
-                          std::vector<double>* bz, double reference_rho) const {
+void TemForward::Response(const TemEarth& earth, std::vector<double>* dbdt, std::vector<double>* bz,
+                          double reference_rho) const {
   Evaluate(earth, reference_rho, dbdt, bz, false, nullptr);
 }
 

@@ -1,5 +1,6 @@
 // Transient EM response of a horizontally layered earth at the centre of a circular or square
-// transmitter loop on its surface: Bz and dBz/dt per ampere, after a step or a linear ramp turn-off.
+// transmitter loop on its surface: Bz and dBz/dt per ampere, after a step or a linear ramp
+// turn-off.
 #pragma once
 
 #include <optional>
@@ -64,8 +65,8 @@ class TemForward {
 
   TemSetup setup_;
   std::vector<double> times_;
-  std::vector<Node> nodes_;               // the gates' nodes, gate by gate
-  std::vector<std::size_t> gate_start_;   // gates() + 1 offsets into nodes_
+  std::vector<Node> nodes_;              // the gates' nodes, gate by gate
+  std::vector<std::size_t> gate_start_;  // gates() + 1 offsets into nodes_
   // Radii (m) and weights of the half-space's closed form: one circle of the loop's radius, or
   // circles through the quadrature points along the sides of a square.
   std::vector<double> ring_radius_, ring_weight_;
