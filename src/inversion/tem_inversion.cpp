@@ -42,7 +42,8 @@ TemEarth EarthOf(const Problem& p, const Vector& m) {
   }
   if (p.with_thickness) {
     for (std::size_t n = 0; n + 1 < p.layers; ++n) {
-      e.thickness.push_back(std::exp(std::clamp(m[static_cast<Eigen::Index>(p.layers + n)], -1.0, 9.5)));
+      e.thickness.push_back(
+          std::exp(std::clamp(m[static_cast<Eigen::Index>(p.layers + n)], -1.0, 9.5)));
     }
   } else {
     e.thickness = p.fixed_thickness;
@@ -225,7 +226,8 @@ int Smooth(const Problem& p, const TemInversionOptions& o, Vector& m, Matrix& co
   return iter;
 }
 
-double LevenbergMarquardt(const Problem& p, const TemInversionOptions& o, Vector& m, int& iterations) {
+double LevenbergMarquardt(const Problem& p, const TemInversionOptions& o, Vector& m,
+                          int& iterations) {
   std::vector<double> pred;
   double chi2 = Misfit(p, m, pred);
   double lambda = 1e-2;
@@ -272,7 +274,8 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     return std::string("the few-layer form takes 2 to 6 layers");
   }
   if (!(o.error_floor > 0) || !(o.target_chi2 > 0) || o.max_iterations < 1 || o.starts < 1) {
-    return std::string("the error floor, the target misfit, iterations and starts must be positive");
+    return std::string(
+        "the error floor, the target misfit, iterations and starts must be positive");
   }
   if (sounding.time.size() != sounding.dbdt.size() ||
       (!sounding.error.empty() && sounding.error.size() != sounding.time.size())) {
@@ -297,13 +300,14 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     }
     if (!(v > 0) || !std::isfinite(v)) {
       r.notes.push_back("gates " + std::to_string(i + 1) + " to " +
-                        std::to_string(sounding.time.size()) +
-                        " left out: gate " + std::to_string(i + 1) + " is not positive");
+                        std::to_string(sounding.time.size()) + " left out: gate " +
+                        std::to_string(i + 1) + " is not positive");
       break;
     }
     double e = sounding.error.empty() ? 0 : sounding.error[i] / v;
     if (e > 0.5) {
-      r.notes.push_back("gate " + std::to_string(i + 1) + " left out: its error is above half its value");
+      r.notes.push_back("gate " + std::to_string(i + 1) +
+                        " left out: its error is above half its value");
       continue;
     }
     if (!(e >= o.error_floor)) e = o.error_floor;
@@ -363,13 +367,16 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
       Vector start(2 * k - 1);
       std::vector<double> depths;
       for (Eigen::Index i = 0; i + 1 < k; ++i) {
-        depths.push_back(s == 0 ? first * 3 * std::pow(bottom / (first * 3), static_cast<double>(i + 1) / static_cast<double>(k))
+        depths.push_back(s == 0 ? first * 3 *
+                                      std::pow(bottom / (first * 3),
+                                               static_cast<double>(i + 1) / static_cast<double>(k))
                                 : first * std::pow(bottom / first, unit(gen)));
       }
       std::sort(depths.begin(), depths.end());
       for (Eigen::Index i = 0; i < k; ++i) {
         start[i] = s == 0 ? std::log(rho_early) + (std::log(rho_late) - std::log(rho_early)) *
-                                                      static_cast<double>(i) / static_cast<double>(k - 1)
+                                                      static_cast<double>(i) /
+                                                      static_cast<double>(k - 1)
                           : lo + (hi - lo) * unit(gen);
       }
       double above = 0;
@@ -400,8 +407,8 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
   r.observed = value;
   r.error = rel;
   p.forward.Response(r.earth, &r.predicted, nullptr);
-  r.doi = DepthOfInvestigation(p, o.kind == TemInversionKind::kSmooth ? r.earth
-                                                                      : OnMesh(r.earth, mesh));
+  r.doi = DepthOfInvestigation(
+      p, o.kind == TemInversionKind::kSmooth ? r.earth : OnMesh(r.earth, mesh));
   const std::size_t layers = r.earth.rho.size();
   r.model.nmodel = static_cast<int>(2 * layers - 1);
   r.model.model.assign(2 * layers + 1, 0.0);

@@ -18,9 +18,9 @@ enum class TemInversionKind { kSmooth, kFewLayers };
 
 struct TemInversionOptions {
   TemInversionKind kind = TemInversionKind::kSmooth;
-  int mesh_layers = 30;    // smooth: layers of the fixed mesh, the basement included (20..40)
-  int few_layers = 3;      // few-layer: layers, the basement included (2..6)
-  int starts = 6;          // few-layer: starting models tried
+  int mesh_layers = 30;       // smooth: layers of the fixed mesh, the basement included (20..40)
+  int few_layers = 3;         // few-layer: layers, the basement included (2..6)
+  int starts = 6;             // few-layer: starting models tried
   double error_floor = 0.03;  // relative error given to gates without one, and its least value
   double target_chi2 = 1.0;   // chi^2/N aimed at
   int max_iterations = 30;
@@ -32,9 +32,9 @@ struct TemInversionOptions {
 };
 
 struct TemInversionResult {
-  TemEarth earth;       // the model found
-  LayeredModel model;   // the same as "Get TDEM model" reads it (basement thickness 9999)
-  double chi2 = 0;      // chi^2/N of the gates used
+  TemEarth earth;      // the model found
+  LayeredModel model;  // the same as "Get TDEM model" reads it (basement thickness 9999)
+  double chi2 = 0;     // chi^2/N of the gates used
   int iterations = 0;
   // m: depth of investigation: the depth above which 95% of the data-weighted sensitivity to
   // ln rho lies (sum over gates of |d ln data / d ln rho| / error, per layer, on the model found).
@@ -53,7 +53,7 @@ struct TemInversionResult {
 // sunk into the noise there), or when their error is above half their value; the largest
 // magnitude of a negative gate counts as the sounding's noise and is added to every error. Fails
 // with a message when the setup or the options are unusable or fewer than four gates remain.
-std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInversionOptions& options,
-                                     TemInversionResult& out);
+std::optional<std::string> InvertTem(const TemSounding& sounding,
+                                     const TemInversionOptions& options, TemInversionResult& out);
 
 }  // namespace ss

@@ -26,7 +26,8 @@ std::vector<double> LogRho(const std::vector<double>& m, std::size_t layers,
   }
   LayeredForward(n, static_cast<int>(2 * layers - 1), rhoa, periods, values, phase, z);
   std::vector<double> out(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = std::log10(rhoa[static_cast<std::size_t>(i) + 1]);
+  for (int i = 0; i < n; ++i)
+    out[static_cast<std::size_t>(i)] = std::log10(rhoa[static_cast<std::size_t>(i) + 1]);
   return out;
 }
 

@@ -23,7 +23,8 @@ constexpr long double kMu0L = 4e-7L * kPiL;
 std::vector<double> LogTimes(double from, double to, int per_decade) {
   std::vector<double> t;
   const int n = static_cast<int>(std::lround(std::log10(to / from) * per_decade));
-  for (int i = 0; i <= n; ++i) t.push_back(from * std::pow(10.0, static_cast<double>(i) / per_decade));
+  for (int i = 0; i <= n; ++i)
+    t.push_back(from * std::pow(10.0, static_cast<double>(i) / per_decade));
   return t;
 }
 
@@ -44,7 +45,8 @@ void WardHohmann(long double a, long double rho, long double t, double& dbdt, do
   const long double sigma = 1 / rho, x = a * std::sqrt(kMu0L * sigma / (4 * t));
   const long double e = std::exp(-x * x), erf = std::erf(x), sp = std::sqrt(kPiL);
   const long double hz = (3 / (sp * x) * e + (1 - 1.5L / (x * x)) * erf) / (2 * a);
-  const long double dhz = -(3 * erf - 2 / sp * x * (3 + 2 * x * x) * e) / (kMu0L * sigma * a * a * a);
+  const long double dhz =
+      -(3 * erf - 2 / sp * x * (3 + 2 * x * x) * e) / (kMu0L * sigma * a * a * a);
   dbdt = static_cast<double>(-kMu0L * dhz);
   bz = static_cast<double>(kMu0L * hz);
 }
@@ -60,7 +62,8 @@ TEST(TemForward, HalfSpaceMatchesTheClosedForm) {
       for (std::size_t i = 0; i < times.size(); ++i) {
         double exact_dbdt = 0, exact_bz = 0;
         WardHohmann(radius, rho, times[i], exact_dbdt, exact_bz);
-        worst = std::max({worst, std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1)});
+        worst =
+            std::max({worst, std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1)});
       }
       EXPECT_LT(worst, 1e-3) << radius << " m, " << rho << " ohm.m";
       RecordProperty("halfspace_" + std::to_string(static_cast<int>(radius)) + "m_" +
@@ -97,7 +100,8 @@ TEST(TemForward, FiltersReproduceKnownTransforms) {
       c += kCosine.weight[k] / (1 + w * w);
     }
     const double exact = std::numbers::pi / 2 * std::exp(-t);
-    worst_fourier = std::max({worst_fourier, std::abs(s / t / exact - 1), std::abs(c / t / exact - 1)});
+    worst_fourier =
+        std::max({worst_fourier, std::abs(s / t / exact - 1), std::abs(c / t / exact - 1)});
   }
   EXPECT_LT(worst_fourier, 2e-4);
 }
@@ -217,7 +221,8 @@ TEST(TemForward, SquareLoopIsTheSumOverItsSides) {
       EXPECT_NEAR(square[k] / sum[k], 1, 2e-3) << times[k];
       worst_area = std::max(worst_area, std::abs(equal_area[k] / square[k] - 1));
     }
-    RecordProperty("equal_area_circle_" + std::to_string(earth.rho.size()), std::to_string(worst_area));
+    RecordProperty("equal_area_circle_" + std::to_string(earth.rho.size()),
+                   std::to_string(worst_area));
   }
 }
 
@@ -262,12 +267,9 @@ TEST(TemForward, RefusesWhatItCannotCompute) {
   ramp.ramp = -1e-6;
   offset.rx_x = 10;
   const Case cases[] = {
-      {no_size, {1e-3}, "loop size"},
-      {ramp, {1e-3}, "ramp"},
-      {offset, {1e-3}, "centre"},
-      {good, {}, "no gate"},
-      {good, {1e-3, 0}, "gate 2"},
-      {good, {1e-3, 1e-3}, "do not increase"},
+      {no_size, {1e-3}, "loop size"},   {ramp, {1e-3}, "ramp"},
+      {offset, {1e-3}, "centre"},       {good, {}, "no gate"},
+      {good, {1e-3, 0}, "gate 2"},      {good, {1e-3, 1e-3}, "do not increase"},
       {good, {std::nan("")}, "gate 1"},
   };
   for (const Case& c : cases) {

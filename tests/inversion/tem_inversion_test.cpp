@@ -47,7 +47,8 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
     o.kind = kind;
     TemInversionResult r;
     ASSERT_FALSE(InvertTem(s, o, r));
-    EXPECT_LT(r.chi2, 2.0) << static_cast<int>(kind);  // target 1; the smooth form stops at 1.7 here
+    EXPECT_LT(r.chi2, 2.0) << static_cast<int>(
+        kind);  // target 1; the smooth form stops at 1.7 here
     EXPECT_GT(r.doi, 100);
     EXPECT_EQ(r.predicted.size(), r.time.size());
     EXPECT_EQ(r.model.layers(), static_cast<int>(r.earth.rho.size()));

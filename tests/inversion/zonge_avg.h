@@ -55,7 +55,8 @@ inline std::vector<AvgStation> ReadZongeAvg(const std::string& path) {
     }
     if (w.size() < names.size()) continue;
     auto col = [&](const char* name) -> const std::string& {
-      return w[static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin())];
+      return w[static_cast<std::size_t>(std::find(names.begin(), names.end(), name) -
+                                        names.begin())];
     };
     const std::string station = col("Station");
     auto [it, fresh] = index.try_emplace(station, out.size());
