@@ -121,4 +121,66 @@ void ScaleSounding(Workspace& ws, double s_xy, double s_yx) {
   }
 }
 
+std::optional<std::string> EstimateShiftWithReference(const std::vector<double>& measured,
+                                                      const std::vector<double>& reference,
+                                                      const std::vector<double>& reference_cov,
+                                                      const std::vector<bool>& constrained,
+                                                      std::uint64_t seed, ShiftFactor& out) {
+  out = ShiftFactor{};
+  const std::size_t n = reference.size();
+  if (measured.size() != n || constrained.size() != n || reference_cov.size() != n * n) {
+    return std::string(" the sounding, the reference and its covariance differ in size");
+  }
+  std::vector<std::size_t> used;
+  std::vector<double> d;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (constrained[i] && Positive(measured[i]) && Positive(reference[i])) {
+      used.push_back(i);
+      d.push_back(std::log10(measured[i] / reference[i]));
+    }
+  }
+  const std::size_t m = used.size();
+  out.overlap = static_cast<int>(m);
+  if (out.overlap < kMinOverlap) {
+    return " only " + std::to_string(out.overlap) + " of the sounding's periods lie where the " +
+           "reference is constrained (" + std::to_string(kMinOverlap) + " are needed)";
+  }
+  out.s = std::pow(10.0, Median(d));
+  // Cholesky factor of the reference's covariance over the periods used (a little added to the
+  // diagonal keeps it positive definite: the covariance of a smooth model is nearly singular).
+  std::vector<double> l(m * m, 0.0);
+  double trace = 0;
+  for (std::size_t i = 0; i < m; ++i) trace += reference_cov[used[i] * n + used[i]];
+  const double jitter = 1e-9 * (trace / static_cast<double>(m)) + 1e-300;
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      double v = reference_cov[used[i] * n + used[j]] + (i == j ? jitter : 0.0);
+      for (std::size_t k = 0; k < j; ++k) v -= l[i * m + k] * l[j * m + k];
+      l[i * m + j] =
+          i == j ? std::sqrt(std::max(v, 0.0)) : (l[j * m + j] > 0 ? v / l[j * m + j] : 0.0);
+    }
+  }
+  std::mt19937_64 generator(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, m - 1);
+  std::normal_distribution<double> normal(0, 1);
+  std::vector<double> medians(kBootstrapResamples), sample(m), z(m), e(m);
+  for (double& med : medians) {
+    for (double& x : z) x = normal(generator);
+    for (std::size_t i = 0; i < m; ++i) {
+      double v = 0;
+      for (std::size_t k = 0; k <= i; ++k) v += l[i * m + k] * z[k];
+      e[i] = v;
+    }
+    for (double& x : sample) {
+      const std::size_t i = pick(generator);
+      x = d[i] - e[i];
+    }
+    med = Median(sample);
+  }
+  std::sort(medians.begin(), medians.end());
+  out.low = std::pow(10.0, Quantile(medians, 0.025));
+  out.high = std::pow(10.0, Quantile(medians, 0.975));
+  return std::nullopt;
+}
+
 }  // namespace ss

@@ -57,4 +57,16 @@ bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio = n
 // sqrt(s_yx); resistivities divided by s, phases unchanged.
 void ScaleSounding(Workspace& ws, double s_xy, double s_yx);
 
+// A scalar shift factor against a reference with its own uncertainty (a TEM model's MT response):
+// as EstimateShift over the periods where both are positive and constrained[i] holds, but each
+// bootstrap resample also subtracts from the log10 ratios a draw of the reference's error, normal
+// with the covariance of log10 reference (reference_cov, row-major over all periods), so that the
+// 95% interval holds both the scatter of the ratios and the reference's uncertainty, correlated
+// across periods as it is. Fails like EstimateShift, or when the sizes differ.
+std::optional<std::string> EstimateShiftWithReference(const std::vector<double>& measured,
+                                                      const std::vector<double>& reference,
+                                                      const std::vector<double>& reference_cov,
+                                                      const std::vector<bool>& constrained,
+                                                      std::uint64_t seed, ShiftFactor& out);
+
 }  // namespace ss

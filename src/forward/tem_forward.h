@@ -1,0 +1,83 @@
+// Transient EM response of a horizontally layered earth at the centre of a circular or square
+// transmitter loop on its surface: Bz and dBz/dt per ampere, after a step or a linear ramp
+// turn-off.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/tem_sounding.h"
+
+namespace ss {
+
+// A layered earth: resistivity (ohm.m) of each layer from the top down, the basement last, and the
+// thickness (m) of every layer but the basement.
+struct TemEarth {
+  std::vector<double> rho;
+  std::vector<double> thickness;  // rho.size() - 1 entries
+};
+
+// Empty when the earth can be computed: at least one layer, as many thicknesses as layers above
+// the basement, every value positive and finite; otherwise the message that says which is not.
+std::optional<std::string> CheckTemEarth(const TemEarth& earth);
+
+// The forward routine for one loop and one set of gate times. Preparing it fixes the frequencies,
+// the wavenumbers and the linear maps from the frequency response to the gates, so that each model
+// then costs only its kernel evaluations. A prepared routine is immutable: one may serve any number
+// of threads at once.
+class TemForward {
+ public:
+  // Prepares the routine for setup (loop shape and size in m, ramp in s) and the gate times (s,
+  // from the end of the ramp). Fails with a message and leaves out unchanged when the loop size is
+  // not positive, the ramp negative, the receiver not at the loop's centre (offset receivers are
+  // not supported), or a time not positive and finite, the times not increasing or none given.
+  static std::optional<std::string> Prepare(const TemSetup& setup, const std::vector<double>& times,
+                                            TemForward& out);
+
+  std::size_t gates() const { return times_.size(); }
+  const std::vector<double>& times() const { return times_; }
+  const TemSetup& setup() const { return setup_; }
+
+  // -dBz/dt (V/(A m^2), positive while the field decays) and Bz (T/A) at the gates for earth, each
+  // when asked for (a null pointer skips it), resized to gates(). No checks here: earth must have
+  // passed CheckTemEarth. reference_rho names the half-space whose response is taken in closed
+  // form (the rest comes through the filters); 0 takes the top layer's, which is what makes the
+  // early times exact. Tests choose another one to check the filters.
+  void Response(const TemEarth& earth, std::vector<double>* dbdt, std::vector<double>* bz,
+                double reference_rho = 0) const;
+
+  // -dBz/dt at the gates (as Response) and its derivatives, row-major gates() x columns: by
+  // ln rho of each layer (columns 0..L-1) and, when with_thickness, by ln thickness of each layer
+  // above the basement (columns L..2L-2). No checks here.
+  void Jacobian(const TemEarth& earth, bool with_thickness, std::vector<double>& dbdt,
+                std::vector<double>& jacobian) const;
+
+ private:
+  struct Node {
+    double t;       // s, after the turn-off of a step (the ramp's start is t + ramp before it)
+    double weight;  // of the gate's average over the ramp
+  };
+  void Evaluate(const TemEarth& earth, double reference_rho, std::vector<double>* dbdt,
+                std::vector<double>* bz, bool with_thickness, std::vector<double>* jacobian) const;
+  // Closed-form step-off hz and dhz/dt (per ampere) of the loop over a half-space, at time t.
+  void HalfSpace(double sigma, double t, double& hz, double& dhz) const;
+
+  TemSetup setup_;
+  std::vector<double> times_;
+  std::vector<Node> nodes_;              // the gates' nodes, gate by gate
+  std::vector<std::size_t> gate_start_;  // gates() + 1 offsets into nodes_
+  // Radii (m) and weights of the half-space's closed form: one circle of the loop's radius, or
+  // circles through the quadrature points along the sides of a square.
+  std::vector<double> ring_radius_, ring_weight_;
+  // Frequencies: omega_j = exp(log_omega0_ + j * log_omega_step_).
+  double log_omega0_ = 0, log_omega_step_ = 0;
+  std::size_t frequencies_ = 0;
+  // Wavenumbers (1/m) of the Hankel sums and their coefficients in Hz.
+  std::vector<double> lambda_, lambda_coefficient_;
+  // Gates x frequencies: from Im of the secondary Hz at the frequencies (A/m per A) to the
+  // gates' dhz/dt and hz.
+  std::vector<double> to_dhz_, to_hz_;
+};
+
+}  // namespace ss

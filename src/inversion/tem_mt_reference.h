@@ -1,0 +1,32 @@
+// The MT reference of a TEM inversion: the MT apparent resistivity of the model found, with its
+// uncertainty from the posterior covariance of the inversion, and which periods the TEM data
+// actually constrain.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inversion/tem_inversion.h"
+
+namespace ss {
+
+struct TemMtReference {
+  std::vector<double> period;      // s, as given
+  std::vector<double> rho;         // ohm.m: MT apparent resistivity of the model (LayeredForward)
+  std::vector<double> log10_sd;    // standard deviation of log10 rho
+  std::vector<double> covariance;  // of log10 rho between periods, row-major
+  // m: Niblett-Bostick depth of the model's response, sqrt(rho_a T / (2 pi mu0)); a period is
+  // constrained when that depth lies above the depth of investigation of the inversion.
+  std::vector<double> depth;
+  std::vector<bool> constrained;
+};
+
+// For the periods (s, positive and finite) and an inversion result: rho from LayeredForward, and
+// the covariance G C_m G^T with G = d log10 rho / d m by central differences. Fails with a message
+// when a period is not positive or the result holds no model or a covariance of the wrong size.
+std::optional<std::string> MtReferenceFromTem(const TemInversionResult& inversion,
+                                              const std::vector<double>& periods,
+                                              TemMtReference& out);
+
+}  // namespace ss
