@@ -13,7 +13,8 @@ namespace ss {
 namespace {
 
 double Value(const EdiScratch& read, int i, int column) {
-  return static_cast<double>(read.rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(column)]);
+  return static_cast<double>(
+      read.rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(column)]);
 }
 
 // Marks which components of each row read are data. A frequency that is a placeholder, or (when
@@ -80,7 +81,8 @@ std::optional<std::string> TakeVariances(const EdiDocument& doc, std::vector<Ten
   for (std::size_t i = 0; i < rows.size(); ++i) {
     bool same = Same(named[i].freq, rows[i].freq);
     for (std::size_t c = 0; c < kComponents; ++c) {
-      same = same && Same(static_cast<double>(named[i].z[c].re), static_cast<double>(rows[i].z[c].re)) &&
+      same = same &&
+             Same(static_cast<double>(named[i].z[c].re), static_cast<double>(rows[i].z[c].re)) &&
              Same(static_cast<double>(named[i].z[c].im), static_cast<double>(rows[i].z[c].im));
     }
     if (!same) {

@@ -22,11 +22,11 @@ namespace ss {
 enum class Placeholders { kRefuse, kMarkUnknown };
 
 struct Sounding {
-  std::string path;                              // the file it was read from, when known
-  std::shared_ptr<const TextLines> text;         // the text read
-  std::shared_ptr<const EdiDocument> doc;        // its structure, parsed once
-  std::shared_ptr<const EdiScratch> read;        // what the positional reader took from it
-  int nfreq = 0;                                 // the count as read (0 or below: no row)
+  std::string path;                        // the file it was read from, when known
+  std::shared_ptr<const TextLines> text;   // the text read
+  std::shared_ptr<const EdiDocument> doc;  // its structure, parsed once
+  std::shared_ptr<const EdiScratch> read;  // what the positional reader took from it
+  int nfreq = 0;                           // the count as read (0 or below: no row)
   // Rows 1..nfreq as entries 0..nfreq-1: frequencies and impedances as the reader took them,
   // rounded to double; components that are placeholders marked unknown; the variances of the
   // named .VAR blocks (NaN where the file holds a placeholder or no such block).

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "core/extended_math.h"
-
 namespace ss {
 
 complex ComplexPolar(complex a) {
-  const complex c = WithoutTinyParts(a);
-  return {std::sqrt(c.re * c.re + c.im * c.im), ArgumentOfPlain(c)};
+  const extended eps = 1E-300L;
+  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
+  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
+  return {std::sqrt(re * re + im * im), ComplexArg(a)};
 }
 
 complex ComplexLn(complex a) {

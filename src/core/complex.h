@@ -55,7 +55,21 @@ inline complex ComplexExp(complex a) {
 // Modulus in re and argument (radians, in (-pi, pi]) in im. Parts below 1E-300 in absolute
 // value count as 0 for both.
 complex ComplexPolar(complex a);
-// ComplexArg, the argument alone, is inline in core/extended_math.h.
+
+// The argument alone, as ComplexPolar gives it: parts below 1E-300 count as 0; both 0 give 0, a
+// real number 0 or pi, an imaginary one pi/2 or -pi/2, and any other q = atan(im/re), moved by pi
+// toward the quadrant of a when re is negative.
+inline extended ComplexArg(complex a) {
+  const extended eps = 1E-300L;
+  const extended re = std::fabs(a.re) < eps ? 0.0L : a.re;
+  const extended im = std::fabs(a.im) < eps ? 0.0L : a.im;
+  if (re == 0 && im == 0) return 0;
+  if (im == 0) return re > 0 ? 0.0L : kPi;
+  if (re == 0) return im > 0 ? kPi / 2 : -(kPi / 2);
+  const extended q = std::atan(im / re);
+  if (re > 0) return q;
+  return im > 0 ? q + kPi : q - kPi;
+}
 // (ln modulus, argument) taken from ComplexPolar; ln 0 gives -infinity.
 complex ComplexLn(complex a);
 // exp(ln(a) * b).

@@ -6,9 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "core/complex.h"
 
@@ -26,46 +24,8 @@ inline constexpr extended kPowersOfTen[kMaxExactPower + 1] = {
 // small for it are accepted (they round to 0 or a subnormal when stored as double).
 bool StrToExtended(std::string_view word, extended& value);
 
-// As StrToExtended, rounded to double.
+// The same word as the correctly rounded double (the nearest one, ties to even).
 bool StrToDouble(std::string_view word, double& value);
-
-// Words one reader converted, kept in the order it read them with their values as StrToDouble
-// gives them, for a second reader of the same text: it takes the value of a word that is the
-// next one kept, and converts any other word itself. A word has one value whoever converts it,
-// so what the second reader reads never depends on what it finds here.
-class ConvertedWords {
- public:
-  void Reserve(std::size_t n) { entries_.reserve(n); }
-  // Keeps word (up to 16 characters; a longer one is left for the second reader to convert).
-  void Keep(std::string_view word, extended value) {
-    if (word.size() > kMaxSize) return;
-    Entry& e = entries_.emplace_back();
-    std::memcpy(e.text, word.data(), word.size());
-    e.size = static_cast<std::uint32_t>(word.size());
-    e.value = static_cast<double>(value);
-  }
-  // The value of word when it is the next word kept (and moves on); else false.
-  bool Take(std::string_view word, double& value) {
-    if (next_ == entries_.size() || word.size() > kMaxSize) return false;
-    const Entry& e = entries_[next_];
-    char text[kMaxSize] = {};
-    std::memcpy(text, word.data(), word.size());
-    if (e.size != word.size() || std::memcmp(e.text, text, kMaxSize) != 0) return false;
-    value = e.value;
-    ++next_;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kMaxSize = 16;
-  struct Entry {
-    char text[kMaxSize] = {};  // the word, then zeros
-    std::uint32_t size = 0;
-    double value = 0;
-  };
-  std::vector<Entry> entries_;
-  std::size_t next_ = 0;
-};
 
 // Optional sign and decimal digits only, within the signed 32-bit range.
 bool StrToInt32(std::string_view word, std::int32_t& value);

@@ -5,18 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "core/extended_math.h"
 #include "forward/curves.h"
 
 namespace ss {
 
 namespace {
-
-// asin r for 0 <= r <= 1, as atan(r / sqrt((1 - r)(1 + r))): 1 - r is exact for r near 1, and r = 1
-// gives atan(infinity) = pi/2.
-extended Asin(extended r) {
-  return Atan(r / std::sqrt((1 - r) * (1 + r)));
-}
 
 constexpr extended kUnknown = std::numeric_limits<extended>::quiet_NaN();
 
@@ -72,7 +65,7 @@ CorrectedRow DescribeCorrectedRow(const TensorRow& row, const Tensor& corrected,
       const extended relative = std::sqrt(out.var[at]) / ComplexAbs(z);  // NaN: var unknown
       out.rho_err[at] = 2 * out.rho[at] * relative;
       out.phase_err[at] =
-          relative >= 0 ? Asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
+          relative >= 0 ? std::asin(std::min<extended>(1, relative)) * 180 / kPi : kUnknown;
     }
   }
   return out;

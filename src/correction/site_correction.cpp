@@ -42,7 +42,8 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
   out.reference_z.clear();
   if (ref.kind == ReferenceKind::kTemResistivity) {
     std::vector<double> periods;
-    for (const TensorRow& row : rows) periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
+    for (const TensorRow& row : rows)
+      periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
     out.reference = InterpolateReference(ref.period, ref.rho, periods);
     return;
   }
@@ -99,7 +100,8 @@ std::optional<SiteError> CheckTensorInputs(const std::vector<TensorRow>& rows, c
       if (!known) return SiteError{SiteFailure::kNeedsAllComponents};
     }
   }
-  if (r.reference_kind != ReferenceKind::kModel) return SiteError{SiteFailure::kNeedsModelReference};
+  if (r.reference_kind != ReferenceKind::kModel)
+    return SiteError{SiteFailure::kNeedsModelReference};
   if (points < 1 || points > static_cast<int>(rows.size())) {
     return SiteError{SiteFailure::kNoReferencePoint};
   }
@@ -126,8 +128,7 @@ int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int po
   AdjustmentMatrices m;
   for (int k = 1; k <= points; ++k) {
     const TensorRow& at = rows[static_cast<std::size_t>(k - 1)];
-    if (IllConditioned(at.z) ||
-        !TieAt(at.z, r.reference_z[static_cast<std::size_t>(k - 1)], m)) {
+    if (IllConditioned(at.z) || !TieAt(at.z, r.reference_z[static_cast<std::size_t>(k - 1)], m)) {
       continue;
     }
     std::vector<double> xy, yx;

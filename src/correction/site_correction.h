@@ -46,15 +46,15 @@ struct SiteOptions {
 
 // Why a site cannot be corrected.
 enum class SiteFailure {
-  kNoReferencePoint,      // points below 1 (or beyond the sounding)
-  kNoReferenceAtPoint,    // row (1-based) among the points has no positive period
-  kReferenceNotFinite,    // the model gives no finite response at row
-  kTiePointOutOfRange,    // tie_point outside 1..points
-  kNoInverse,             // the tensor at row has no inverse
-  kNeedsAllComponents,    // the tensor methods and a sounding that lacks a component
-  kNeedsModelReference,   // the tensor methods and a reference without impedances
+  kNoReferencePoint,     // points below 1 (or beyond the sounding)
+  kNoReferenceAtPoint,   // row (1-based) among the points has no positive period
+  kReferenceNotFinite,   // the model gives no finite response at row
+  kTiePointOutOfRange,   // tie_point outside 1..points
+  kNoInverse,            // the tensor at row has no inverse
+  kNeedsAllComponents,   // the tensor methods and a sounding that lacks a component
+  kNeedsModelReference,  // the tensor methods and a reference without impedances
   kNoWellConditionedPoint,
-  kTooLittleOverlap,      // mode: too few periods with a reference (detail: how many)
+  kTooLittleOverlap,  // mode: too few periods with a reference (detail: how many)
   kFactorNotPositive,
 };
 
@@ -71,7 +71,7 @@ std::string SiteErrorText(const SiteError& e);
 // What a user should know about a correction that was made.
 enum class SiteWarningKind {
   kIllConditionedTie,  // the tensor at the tie point is close to singular (value: |det| ratio)
-  kMissesReference,  // corrected curves miss the reference (value: the rms factor)
+  kMissesReference,    // corrected curves miss the reference (value: the rms factor)
 };
 
 struct SiteWarning {
@@ -123,7 +123,7 @@ struct SiteResult {
   // model, its impedance at every row.
   std::vector<double> reference;
   std::vector<complex> reference_z;
-  int overlap = 0;  // rows with a reference value
+  int overlap = 0;                             // rows with a reference value
   double misfit_before = 0, misfit_after = 0;  // rms of log10 rho (xy and yx) over the overlap
 
   std::vector<CorrectedRow> rows;  // Z' with its variances, resistivities and phases, per row

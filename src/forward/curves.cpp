@@ -1,8 +1,6 @@
 // Measured apparent resistivity and phase curves.
 #include "forward/curves.h"
 
-#include "core/extended_math.h"
-
 namespace ss {
 
 extended ApparentResistivity(complex z, double f) {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/extended_math.h"
+#include "core/complex.h"
 
 namespace ss {
 
@@ -48,10 +48,8 @@ inline complex Reflect(complex x) {
 
 // exp(2 i k h) for the wavenumber k of a layer h thick.
 inline complex LayerPhasor(complex k, extended h) {
-  extended sine, cosine;
-  SinCos(2 * h * k.re, sine, cosine);
-  const extended decay = Exp(-2 * h * k.im);
-  return MakeComplex(decay * cosine, decay * sine);
+  const extended decay = std::exp(-2 * h * k.im);
+  return MakeComplex(decay * std::cos(2 * h * k.re), decay * std::sin(2 * h * k.re));
 }
 
 // The model with its conductivities, and the wavenumbers of one period.
@@ -102,10 +100,9 @@ bool SurfacePhysicalModel(Layers& model, extended omega, complex& surface) {
   // is a' = (u - v P) / (u + v P) with u = root[m + 1] + root[m] a, v = root[m + 1] - root[m] a.
   complex a = MakeComplex(1, 0);
   for (int m = bottom - 1; m >= 1; --m) {
-    extended sine, cosine;
-    SinCos(root[m] * model.turn_per_root[m], sine, cosine);
-    const extended decay = Exp(-root[m] * model.decay_per_root[m]);
-    const complex phasor = MakeComplex(decay * cosine, decay * sine);
+    const extended turn = root[m] * model.turn_per_root[m];
+    const extended decay = std::exp(-root[m] * model.decay_per_root[m]);
+    const complex phasor = MakeComplex(decay * std::cos(turn), decay * std::sin(turn));
     const complex ra = MakeComplex(root[m] * a.re, root[m] * a.im);
     const complex u = MakeComplex(root[m + 1] + ra.re, ra.im);
     const complex vp = ComplexMul(MakeComplex(root[m + 1] - ra.re, -ra.im), phasor);
@@ -157,9 +154,8 @@ void LayeredForward(int nperiods, int nvalues, DArray& rhoa, const DArray& perio
     const extended theta = ComplexArg(surface);
     phase[i] = static_cast<double>(45.0L - theta * 180.0L / kPi);
     const extended zabs = std::sqrt(5.0L * rhoa[i] / periods[i]);
-    extended sine, cosine;
-    SinCos(kQuarterPiAsCut - theta, sine, cosine);
-    z[i] = MakeComplex(zabs * cosine, zabs * sine);
+    z[i] = MakeComplex(zabs * std::cos(kQuarterPiAsCut - theta),
+                       zabs * std::sin(kQuarterPiAsCut - theta));
   }
 }
 

@@ -7,8 +7,6 @@
 #include <limits>
 #include <random>
 
-#include "core/extended_math.h"
-
 namespace ss {
 namespace {
 

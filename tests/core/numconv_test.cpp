@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace ss {
 namespace {
@@ -144,6 +147,42 @@ TEST(NumConv, RandomShortNumbersMatchTheFullConversion) {
     long double reference = 0;
     std::from_chars(text, text + std::char_traits<char>::length(text), reference);
     ASSERT_EQ(fast, reference) << text;
+  }
+}
+
+}  // namespace
+}  // namespace ss
+
+namespace ss {
+namespace {
+
+// A double is the word's nearest double: rounding the extended value again would land one unit
+// off for about one word in a few thousand ("2.877E-03" among them). strtod in the C locale is
+// the independent judge.
+TEST(NumConv, DoublesAreCorrectlyRounded) {
+  double v = 0;
+  ASSERT_TRUE(StrToDouble("2.877E-03", v));
+  EXPECT_EQ(v, 2.877E-03);
+  extended twice = 0;
+  ASSERT_TRUE(StrToExtended("2.877E-03", twice));
+  EXPECT_NE(static_cast<double>(twice), 2.877E-03);  // the double rounding the reader keeps
+
+  std::uint64_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 33;
+  };
+  char text[64];
+  for (int n = 0; n < 50000; ++n) {
+    const int digits = 1 + static_cast<int>(next() % 20);
+    std::string mantissa;
+    for (int d = 0; d < digits; ++d) mantissa += static_cast<char>('0' + next() % 10);
+    mantissa.insert(mantissa.begin() + static_cast<std::ptrdiff_t>(next() % (digits + 1)), '.');
+    if (mantissa == ".") mantissa = "0.";
+    std::snprintf(text, sizeof text, "%s%sE%+d", next() % 2 ? "-" : "", mantissa.c_str(),
+                  static_cast<int>(next() % 601) - 320);
+    ASSERT_TRUE(StrToDouble(text, v)) << text;
+    ASSERT_EQ(v, std::strtod(text, nullptr)) << text;
   }
 }
 

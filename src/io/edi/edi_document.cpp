@@ -87,8 +87,7 @@ Marker ReadMarker(std::string_view line) {
 }
 
 // A value line's words, each kept as written beside what it means.
-void AppendValues(std::string_view text, double empty, ConvertedWords* converted,
-                  std::vector<EdiValue>& values) {
+void AppendValues(std::string_view text, double empty, std::vector<EdiValue>& values) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
@@ -98,10 +97,6 @@ void AppendValues(std::string_view text, double empty, ConvertedWords* converted
     while (i < n && !IsSeparator(text[i])) ++i;
     EdiValue& v = values.emplace_back();
     v.text.assign(text.data() + start, i - start);
-    if (converted != nullptr && converted->Take(v.text, v.number)) {
-      v.kind = IsEdiPlaceholder(v.number, empty) ? EdiValueKind::kMissing : EdiValueKind::kNumber;
-      continue;
-    }
     v.kind = ClassifyEdiValue(v.text, empty, v.number);
     if (v.kind == EdiValueKind::kNotANumber) v.number = 0;
   }
@@ -203,7 +198,7 @@ EdiDocument ParseEdiDocument(TextLines lines) {
   return ParseEdiDocument(std::make_shared<const TextLines>(std::move(lines)));
 }
 
-EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> text, ConvertedWords* converted) {
+EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> text) {
   EdiDocument doc;
   if (text) doc.text = std::move(text);
   const TextLines& lines = doc.lines();
@@ -314,7 +309,7 @@ EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> text, ConvertedWor
           if (IsBangComment(line)) {
             open->comment_lines.push_back(i);
           } else {
-            AppendValues(line, doc.empty, converted, open->values);
+            AppendValues(line, doc.empty, open->values);
           }
         } else if (context == Context::kOptions) {
           read_options(line, i);

@@ -106,9 +106,8 @@ struct EdiDocument {
 // Reads the structure of lines up to ">END". Never fails: what it cannot place is left where it is
 // (free text, lines between blocks) for the caller to carry along.
 EdiDocument ParseEdiDocument(TextLines lines);
-// With converted, the values of the words another reader converted are taken from there.
-EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> lines,
-                             ConvertedWords* converted = nullptr);
+// The same, sharing the lines with whoever holds them (the window's view of the file, say).
+EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> lines);
 
 // Walks the document's lines from line `from` up to its end line in file order: each data block
 // (with the comment lines that introduce it) goes once to on_block, every other line to on_line

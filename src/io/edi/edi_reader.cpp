@@ -58,9 +58,7 @@ bool ReadBlock(LineCursor& cursor, std::string& text, EdiScratch& out, int col) 
   ForEachWord(text, [&](std::string_view word) {
     ++count;
     if (count <= out.nfreq) {
-      extended& value = out.rows[count][col];
-      converted = StrToExtended(word, value);
-      if (converted) out.words.Keep(word, value);
+      converted = StrToExtended(word, out.rows[count][col]);
     }
     return converted && count < out.nfreq;
   });
@@ -102,7 +100,6 @@ std::optional<std::string> ReadEdiImpedances(const TextLines& lines, EdiScratch&
     return "Maximum number of the freuency is 150, you have :" + std::to_string(nfreq);
   }
   out.nfreq = nfreq;
-  out.words.Reserve(static_cast<std::size_t>(std::max(nfreq, 0)) * kEdiColumns);
 
   for (;;) {
     if (cursor.AtEnd()) return std::string(" end of file reached,  identifier >FREQ not found");

@@ -33,7 +33,6 @@ constexpr int kEdiColumns = 14;
 struct EdiScratch {
   int nfreq = 0;  // the count as read; may be 0 or negative, then no row is filled
   std::array<std::array<extended, kEdiColumns>, kMaxRows + 1> rows{};  // rows 1..150
-  ConvertedWords words;  // the words converted, in order, for the document's parse of the text
 };
 
 // Reads the count line, the frequency block, the rotation block and the twelve impedance blocks

@@ -11,7 +11,6 @@
 #include "common/edi_text.h"
 #include "core/numconv.h"
 #include "io/edi/edi_document.h"
-#include "io/edi/edi_reader.h"
 #include "io/edi/edi_tidy.h"
 
 namespace ss {
@@ -74,57 +73,20 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
       const EdiValueKind kind = ClassifyEdiValue(blocks[k]->values[i].text, f.empty, v);
       EXPECT_NE(kind, EdiValueKind::kNotANumber) << names[k] << " " << blocks[k]->values[i].text;
       if (kind == EdiValueKind::kMissing && !variance) complete = false;
-      r[k] =
-          kind == EdiValueKind::kMissing && variance && !StrToDouble(blocks[k]->values[i].text, v)
-              ? f.empty
-              : v;
+      // As the positional reader converts a word: to extended, then rounded to double (which
+      // for about one word in a few thousand is a unit off the correctly rounded double).
+      extended as_read = 0;
+      if (StrToExtended(blocks[k]->values[i].text, as_read)) v = static_cast<double>(as_read);
+      r[k] = kind == EdiValueKind::kMissing && variance &&
+                     !StrToExtended(blocks[k]->values[i].text, as_read)
+                 ? f.empty
+                 : v;
     }
     if (complete) rows.push_back(r);
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Row& a, const Row& b) { return a[0] > b[0]; });
   return rows;
-}
-
-// The document takes the values the positional reader converted before it; it must read exactly
-// what it reads alone, whatever the reader made of the text (all of it, part of it before
-// failing, words joined across lines).
-void ExpectSameDocumentWithTheReadersWords(const TextLines& lines) {
-  EdiScratch scratch;
-  (void)ReadEdiImpedances(lines, scratch);
-  const auto shared = std::make_shared<const TextLines>(lines);
-  const EdiDocument alone = ParseEdiDocument(shared);
-  const EdiDocument helped = ParseEdiDocument(shared, &scratch.words);
-  ASSERT_EQ(alone.blocks.size(), helped.blocks.size());
-  for (std::size_t b = 0; b < alone.blocks.size(); ++b) {
-    const auto& x = alone.blocks[b].values;
-    const auto& y = helped.blocks[b].values;
-    ASSERT_EQ(x.size(), y.size()) << alone.blocks[b].name;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      EXPECT_EQ(x[i].text, y[i].text);
-      EXPECT_EQ(x[i].kind, y[i].kind) << x[i].text;
-      EXPECT_EQ(std::memcmp(&x[i].number, &y[i].number, sizeof(double)), 0) << x[i].text;
-    }
-  }
-}
-
-TEST(EdiDocumentRealFiles, TheReadersWordsChangeNothing) {
-  TextLines site;
-  ASSERT_EQ(LoadTextFile(STATICSHIFT_SOURCE_DIR "/data/sample/site.edi", site), std::nullopt);
-  ExpectSameDocumentWithTheReadersWords(site);
-  // Lines without a blank at their end: the reader joins their last and first words.
-  ExpectSameDocumentWithTheReadersWords({">HEAD", "  EMPTY=1.0E32", ">=MTSECT", "  NFREQ=3",
-                                         ">FREQ //3", "  1.0 2.0", "3.0", ">ZROT //3", "0 0 0",
-                                         ">END"});
-  for (const auto& [name, path] : RealFiles()) {
-    if (path.extension() != ".edi") continue;
-    SCOPED_TRACE(name);
-    TextLines lines;
-    ASSERT_EQ(LoadTextFile(path.string(), lines), std::nullopt);
-    ExpectSameDocumentWithTheReadersWords(lines);
-    TidiedEdi tidied;
-    if (!TidyEdi(lines, tidied)) ExpectSameDocumentWithTheReadersWords(tidied.lines);
-  }
 }
 
 // The EDI files that are not tidied, and why.
