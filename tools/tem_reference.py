@@ -10,27 +10,32 @@ its surface, from the Laplace-domain response (Ward and Hohmann, 1988, ch. 4):
 The half-space of the top layer is taken in closed form in the Laplace domain (Ward and Hohmann,
 eq. 4.94), the rest of the wavenumber integral by mpmath's adaptive quadrature between the zeros
 of J1 (it decays as exp(-2 lam h1)); the time by the fixed Talbot inversion of the Laplace transform
-(Abate and Valko, 2004: M nodes on a deformed Bromwich contour, about 0.6 M digits):
-  dhz/dt(t) = -L^-1[F(s)](t),   hz(t) = L^-1[(F(0) - F(s)) / s](t),
+(Abate and Valko, 2004: M nodes on a deformed Bromwich contour, about 0.6 M digits) of the
+secondary field F(s) - F(0), F(0) = 1/(2a) being the primary, whose transform is a pulse at t = 0
+(left in, it would cost the late gates of a resistive earth their digits):
+  dhz/dt(t) = -L^-1[F(s) - F(0)](t),   hz(t) = L^-1[(F(0) - F(s)) / s](t),
 and B = mu0 h. Nothing here is shared with the C++ routine (its filters, its closed forms in
 time, its frequency grid and spline): the values are an independent
-check of it, to about 8 digits.
+check of it. With 26 nodes at 22 digits the values agree with 40 nodes at 36 digits to 3e-7 at
+the latest gate over the resistive basement, the hardest case here.
 """
 import sys
 
 import mpmath as mp
 
-mp.mp.dps = 18
-TALBOT_NODES = 18
+mp.mp.dps = 22
+TALBOT_NODES = 26
 MU0 = 4e-7 * mp.pi
 
 EARTHS = [
     ("conductive basement", [100, 10], [50]),
     ("resistive basement", [10, 1000], [30]),
+    ("conductive cover", [3, 300], [40]),
+    ("resistive cover", [1000, 20], [150]),
     ("conductor between", [300, 5, 300], [100, 40]),
 ]
 RADIUS = 50
-TIMES = [mp.mpf(10) ** (mp.mpf(k) / 3) for k in range(-18, -2)]  # 1e-6 .. 4.6e-2 s
+TIMES = [mp.mpf(10) ** (mp.mpf(k) / 3) for k in range(-18, -2)]  # 1e-6 .. 0.1 s
 
 
 def surface_admittance(lam, s, rho, thick):
@@ -91,8 +96,8 @@ def transients(rho, thick, t):
     a = mp.mpf(RADIUS)
 
     def values(s):
-        f = laplace(s, rho, thick)
-        return [f, (1 / (2 * a) - f) / s]
+        f = laplace(s, rho, thick) - 1 / (2 * a)
+        return [f, -f / s]
 
     dhz_neg, hz = talbot(values, t)
     return MU0 * dhz_neg, MU0 * hz

@@ -1,5 +1,6 @@
 // The correction of one site by the tensor tie, the tensor tie at the best point, or scalar
-// factors, against a layered model or TEM apparent-resistivity data.
+// factors, against a layered model, TEM apparent-resistivity data or a model inverted from TEM
+// data with its uncertainty.
 #include "correction/site_correction.h"
 
 #include <algorithm>
@@ -40,6 +41,31 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
   const int n = static_cast<int>(rows.size());
   out.reference.assign(rows.size(), kNaN);
   out.reference_z.clear();
+  if (ref.kind == ReferenceKind::kTemInversion) {
+    // Rows without a usable period are computed at 1 s, and never used.
+    std::vector<double> periods;
+    std::vector<bool> usable;
+    for (const TensorRow& row : rows) {
+      const extended period = 1 / static_cast<extended>(row.freq);
+      usable.push_back(UsablePeriod(period));
+      periods.push_back(usable.back() ? static_cast<double>(period) : 1.0);
+    }
+    out.tem_reference = TemMtReference{};
+    if (MtReferenceFromTem(ref.tem, periods, out.tem_reference)) return;
+    out.reference_z = out.tem_reference.z;
+    out.constrained.assign(rows.size(), false);
+    out.reference_log10_sd.assign(rows.size(), kNaN);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!usable[i]) {
+        out.tem_reference.constrained[i] = false;
+        continue;
+      }
+      out.reference[i] = out.tem_reference.rho[i];
+      out.constrained[i] = out.tem_reference.constrained[i];
+      out.reference_log10_sd[i] = out.tem_reference.log10_sd[i];
+    }
+    return;
+  }
   if (ref.kind == ReferenceKind::kTemResistivity) {
     std::vector<double> periods;
     for (const TensorRow& row : rows)
@@ -100,8 +126,10 @@ std::optional<SiteError> CheckTensorInputs(const std::vector<TensorRow>& rows, c
       if (!known) return SiteError{SiteFailure::kNeedsAllComponents};
     }
   }
-  if (r.reference_kind != ReferenceKind::kModel)
+  if (r.reference_kind != ReferenceKind::kModel &&
+      r.reference_kind != ReferenceKind::kTemInversion) {
     return SiteError{SiteFailure::kNeedsModelReference};
+  }
   if (points < 1 || points > static_cast<int>(rows.size())) {
     return SiteError{SiteFailure::kNoReferencePoint};
   }
@@ -128,7 +156,10 @@ int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int po
   AdjustmentMatrices m;
   for (int k = 1; k <= points; ++k) {
     const TensorRow& at = rows[static_cast<std::size_t>(k - 1)];
-    if (IllConditioned(at.z) || !TieAt(at.z, r.reference_z[static_cast<std::size_t>(k - 1)], m)) {
+    const bool unconstrained =
+        !r.constrained.empty() && !r.constrained[static_cast<std::size_t>(k - 1)];
+    if (unconstrained || IllConditioned(at.z) ||
+        !TieAt(at.z, r.reference_z[static_cast<std::size_t>(k - 1)], m)) {
       continue;
     }
     std::vector<double> xy, yx;
@@ -158,6 +189,9 @@ std::optional<SiteError> CorrectByTensor(const std::vector<TensorRow>& rows,
   }
   if (k < 1 || k > options.points) return SiteError{SiteFailure::kTiePointOutOfRange, k};
   const auto at = static_cast<std::size_t>(k - 1);
+  if (!r.constrained.empty() && !r.constrained[at]) {
+    return SiteError{SiteFailure::kTiePointUnconstrained, k, 0, 0, r.tem_reference_doi};
+  }
   if (!TieAt(rows[at].z, r.reference_z[at], r.matrices)) {
     return SiteError{SiteFailure::kNoInverse, k};
   }
@@ -188,7 +222,20 @@ std::optional<SiteError> CorrectByScalar(const std::vector<TensorRow>& rows, Sit
       r.notes.push_back({SiteNoteKind::kModeNotMeasured, 0, 0, static_cast<int>(m)});
       continue;
     }
-    if (EstimateShift(rho, r.reference, kBootstrapSeed, factor.f)) {
+    if (r.reference_kind == ReferenceKind::kTemInversion) {
+      // Only where the TEM data constrain the model, with the reference's uncertainty.
+      const std::size_t n = rows.size();
+      std::vector<double> cov = r.tem_reference.covariance;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (r.constrained[i]) continue;
+        for (std::size_t j = 0; j < n; ++j) cov[i * n + j] = cov[j * n + i] = 0;
+      }
+      if (EstimateShiftWithReference(rho, r.reference, cov, r.constrained, kBootstrapSeed,
+                                     factor.f)) {
+        return SiteError{SiteFailure::kTooFewConstrained, 0, static_cast<int>(m), factor.f.overlap,
+                         r.tem_reference_doi};
+      }
+    } else if (EstimateShift(rho, r.reference, kBootstrapSeed, factor.f)) {
       return SiteError{SiteFailure::kTooLittleOverlap, 0, static_cast<int>(m), factor.f.overlap};
     }
     factor.estimated = true;
@@ -213,13 +260,18 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
   r.reference_kind = reference.kind;
   r.reference_name = reference.name;
   EvaluateReference(rows, reference, r);
+  r.tem_reference_doi = reference.tem.doi;
   for (const double v : r.reference) r.overlap += std::isfinite(v) ? 1 : 0;
   const std::vector<double> xy = ModeRho(rows, kXY), yx = ModeRho(rows, kYX);
   r.misfit_before = Misfit(xy, yx, r.reference);
 
-  const auto error = options.method == CorrectionMethod::kScalar
-                         ? CorrectByScalar(rows, r)
-                         : CorrectByTensor(rows, options, r);
+  std::optional<SiteError> error;
+  if (reference.kind == ReferenceKind::kTemInversion && r.tem_reference.rho.empty()) {
+    error = SiteError{SiteFailure::kTemReferenceUnusable};
+  } else {
+    error = options.method == CorrectionMethod::kScalar ? CorrectByScalar(rows, r)
+                                                        : CorrectByTensor(rows, options, r);
+  }
   if (error) {
     result = SiteResult{};
     result.method = r.method;
@@ -265,6 +317,16 @@ std::string SiteErrorText(const SiteError& e) {
              "range (" + std::to_string(kMinOverlap) + " are needed)";
     case SiteFailure::kFactorNotPositive:
       return "The shift factors are not positive numbers";
+    case SiteFailure::kTemReferenceUnusable:
+      return "the TEM model gives no MT response (no layer, or no covariance of its parameters)";
+    case SiteFailure::kTooFewConstrained:
+      return std::string("cannot estimate s_") + kModes[e.mode] + ": the TEM data constrain only " +
+             std::to_string(e.count) + " of the sounding's periods (" +
+             std::to_string(kMinOverlap) + " are needed; depth of investigation " + Short(e.depth) +
+             " m)";
+    case SiteFailure::kTiePointUnconstrained:
+      return "TDEM point " + row + " lies deeper than the TEM data constrain (depth of " +
+             "investigation " + Short(e.depth) + " m): tie to a shorter period";
   }
   return {};
 }

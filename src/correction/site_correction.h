@@ -12,6 +12,7 @@
 #include "core/tensor.h"
 #include "core/workspace.h"
 #include "correction/static_shift.h"
+#include "correction/tem_mt_reference.h"
 
 namespace ss {
 
@@ -19,6 +20,7 @@ namespace ss {
 enum class ReferenceKind {
   kModel,           // a layered model: its MT response at the sounding's periods
   kTemResistivity,  // TEM apparent resistivity against the equivalent MT period t/194
+  kTemInversion,    // the MT response of a model inverted from TEM data, with its uncertainty
 };
 
 struct SiteReference {
@@ -30,6 +32,9 @@ struct SiteReference {
   int nmodel = 0;
   // kTemResistivity: ohm.m against s, periods increasing.
   std::vector<double> period, rho;
+  // kTemInversion: the model with the covariance of its parameters and the depth of
+  // investigation; only the periods whose Niblett-Bostick depth lies above it are tied to.
+  TemModel tem;
 };
 
 enum class CorrectionMethod {
@@ -56,6 +61,9 @@ enum class SiteFailure {
   kNoWellConditionedPoint,
   kTooLittleOverlap,  // mode: too few periods with a reference (detail: how many)
   kFactorNotPositive,
+  kTemReferenceUnusable,   // kTemInversion: the model gives no MT response
+  kTooFewConstrained,      // kTemInversion: count of the sounding's periods the TEM data constrain
+  kTiePointUnconstrained,  // kTemInversion: the tie point (row) lies deeper than the TEM data see
 };
 
 struct SiteError {
@@ -63,6 +71,7 @@ struct SiteError {
   int row = 0;   // the row or point concerned
   int mode = 0;  // 0 xy, 1 yx
   int count = 0;
+  double depth = 0;  // kTooFewConstrained: the depth of investigation, m
 };
 
 // The words of a failure, without a leading blank.
@@ -123,7 +132,13 @@ struct SiteResult {
   // model, its impedance at every row.
   std::vector<double> reference;
   std::vector<complex> reference_z;
-  int overlap = 0;                             // rows with a reference value
+  // kTemInversion: which rows the TEM data constrain, and the standard deviation of log10 of
+  // the reference at every row.
+  std::vector<bool> constrained;
+  std::vector<double> reference_log10_sd;
+  TemMtReference tem_reference;  // kTemInversion: the model's MT response at every row
+  double tem_reference_doi = 0;  // m
+  int overlap = 0;               // rows with a reference value
   double misfit_before = 0, misfit_after = 0;  // rms of log10 rho (xy and yx) over the overlap
 
   std::vector<CorrectedRow> rows;  // Z' with its variances, resistivities and phases, per row

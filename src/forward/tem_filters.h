@@ -1,5 +1,5 @@
-// Digital filters for Hankel and Fourier transforms of the TEM forward routine, written by
-// tools/make_tem_filters.py (see there how they are designed and how accurate they are).
+// The digital filter for the Hankel transforms of the TEM forward routine, written by
+// tools/make_tem_filters.py (see there how it is designed and how accurate it is).
 #pragma once
 
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace ss {
 
 // int_0^inf f(x) K(x r) dx ~= (1/r) sum_n weight[n] f(b_n / r), b_n = exp(log_first + n log_step),
-// for the kernel K of the filter: J1 for kHankelJ1, sin for kSine, cos for kCosine.
+// for the kernel K of the filter: J1 for kHankelJ1.
 struct DigitalFilter {
   double log_first;  // ln b_0
   double log_step;   // ln b_(n+1) - ln b_n
@@ -19,7 +19,5 @@ struct DigitalFilter {
 };
 
 extern const DigitalFilter kHankelJ1;
-extern const DigitalFilter kSine;
-extern const DigitalFilter kCosine;
 
 }  // namespace ss

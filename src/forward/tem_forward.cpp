@@ -1,26 +1,30 @@
 // TEM forward routine for a loop on a layered earth.
 //
-// Physics (quasi-static, e^{i omega t}): the vertical field at the centre of a circular loop of
-// radius a carrying 1 A on the surface is Hz = (a/2) int_0^inf (1 + r_TE) lam J1(lam a) dlam, with
-// the TE reflection coefficient r_TE = (lam - U1) / (lam + U1). U is carried from the basement up:
-// U_N = u_N, U_n = u_n (U_(n+1) + u_n tanh(u_n h_n)) / (u_n + U_(n+1) tanh(u_n h_n)), with
-// u_n = sqrt(lam^2 + i omega mu0 / rho_n) (Ward and Hohmann, 1988, ch. 4). A square loop is the
-// sum of its sides: by Green's theorem on the dipoles that fill it, its field at the centre is
+// Physics (quasi-static; Laplace variable s, s = i omega in the frequency domain): the vertical
+// field at the centre of a circular loop of radius a carrying 1 A on the surface is
+// Hz = (a/2) int_0^inf (1 + r_TE) lam J1(lam a) dlam, with the TE reflection coefficient
+// r_TE = (lam - U1) / (lam + U1). U is carried from the basement up: U_N = u_N,
+// U_n = u_n (U_(n+1) + u_n tanh(u_n h_n)) / (u_n + U_(n+1) tanh(u_n h_n)), with
+// u_n = sqrt(lam^2 + s mu0 / rho_n) (Ward and Hohmann, 1988, ch. 4). A square loop is the sum of
+// its sides: by Green's theorem on the dipoles that fill it, its field at the centre is
 // (1/4 pi) int (1 + r_TE) lam [int over the sides of J1(lam r) (r.n) dl] dlam, the same Hankel
 // transform at the distances r of the points of the sides.
 //
-// The field of the half-space of the top layer has a closed form, in frequency and in time
-// (Ward and Hohmann, 1988, eqs. 4.94, 4.97-4.98). It is taken as it is, and only what the layers
-// below add goes through the filters: that part vanishes at high frequencies and large
-// wavenumbers, where digital filters lose digits, so early times are exact and the sums short.
+// The field of the half-space of the top layer has a closed form, in the Laplace domain and in
+// time (Ward and Hohmann, 1988, eqs. 4.94, 4.97-4.98). Only what the layers below add goes
+// through the Hankel filter: that part vanishes at large wavenumbers and s, where digital filters
+// lose digits, so the sums are short.
 //
-// The step-off transient of a causal response H(omega) is
-//   hz(t) = -(2/pi) int_0^inf Im H(omega) / omega cos(omega t) domega,
-//   dhz/dt(t) = (2/pi) int_0^inf Im H(omega) sin(omega t) domega,
-// done with the sine and cosine filters on Im H at log-spaced frequencies, interpolated by a
-// natural cubic spline in ln omega (linear in omega below the lowest frequency, as every layered
-// earth is at low frequencies). A linear ramp of length tau turns a step-off response f(t) into
-// its mean over [t, t + tau], taken by Gauss-Legendre quadrature in ln t.
+// Time: the step-off transient of the secondary field F(s) (the primary taken out) is the
+// inverse Laplace transform dhz/dt = -L^-1[F], hz = -L^-1[F / s], taken as the Bromwich integral
+// along a hyperbola around the negative real axis, where F is analytic, by the trapezoidal rule
+// (Weideman and Trefethen, 2007): L^-1[F](t) = Im sum_k w_k exp(s_k t) F(s_k) s'_k over a few
+// tens of nodes s_k that serve every time within a decade. Unlike sine and cosine filters on the
+// real frequency axis, its error falls geometrically with the nodes and stays relative to the
+// size of F on the contour, so the late times over a resistive earth, where the transient is a
+// small remainder of larger smooth terms, keep their digits. A linear ramp of length tau turns a
+// step-off response into its mean over [t, t + tau]: exp(st) becomes
+// exp(st) (exp(s tau) - 1) / (s tau), exactly.
 #include "forward/tem_forward.h"
 
 #include <algorithm>
@@ -39,15 +43,21 @@ using cplx = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 constexpr double kMu0 = 4e-7 * kPi;  // H/m
 
-// Frequencies per decade of the spline, the lowest at kLowestOmegaTime / (the latest time).
-constexpr double kFrequenciesPerDecade = 8;
-constexpr double kLowestOmegaTime = 1e-3;
+// The hyperbola s(theta) = mu (1 + sin(i theta - alpha)), theta_k = k h, k = -N..N, for the times
+// of one window [t0, 10 t0], mu = kContourMu / t0: the parameters that gave the least error
+// (2e-8) on 1/sqrt(s), 1/(s+1), exp(-sqrt(s)) and sqrt(s) - 1/sqrt(s) over the window with
+// N = 20, found by a search over mu, alpha and h. F(conj s) = conj F(s) halves the nodes.
+constexpr int kContourNodes = 24;
+constexpr double kContourMu = 3.5797, kContourAlpha = 1.15, kContourStep = 0.1125;
+constexpr double kWindow = 10;  // the latest time (ramp's end included) over the window's first
 // Layers below a total decay exp(-2 Re(u) h) of exp(-kScreened) are left out of the recursion.
 constexpr double kScreened = 36;
-// What the layers below the top add decays as exp(-2 lam h1) in wavenumber and as
-// exp(-h1 sqrt(2 omega mu0 / rho1)) in frequency: beyond these exponents it is left out.
+// What the layers below the top add decays as exp(-2 Re(u1) h1) in wavenumber: beyond this
+// exponent it is left out.
 constexpr double kWavenumberCut = 36;
-constexpr double kFrequencyCut = 36;
+// Wavenumbers below kLowestAbscissa / (the largest radius) are left out: the kernel falls as
+// lam^2 there and the J1 filter's weights are below 1e-6 of its largest.
+constexpr double kLowestAbscissa = 1e-3;
 // Gauss-Legendre points along each half side of a square loop.
 constexpr int kSidePoints = 10;
 
@@ -105,21 +115,59 @@ void CircleHalfSpace(double a, double sigma, double t, double& hz, double& dhz) 
   dhz = -(3 * erf - 2 * inv_sqrt_pi * x * (3 + 2 * x * x) * e) / (kMu0 * sigma * a * a * a);
 }
 
-// Fast complex helpers: sqrt of x + iy with x > 0, and exp(-z).
-inline cplx SqrtRightHalf(double x, double y) {
-  const double re = std::sqrt(0.5 * (std::hypot(x, y) + x));
-  return {re, 0.5 * y / re};
+// The secondary Hz (A/m per A) at the centre of a circular loop of radius a on a half-space of
+// conductivity sigma in the Laplace domain, and its derivative by ln rho: Ward and Hohmann
+// (1988), eq. 4.94, Hz = f(x) / a with f(x) = (3 - (3 + 3x + x^2) e^{-x}) / x^2,
+// x = a sqrt(s mu0 sigma); f(0) = 1/2 is the primary field. For small x,
+// f(x) - 1/2 = sum_{n>=4} (-1)^(n+1) (n-1)(n-3) x^(n-2) / n!. d x / d ln rho = -x/2, so
+// d Hz / d ln rho = -x f'(x) / (2a).
+void CircleHalfSpaceLaplace(double a, double sigma, cplx s, cplx& sec, cplx& d_sec) {
+  const cplx x = a * std::sqrt(s * (kMu0 * sigma));
+  cplx f, xdf;
+  if (std::abs(x) < 0.7) {
+    cplx power = x * x, dsum = 0;  // power = x^(n-2)
+    f = 0;
+    double factorial = 24;
+    for (int n = 4; n < 40; ++n) {
+      if (n > 4) factorial *= n;
+      const double sign = n % 2 == 1 ? 1.0 : -1.0;
+      const double c = sign * (n - 1) * (n - 3) / factorial;
+      f += c * power;
+      dsum += c * (n - 2) * power;
+      if (std::abs(power) / factorial < 1e-18 * std::abs(f)) break;
+      power *= x;
+    }
+    xdf = dsum;
+  } else {
+    const cplx e = std::exp(-x), inv = 1.0 / x, inv2 = inv * inv;
+    f = 3.0 * inv2 - (3.0 * inv2 + 3.0 * inv + 1.0) * e - 0.5;
+    xdf = -6.0 * inv2 + e * (6.0 * inv2 + 6.0 * inv + 3.0 + x);
+  }
+  sec = f / a;
+  d_sec = -xdf / (2 * a);
+}
+
+// sqrt(z) with Re >= 0 (the principal branch) and exp(-z), written out.
+inline cplx Sqrt(cplx z) {
+  const double x = z.real(), y = z.imag(), r = std::sqrt(x * x + y * y);
+  if (x >= 0) {
+    const double re = std::sqrt(0.5 * (r + x));
+    return {re, 0.5 * y / re};
+  }
+  const double im = std::copysign(std::sqrt(0.5 * (r - x)), y);
+  return {0.5 * y / im, im};
 }
 inline cplx ExpMinus(cplx z) {
   const double m = std::exp(-z.real());
   return {m * std::cos(z.imag()), -m * std::sin(z.imag())};
 }
 
-// The model at one frequency: i omega mu0 sigma_n per layer and the thicknesses.
-struct Frequency {
-  std::vector<double> k2;     // omega mu0 sigma_n, 1/m^2
+// The model at one node s: s mu0 sigma_n per layer and the thicknesses.
+struct LaplaceNode {
+  std::vector<cplx> k2;       // s mu0 sigma_n, 1/m^2
   std::vector<double> thick;  // m
-  double ref_k2 = 0;          // of the reference half-space
+  cplx ref_k2;                // of the reference half-space
+  bool ref_is_top = true;
 };
 
 // Work space of the kernel with its derivatives.
@@ -129,15 +177,15 @@ struct KernelWork {
 };
 
 // lam (r_TE - r_ref) with r_ref the reflection coefficient of the reference half-space, and, when
-// grad, its derivatives by ln rho_n and ln h_n.
-cplx Kernel(double lam, const Frequency& f, KernelWork& w, bool grad) {
+// grad, its derivatives by ln rho_n and ln h_n. No checks here.
+cplx Kernel(double lam, const LaplaceNode& f, KernelWork& w, bool grad) {
   const std::size_t layers = f.k2.size();
   const double lam2 = lam * lam;
   // Down to the first layer that screens off the rest.
   std::size_t bottom = layers - 1;
   double decay = 0;
   for (std::size_t n = 0; n < layers; ++n) {
-    w.u[n] = SqrtRightHalf(lam2, f.k2[n]);
+    w.u[n] = Sqrt(lam2 + f.k2[n]);
     if (n + 1 < layers) {
       const cplx arg = 2.0 * w.u[n] * f.thick[n];
       w.e[n] = ExpMinus(arg);
@@ -162,21 +210,21 @@ cplx Kernel(double lam, const Frequency& f, KernelWork& w, bool grad) {
   // lam (r_TE - r_ref) = 2 lam^2 (u_ref - U1) / ((lam + U1)(lam + u_ref)), with u1 - U1 written
   // without cancellation: u1 (u1 - U2)(1 - T) / (u1 + U2 T) = u1 (u1 - U2) 2e / den.
   const cplx u1 = w.u[0];
-  const cplx uref = f.ref_k2 == f.k2[0] ? u1 : SqrtRightHalf(lam2, f.ref_k2);
+  const cplx uref = f.ref_is_top ? u1 : Sqrt(lam2 + f.ref_k2);
   cplx diff = uref - u1;
   if (bottom > 0) diff += u1 * (u1 - w.up[1]) * (2.0 * w.e[0]) / w.den[0];
   const cplx p = 1.0 / ((lam + up) * (lam + uref));
   const cplx kernel = 2 * lam2 * diff * p;
   if (!grad) return kernel;
 
-  // Reverse pass: the adjoint of U_n, from the top down.
+  // Reverse pass: the adjoint of U_n, from the top down; d u_n / d ln rho_n = -k2_n / (2 u_n).
   std::fill(w.d_rho.begin(), w.d_rho.end(), cplx{});
   std::fill(w.d_thick.begin(), w.d_thick.end(), cplx{});
   // d kernel / d U1 and / d u1 directly (u_ref follows u1 only when it is the top layer's).
   cplx adj = -2 * lam2 * p * (1.0 + diff / (lam + up));
-  if (f.ref_k2 == f.k2[0]) {
+  if (f.ref_is_top) {
     const cplx d_uref = 2 * lam2 * p * (1.0 - (uref - up) / (lam + uref));
-    w.d_rho[0] += d_uref * (-cplx(0, f.k2[0]) / (2.0 * u1));
+    w.d_rho[0] += d_uref * (-f.k2[0] / (2.0 * u1));
   }
   for (std::size_t n = 0; n < bottom; ++n) {
     const cplx u = w.u[n], e = w.e[n], num = w.num[n], den = w.den[n], below = w.up[n + 1];
@@ -188,11 +236,11 @@ cplx Kernel(double lam, const Frequency& f, KernelWork& w, bool grad) {
     const cplx dU_du = num / den + u * (dnum_du * den - num * dden_du) / (den * den);
     const cplx dU_de = u * (below - u) * (den + num) / (den * den);
     const cplx dU_dA = 4.0 * u * u * e / (den * den);
-    w.d_rho[n] += adj * dU_du * (-cplx(0, f.k2[n]) / (2.0 * u));
+    w.d_rho[n] += adj * dU_du * (-f.k2[n] / (2.0 * u));
     w.d_thick[n] += adj * dU_de * (-2.0 * u * h * e);
     adj *= dU_dA;
   }
-  w.d_rho[bottom] += adj * (-cplx(0, f.k2[bottom]) / (2.0 * w.u[bottom]));
+  w.d_rho[bottom] += adj * (-f.k2[bottom] / (2.0 * w.u[bottom]));
   return kernel;
 }
 
@@ -313,125 +361,77 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
     }
   }
 
-  // Frequencies: from kLowestOmegaTime / (the latest node) to the last sine abscissa over the
-  // earliest node.
-  double t_min = f.nodes_.front().t, t_max = t_min;
-  for (const Node& n : f.nodes_) {
-    t_min = std::min(t_min, n.t);
-    t_max = std::max(t_max, n.t);
-  }
-  f.log_omega_step_ = std::log(10.0) / kFrequenciesPerDecade;
-  f.log_omega0_ = std::log(kLowestOmegaTime / t_max);
-  const double log_top =
-      std::max(
-          kSine.log_first + kSine.log_step * static_cast<double>(kSine.weight.size() - 1),
-          kCosine.log_first + kCosine.log_step * static_cast<double>(kCosine.weight.size() - 1)) -
-      std::log(t_min);
-  f.frequencies_ =
-      static_cast<std::size_t>(std::ceil((log_top - f.log_omega0_) / f.log_omega_step_)) + 1;
-  const std::size_t nf = f.frequencies_;
-
-  // The natural cubic spline's second derivatives as a matrix of the values: M = K g, from
-  // (M_(j-1) + 4 M_j + M_(j+1)) / 6 = (g_(j-1) - 2 g_j + g_(j+1)) / h^2, M_0 = M_(n-1) = 0.
-  const double h = f.log_omega_step_;
-  std::vector<double> spline(nf * nf, 0.0);  // K, row-major
-  if (nf > 2) {
-    const std::size_t m = nf - 2;
-    std::vector<double> c(m), d(m);
-    for (std::size_t col = 0; col < nf; ++col) {
-      // Right side for unit g = e_col, Thomas algorithm on the tridiagonal (1, 4, 1) / 6.
-      for (std::size_t i = 0; i < m; ++i) {
-        const std::size_t j = i + 1;
-        double rhs = 0;
-        if (col == j - 1 || col == j + 1) rhs = 1 / (h * h);
-        if (col == j) rhs = -2 / (h * h);
-        const double diag = 4.0 / 6, off = 1.0 / 6;
-        if (i == 0) {
-          c[i] = off / diag;
-          d[i] = rhs / diag;
-        } else {
-          const double denom = diag - off * c[i - 1];
-          c[i] = off / denom;
-          d[i] = (rhs - off * d[i - 1]) / denom;
-        }
-      }
-      for (std::size_t i = m; i-- > 0;) {
-        if (i + 1 < m) d[i] -= c[i] * d[i + 1];
-        spline[(i + 1) * nf + col] = d[i];
-      }
-    }
+  const double largest_radius = *std::max_element(f.ring_radius_.begin(), f.ring_radius_.end());
+  while (f.lambda_first_ < f.lambda_.size() &&
+         f.lambda_[f.lambda_first_] * largest_radius < kLowestAbscissa) {
+    ++f.lambda_first_;
   }
 
-  // Each node's dhz/dt and hz as linear maps of g_j = Im Hz(omega_j): the filter sums over the
-  // spline's values.
-  const std::size_t nodes = f.nodes_.size();
-  std::vector<double> node_dhz(nodes * nf, 0.0), node_hz(nodes * nf, 0.0);
-  std::vector<double> direct(nf), curv(nf);
-  auto add_filter = [&](const DigitalFilter& filter, double t, bool cosine, double* row) {
-    std::fill(direct.begin(), direct.end(), 0.0);
-    std::fill(curv.begin(), curv.end(), 0.0);
-    for (std::size_t k = 0; k < filter.weight.size(); ++k) {
-      const double b = filter.Abscissa(k);
-      const double omega = b / t;
-      // sin: (2/pi)(1/t) w g; cos: -(2/pi)(1/t) w g / omega.
-      const double c = cosine ? -2 / kPi * filter.weight[k] / b : 2 / kPi * filter.weight[k] / t;
-      const double u = (std::log(omega) - f.log_omega0_) / h;
-      if (u < 0) continue;  // the function filtered is negligible below the grid (see below)
-      if (u >= static_cast<double>(nf - 1)) continue;
-      const auto i = static_cast<std::size_t>(u);
-      const double s = u - static_cast<double>(i), r = 1 - s;
-      direct[i] += c * r;
-      direct[i + 1] += c * s;
-      curv[i] += c * h * h / 6 * (r * r * r - r);
-      curv[i + 1] += c * h * h / 6 * (s * s * s - s);
+  // The contours: one per window [t0, kWindow t0] of the times the gates need: t, and t + ramp
+  // when the ramp reaches beyond t's window. Then the mean of dhz/dt over the ramp is
+  // (hz(t + ramp) - hz(t)) / ramp and that of hz is (K(t + ramp) - K(t)) / ramp with
+  // K = -L^-1[F / s^2], whose derivative is hz; within one window, exp(st) becomes
+  // exp(st) (exp(s ramp) - 1) / (s ramp).
+  std::vector<double> points;
+  for (double t : times) {
+    points.push_back(t);
+    if (setup.ramp > 0) points.push_back(t + setup.ramp);
+  }
+  std::sort(points.begin(), points.end());
+  std::vector<double> window_start;
+  std::vector<std::vector<cplx>> factors;  // of each window's nodes: w_k s'_k
+  for (double t : points) {
+    if (!window_start.empty() && t <= kWindow * window_start.back()) continue;
+    window_start.push_back(t);
+    const double mu = kContourMu / t;
+    factors.emplace_back();
+    for (int k = 0; k <= kContourNodes; ++k) {
+      const cplx z{-kContourAlpha, k * kContourStep};
+      f.s_.push_back(mu * (1.0 + std::sin(z)));
+      factors.back().push_back((k == 0 ? 0.5 : 1.0) * kContourStep / kPi * cplx(0, mu) *
+                               std::cos(z));
     }
-    for (std::size_t j = 0; j < nf; ++j) {
-      double v = direct[j];
-      for (std::size_t i = 0; i < nf; ++i) v += curv[i] * spline[i * nf + j];
-      row[j] += v;
+  }
+  const std::size_t per = kContourNodes + 1;
+  auto window_of = [&](double t) {
+    return static_cast<std::size_t>(std::upper_bound(window_start.begin(), window_start.end(), t) -
+                                    window_start.begin()) -
+           1;
+  };
+  // Adds to the gate's segment on window w the coefficients of -L^-1[F / s^power] at t, times
+  // scale, with the ramp's mean over [t, t + ramp] when averaged.
+  auto add = [&](std::size_t segment, std::size_t w, double t, int power, double scale,
+                 bool averaged, std::vector<cplx>& to) {
+    f.segment_node_[segment] = w * per;
+    for (std::size_t k = 0; k < per; ++k) {
+      const cplx s = f.s_[w * per + k];
+      cplx e = std::exp(s * t);
+      if (averaged) {
+        const cplx x = s * setup.ramp;
+        e *= std::abs(x) < 1e-3 ? 1.0 + x / 2.0 + x * x / 6.0 : (std::exp(x) - 1.0) / x;
+      }
+      for (int p = 0; p < power; ++p) e /= s;
+      to[segment * per + k] += -scale * factors[w][k] * e;
     }
   };
-  // At low frequencies every layered earth has Im H = A omega + B omega^(3/2) + ...: the linear
-  // part, whose transforms vanish for t > 0, would swamp the late times, where the transient is
-  // the small remainder. So the filters see g - A' psi with psi = omega exp(-omega / omega_c) and
-  // A' = g_0 / omega_0 (which leaves nearly nothing below the lowest frequency), and the
-  // transforms of A' psi are added back exactly:
-  //   (2/pi) int psi sin(omega t) = (2/pi) 2 t wc^3 / (1 + wc^2 t^2)^2,
-  //   -(2/pi) int psi / omega cos(omega t) = -(2/pi) wc / (1 + wc^2 t^2).
-  const double omega0 = std::exp(f.log_omega0_), omega_c = 1 / t_max;
-  std::vector<double> psi(nf);
-  for (std::size_t j = 0; j < nf; ++j) {
-    const double omega = std::exp(f.log_omega0_ + static_cast<double>(j) * h);
-    psi[j] = omega * std::exp(-omega / omega_c);
-  }
-  for (std::size_t n = 0; n < nodes; ++n) {
-    const double t = f.nodes_[n].t;
-    double* row_d = &node_dhz[n * nf];
-    double* row_h = &node_hz[n * nf];
-    add_filter(kSine, t, false, row_d);
-    add_filter(kCosine, t, true, row_h);
-    double psi_d = 0, psi_h = 0;
-    for (std::size_t j = 0; j < nf; ++j) {
-      psi_d += row_d[j] * psi[j];
-      psi_h += row_h[j] * psi[j];
-    }
-    const double wt = omega_c * t;
-    const double exact_d =
-        2 / kPi * 2 * t * omega_c * omega_c * omega_c / ((1 + wt * wt) * (1 + wt * wt));
-    const double exact_h = -2 / kPi * omega_c / (1 + wt * wt);
-    row_d[0] += (exact_d - psi_d) / omega0;
-    row_h[0] += (exact_h - psi_h) / omega0;
-  }
   const std::size_t ng = times.size();
-  f.to_dhz_.assign(ng * nf, 0.0);
-  f.to_hz_.assign(ng * nf, 0.0);
-  for (std::size_t g = 0; g < ng; ++g) {
-    for (std::size_t n = f.gate_start_[g]; n < f.gate_start_[g + 1]; ++n) {
-      for (std::size_t j = 0; j < nf; ++j) {
-        f.to_dhz_[g * nf + j] += f.nodes_[n].weight * node_dhz[n * nf + j];
-        f.to_hz_[g * nf + j] += f.nodes_[n].weight * node_hz[n * nf + j];
-      }
+  f.segment_node_.assign(2 * ng, 0);
+  f.to_dhz_.assign(2 * ng * per, cplx{});
+  f.to_hz_.assign(2 * ng * per, cplx{});
+  for (std::size_t i = 0; i < ng; ++i) {
+    const double t = times[i], ramp = setup.ramp;
+    const std::size_t w = window_of(t);
+    if (ramp == 0 || t + ramp <= kWindow * window_start[w]) {
+      add(2 * i, w, t, 0, 1, ramp > 0, f.to_dhz_);
+      add(2 * i, w, t, 1, 1, ramp > 0, f.to_hz_);
+      f.segment_node_[2 * i + 1] = f.segment_node_[2 * i];
+      continue;
     }
+    const std::size_t w2 = window_of(t + ramp);
+    add(2 * i, w, t, 1, -1 / ramp, false, f.to_dhz_);
+    add(2 * i + 1, w2, t + ramp, 1, 1 / ramp, false, f.to_dhz_);
+    add(2 * i, w, t, 2, -1 / ramp, false, f.to_hz_);
+    add(2 * i + 1, w2, t + ramp, 2, 1 / ramp, false, f.to_hz_);
   }
   out = std::move(f);
   return std::nullopt;
@@ -450,6 +450,40 @@ void TemForward::HalfSpace(double sigma, double t, double& hz, double& dhz) cons
   }
 }
 
+void TemForward::HalfSpaceLaplace(double sigma, std::complex<double> s, std::complex<double>& sec,
+                                  std::complex<double>& d_sec) const {
+  sec = 0;
+  d_sec = 0;
+  for (std::size_t g = 0; g < ring_radius_.size(); ++g) {
+    cplx v, d;
+    CircleHalfSpaceLaplace(ring_radius_[g], sigma, s, v, d);
+    const double scale = ring_weight_[g] * 2 / ring_radius_[g];
+    sec += scale * v;
+    d_sec += scale * d;
+  }
+}
+
+void TemForward::GateHalfSpace(double sigma, std::size_t gate, bool with_hz, double& hz,
+                               double& dhz) const {
+  hz = 0;
+  dhz = 0;
+  const double t = times_[gate], ramp = setup_.ramp;
+  if (ramp > 1e-6 * t && !with_hz) {
+    // The mean of dhz/dt over [t, t + ramp]: a difference of hz.
+    double h0 = 0, h1 = 0, d = 0;
+    HalfSpace(sigma, t, h0, d);
+    HalfSpace(sigma, t + ramp, h1, d);
+    dhz = (h1 - h0) / ramp;
+    return;
+  }
+  for (std::size_t n = gate_start_[gate]; n < gate_start_[gate + 1]; ++n) {
+    double h = 0, d = 0;
+    HalfSpace(sigma, nodes_[n].t, h, d);
+    dhz += nodes_[n].weight * d;
+    hz += nodes_[n].weight * h;
+  }
+}
+
 void TemForward::Response(const TemEarth& earth, std::vector<double>* dbdt, std::vector<double>* bz,
                           double reference_rho) const {
   Evaluate(earth, reference_rho, dbdt, bz, false, nullptr);
@@ -460,98 +494,167 @@ void TemForward::Jacobian(const TemEarth& earth, bool with_thickness, std::vecto
   Evaluate(earth, 0, &dbdt, nullptr, with_thickness, &jacobian);
 }
 
+// F(s) is the top layer's half-space in closed form plus what the layers below add through the
+// Hankel filter (g). A transient can be taken whole from F, or as the closed-form transient of a
+// half-space plus the inverse transform of what F adds to that half-space's. The error of the
+// inverse transform scales with what is transformed: at early times the top layer's half-space
+// leaves nearly nothing, while at late times over a resistive basement it leaves far more than
+// the transient itself, and the basement's half-space or the whole F leaves least. So each gate
+// takes the candidates (the top layer's half-space, the basement's, none) weighted by the inverse
+// square of what each leaves to the transform: in effect the one that leaves least, smoothly.
 void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vector<double>* dbdt,
                           std::vector<double>* bz, bool with_thickness,
                           std::vector<double>* jacobian) const {
   const std::size_t layers = earth.rho.size();
-  const std::size_t ng = times_.size(), nf = frequencies_;
+  const std::size_t ng = times_.size(), nn = s_.size(), per = kContourNodes + 1;
   const bool grad = jacobian != nullptr;
   const std::size_t columns = layers + (with_thickness ? layers - 1 : 0);
-  const double rho_ref = reference_rho > 0 ? reference_rho : earth.rho[0];
-  const bool top_reference = !(reference_rho > 0) || reference_rho == earth.rho[0];
+  const bool forced = reference_rho > 0;  // tests: another half-space as the reference
+  const double rho_ref = forced ? reference_rho : earth.rho[0];
 
-  // Im of what the layers below the reference add to Hz, at each frequency (and its derivatives).
-  std::vector<double> g(nf, 0.0), dg(grad ? nf * columns : 0, 0.0);
-  const bool layered = layers > 1 || !top_reference;
+  // What the layers below add to the reference half-space's F at each node (and its derivatives).
+  std::vector<cplx> g(nn), dg(grad ? nn * columns : 0);
+  const bool layered = layers > 1 || rho_ref != earth.rho[0];
   if (layered) {
-    Frequency freq;
-    freq.k2.resize(layers);
-    freq.thick = earth.thickness;
+    LaplaceNode node;
+    node.k2.resize(layers);
+    node.thick = earth.thickness;
+    node.ref_is_top = rho_ref == earth.rho[0];
     KernelWork w;
-    w.u.resize(layers);
-    w.e.resize(layers);
-    w.up.resize(layers);
-    w.num.resize(layers);
-    w.den.resize(layers);
-    w.d_rho.resize(layers);
-    w.d_thick.resize(layers);
-    // Beyond these, what the layers below the top add is negligible (only with the top layer's
+    for (auto* v : {&w.u, &w.e, &w.up, &w.num, &w.den, &w.d_rho, &w.d_thick}) v->resize(layers);
+    // Beyond this, what the layers below the top add is negligible (only with the top layer's
     // half-space as the reference).
-    double lambda_cut = INFINITY, omega_cut = INFINITY;
-    if (top_reference && layers > 1) {
-      const double h1 = earth.thickness[0];
-      lambda_cut = kWavenumberCut / (2 * h1);
-      omega_cut = kFrequencyCut * kFrequencyCut * earth.rho[0] / (2 * kMu0 * h1 * h1);
-    }
+    const double cut =
+        node.ref_is_top && layers > 1 ? kWavenumberCut / (2 * earth.thickness[0]) : INFINITY;
     std::vector<cplx> sum_d(columns);
-    for (std::size_t j = 0; j < nf; ++j) {
-      const double omega = std::exp(log_omega0_ + static_cast<double>(j) * log_omega_step_);
-      if (omega > omega_cut) break;
-      for (std::size_t n = 0; n < layers; ++n) freq.k2[n] = omega * kMu0 / earth.rho[n];
-      freq.ref_k2 = top_reference ? freq.k2[0] : omega * kMu0 / rho_ref;
+    for (std::size_t k = 0; k < nn; ++k) {
+      for (std::size_t n = 0; n < layers; ++n) node.k2[n] = s_[k] * (kMu0 / earth.rho[n]);
+      node.ref_k2 = s_[k] * (kMu0 / rho_ref);
       cplx sum = 0;
       std::fill(sum_d.begin(), sum_d.end(), cplx{});
-      for (std::size_t m = 0; m < lambda_.size(); ++m) {
-        if (lambda_[m] > lambda_cut) break;
+      for (std::size_t m = lambda_first_; m < lambda_.size(); ++m) {
         const double c = lambda_coefficient_[m];
         if (c == 0) continue;
-        sum += c * Kernel(lambda_[m], freq, w, grad);
+        sum += c * Kernel(lambda_[m], node, w, grad);
         if (grad) {
           for (std::size_t n = 0; n < layers; ++n) sum_d[n] += c * w.d_rho[n];
           if (with_thickness) {
             for (std::size_t n = 0; n + 1 < layers; ++n) sum_d[layers + n] += c * w.d_thick[n];
           }
         }
+        if (w.u[0].real() > cut) break;
       }
-      g[j] = sum.imag();
+      g[k] = sum;
       if (grad) {
-        for (std::size_t c = 0; c < columns; ++c) dg[c * nf + j] = sum_d[c].imag();
+        for (std::size_t c = 0; c < columns; ++c) dg[c * nn + k] = sum_d[c];
       }
     }
   }
 
-  // To the gates: the linear maps of g, plus the closed form of the reference half-space.
-  const double sigma = 1 / rho_ref;
-  const double ds = 1e-4;  // ln sigma step of the half-space's derivative
+  // The half-spaces of the candidates at the nodes: the reference's (the top layer's) and the
+  // basement's, with their derivatives by ln rho.
+  const bool with_basement = !forced && layers > 1;
+  std::vector<cplx> g_top(nn), dg_top(nn), g_base(with_basement ? nn : 0),
+      dg_base(with_basement ? nn : 0);
+  for (std::size_t k = 0; k < nn; ++k) {
+    HalfSpaceLaplace(1 / rho_ref, s_[k], g_top[k], dg_top[k]);
+    if (with_basement) HalfSpaceLaplace(1 / earth.rho.back(), s_[k], g_base[k], dg_base[k]);
+  }
+
+  const std::size_t base_column = layers - 1;
+  const double ds = 1e-4;  // ln sigma step of the closed forms' derivatives in time
   if (dbdt != nullptr) dbdt->assign(ng, 0.0);
   if (bz != nullptr) bz->assign(ng, 0.0);
   if (grad) jacobian->assign(ng * columns, 0.0);
-  for (std::size_t i = 0; i < ng; ++i) {
-    double dhz = 0, hz = 0, dhz_dlnrho = 0;
-    for (std::size_t n = gate_start_[i]; n < gate_start_[i + 1]; ++n) {
-      double h = 0, d = 0;
-      HalfSpace(sigma, nodes_[n].t, h, d);
-      dhz += nodes_[n].weight * d;
-      hz += nodes_[n].weight * h;
-      if (grad) {
-        double hp = 0, dp = 0, hm = 0, dm = 0;
-        HalfSpace(sigma * std::exp(ds), nodes_[n].t, hp, dp);
-        HalfSpace(sigma * std::exp(-ds), nodes_[n].t, hm, dm);
-        dhz_dlnrho -= nodes_[n].weight * (dp - dm) / (2 * ds);
+  // Candidate c's value at a gate: its closed form plus the transform of what it leaves.
+  struct Candidate {
+    double exact, rest;
+  };
+  auto combine = [](const Candidate* c, std::size_t count, double* weight) {
+    double scale = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      scale = std::max(scale, std::abs(c[k].exact + c[k].rest));
+    }
+    double total = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const double r = c[k].rest / (scale + 1e-300);
+      weight[k] = 1 / (r * r + 1e-30);
+      total += weight[k];
+    }
+    double value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      weight[k] /= total;
+      value += weight[k] * (c[k].exact + c[k].rest);
+    }
+    return value;
+  };
+  // Im sum_k c_k v_k over the gate's two segments (v from offset on).
+  auto transform = [&](std::size_t gate, const std::vector<cplx>& to, const std::vector<cplx>& v,
+                       std::size_t offset) {
+    double sum = 0;
+    for (std::size_t seg = 2 * gate; seg < 2 * gate + 2; ++seg) {
+      const cplx* c = &to[seg * per];
+      const cplx* x = &v[offset + segment_node_[seg]];
+      for (std::size_t k = 0; k < per; ++k) {
+        sum += c[k].real() * x[k].imag() + c[k].imag() * x[k].real();
       }
     }
-    const double* to_dhz = &to_dhz_[i * nf];
-    const double* to_hz = &to_hz_[i * nf];
-    for (std::size_t j = 0; j < nf; ++j) {
-      dhz += to_dhz[j] * g[j];
-      hz += to_hz[j] * g[j];
-    }
-    if (dbdt != nullptr) (*dbdt)[i] = -kMu0 * dhz;
-    if (bz != nullptr) (*bz)[i] = kMu0 * hz;
-    if (grad) {
+    return sum;
+  };
+  for (std::size_t i = 0; i < ng; ++i) {
+    for (int what = 0; what < 2; ++what) {
+      const bool is_hz = what == 1;
+      if (is_hz ? bz == nullptr : dbdt == nullptr) continue;
+      const std::vector<cplx>& map = is_hz ? to_hz_ : to_dhz_;
+      const double m_g = transform(i, map, g, 0), m_top = transform(i, map, g_top, 0);
+      const double m_base = with_basement ? transform(i, map, g_base, 0) : 0.0;
+      // Candidates: no half-space, the reference's, the basement's.
+      Candidate cand[3];
+      std::size_t count = 0;
+      cand[count++] = {0, m_g + m_top};
+      double hz = 0, dhz = 0;
+      {
+        GateHalfSpace(1 / rho_ref, i, is_hz, hz, dhz);
+        cand[count++] = {is_hz ? hz : dhz, m_g};
+        if (with_basement) {
+          GateHalfSpace(1 / earth.rho.back(), i, is_hz, hz, dhz);
+          cand[count++] = {is_hz ? hz : dhz, m_g + m_top - m_base};
+        }
+      }
+      double weight[3];
+      const double value = combine(cand, count, weight);
+      if (is_hz) {
+        (*bz)[i] = kMu0 * value;
+        continue;
+      }
+      (*dbdt)[i] = -kMu0 * value;
+      if (!grad) continue;
+      // d/d theta of sum_c w_c (E_c + L^-1[g + g_top - g_c]), the weights held: the transformed
+      // derivatives of g, g_top (column 0) and g_base (the basement's column), and the closed
+      // forms' derivatives in time by central differences in ln sigma.
+      const double d_top = transform(i, map, dg_top, 0);
+      const double d_base = with_basement ? transform(i, map, dg_base, 0) : 0.0;
+      double e_top = 0, e_base = 0;
+      {
+        double hp = 0, dp = 0, hm = 0, dm = 0;
+        GateHalfSpace(std::exp(ds) / rho_ref, i, false, hp, dp);
+        GateHalfSpace(std::exp(-ds) / rho_ref, i, false, hm, dm);
+        e_top = -(dp - dm) / (2 * ds);
+        if (with_basement) {
+          GateHalfSpace(std::exp(ds) / earth.rho.back(), i, false, hp, dp);
+          GateHalfSpace(std::exp(-ds) / earth.rho.back(), i, false, hm, dm);
+          e_base = -(dp - dm) / (2 * ds);
+        }
+      }
       for (std::size_t c = 0; c < columns; ++c) {
-        double v = c == 0 ? dhz_dlnrho : 0.0;
-        for (std::size_t j = 0; j < nf; ++j) v += to_dhz[j] * dg[c * nf + j];
+        double v = layered ? transform(i, map, dg, c * nn) : 0.0;
+        if (c == 0) {
+          // none and basement: + L^-1[dg_top]; top: + e_top.
+          v += weight[0] * d_top;
+          if (count > 1) v += weight[1] * e_top;
+          if (count > 2) v += weight[2] * d_top;
+        }
+        if (count > 2 && c == base_column) v += weight[2] * (e_base - d_base);
         (*jacobian)[i * columns + c] = -kMu0 * v;
       }
     }

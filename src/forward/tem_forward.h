@@ -3,6 +3,7 @@
 // turn-off.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ class TemForward {
   // -dBz/dt (V/(A m^2), positive while the field decays) and Bz (T/A) at the gates for earth, each
   // when asked for (a null pointer skips it), resized to gates(). No checks here: earth must have
   // passed CheckTemEarth. reference_rho names the half-space whose response is taken in closed
-  // form (the rest comes through the filters); 0 takes the top layer's, which is what makes the
-  // early times exact. Tests choose another one to check the filters.
+  // form, the rest coming through the Hankel filter and the inverse Laplace transform; 0 takes
+  // the top layer's (and the basement's where it serves the late times better), which is what
+  // makes the early times exact. Tests choose another one to check the general route.
   void Response(const TemEarth& earth, std::vector<double>* dbdt, std::vector<double>* bz,
                 double reference_rho = 0) const;
 
@@ -62,22 +64,29 @@ class TemForward {
                 std::vector<double>* bz, bool with_thickness, std::vector<double>* jacobian) const;
   // Closed-form step-off hz and dhz/dt (per ampere) of the loop over a half-space, at time t.
   void HalfSpace(double sigma, double t, double& hz, double& dhz) const;
+  // The same at gate: averaged over the ramp (hz only when with_hz).
+  void GateHalfSpace(double sigma, std::size_t gate, bool with_hz, double& hz, double& dhz) const;
+  // The secondary Hz (per ampere) of the loop over a half-space at the Laplace variable s, and
+  // its derivative by ln rho.
+  void HalfSpaceLaplace(double sigma, std::complex<double> s, std::complex<double>& sec,
+                        std::complex<double>& d_sec) const;
 
   TemSetup setup_;
   std::vector<double> times_;
-  std::vector<Node> nodes_;              // the gates' nodes, gate by gate
+  std::vector<Node> nodes_;              // the gates' nodes over the ramp, gate by gate
   std::vector<std::size_t> gate_start_;  // gates() + 1 offsets into nodes_
   // Radii (m) and weights of the half-space's closed form: one circle of the loop's radius, or
   // circles through the quadrature points along the sides of a square.
   std::vector<double> ring_radius_, ring_weight_;
-  // Frequencies: omega_j = exp(log_omega0_ + j * log_omega_step_).
-  double log_omega0_ = 0, log_omega_step_ = 0;
-  std::size_t frequencies_ = 0;
-  // Wavenumbers (1/m) of the Hankel sums and their coefficients in Hz.
+  // Wavenumbers (1/m) of the Hankel sums and their coefficients in Hz, from lambda_first_ on.
   std::vector<double> lambda_, lambda_coefficient_;
-  // Gates x frequencies: from Im of the secondary Hz at the frequencies (A/m per A) to the
-  // gates' dhz/dt and hz.
-  std::vector<double> to_dhz_, to_hz_;
+  std::size_t lambda_first_ = 0;
+  // The contours' nodes (1/s), and for each gate two segments (its time and the ramp's end, on
+  // their contours): the first node of each and the coefficients over that contour's nodes for
+  // dhz/dt and hz, so that a transient is Im sum_k c_k F(s_k).
+  std::vector<std::complex<double>> s_;
+  std::vector<std::size_t> segment_node_;
+  std::vector<std::complex<double>> to_dhz_, to_hz_;
 };
 
 }  // namespace ss

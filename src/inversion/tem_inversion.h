@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tem_sounding.h"
+#include "correction/tem_mt_reference.h"
 #include "forward/tem_forward.h"
 #include "io/model_reader.h"
 
@@ -47,6 +48,11 @@ struct TemInversionResult {
   // (J^T W^T W J + mu R^T R)^-1 of the last step, scaled by chi^2/N when that is above 1.
   std::vector<double> parameters, covariance;
 };
+
+// The model found with its uncertainty, as the MT reference takes it.
+inline TemModel ModelOf(const TemInversionResult& r) {
+  return {r.earth, r.parameters, r.covariance, r.doi};
+}
 
 // Inverts sounding. Gates are left out (each with a note) when earlier than
 // earliest_ramp_fraction of the ramp, when not positive (and every later one: the transient has

@@ -1,6 +1,7 @@
-// The TEM forward routine against the closed form of the half-space, an independent route for
-// layered earths (tests/data/tem_reference.txt), the ramp as the mean of the step response, the
-// square loop as the sum over its sides, and its derivatives against finite differences.
+// The TEM forward routine against the closed form of the half-space (computed through the Hankel
+// filter and the inverse Laplace transform), an independent route for layered earths
+// (tests/data/tem_reference.txt), the ramp as the mean of the step response, the square loop as
+// the sum over its sides, and its derivatives against finite differences.
 #include "forward/tem_forward.h"
 
 #include <gtest/gtest.h>
@@ -51,30 +52,40 @@ void WardHohmann(long double a, long double rho, long double t, double& dbdt, do
   bz = static_cast<double>(kMu0L * hz);
 }
 
-TEST(TemForward, HalfSpaceMatchesTheClosedForm) {
+// The half-space through the general route: F(s) as the closed form of another half-space (1.5
+// times more or less resistive) plus the difference of the two through the Hankel filter, then
+// the inverse Laplace transform of that difference, against the closed form in time. Where the
+// loop is tiny against the diffusion depth (x = a sqrt(mu0 / (4 rho t)) below 3e-3: a 25 m loop
+// over 1000 ohm.m after 30 ms) the transient is below 1e-7 of the terms the transform cancels,
+// and Bz loses digits there (1.3% at 0.1 s, dBz/dt 0.16%): recorded, not held to 0.1%.
+TEST(TemForward, HalfSpaceThroughTheFiltersMatchesTheClosedForm) {
   const std::vector<double> times = LogTimes(1e-6, 1e-1, 10);
   for (double radius : {25.0, 100.0}) {
     const TemForward f = Prepared(LoopShape::kCircle, radius, 0, times);
     for (double rho : {1.0, 10.0, 100.0, 1000.0}) {
-      std::vector<double> dbdt, bz;
-      f.Response({{rho}, {}}, &dbdt, &bz);
-      double worst = 0;
-      for (std::size_t i = 0; i < times.size(); ++i) {
-        double exact_dbdt = 0, exact_bz = 0;
-        WardHohmann(radius, rho, times[i], exact_dbdt, exact_bz);
-        worst =
-            std::max({worst, std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1)});
+      double worst = 0, worst_corner = 0;
+      for (double other : {rho / 1.5, rho * 1.5}) {
+        std::vector<double> dbdt, bz;
+        f.Response({{rho}, {}}, &dbdt, &bz, other);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+          double exact_dbdt = 0, exact_bz = 0;
+          WardHohmann(radius, rho, times[i], exact_dbdt, exact_bz);
+          const double err =
+              std::max(std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1));
+          const double x = radius * std::sqrt(4e-7 * std::numbers::pi / (4 * rho * times[i]));
+          (x < 3e-3 ? worst_corner : worst) = std::max(x < 3e-3 ? worst_corner : worst, err);
+        }
       }
       EXPECT_LT(worst, 1e-3) << radius << " m, " << rho << " ohm.m";
       RecordProperty("halfspace_" + std::to_string(static_cast<int>(radius)) + "m_" +
                          std::to_string(static_cast<int>(rho)) + "ohmm",
-                     std::to_string(worst));
+                     std::to_string(worst) + " corner " + std::to_string(worst_corner));
     }
   }
 }
 
-// The filters on transform pairs known in closed form, over the ranges the routine uses them.
-TEST(TemForward, FiltersReproduceKnownTransforms) {
+// The Hankel filter on transform pairs known in closed form, over the ranges the routine uses it.
+TEST(TemForward, HankelFilterReproducesKnownTransforms) {
   double worst_j1 = 0;
   for (double r = 0.01; r <= 100; r *= 1.5) {
     double a = 0, b = 0;
@@ -87,23 +98,7 @@ TEST(TemForward, FiltersReproduceKnownTransforms) {
     worst_j1 = std::max({worst_j1, std::abs(a / r / ((q - 1) / (r * q)) - 1),
                          std::abs(b / r / (r / (q * q * q)) - 1)});
   }
-  EXPECT_LT(worst_j1, 1e-5);
-  double worst_fourier = 0;
-  for (double t = 1e-3; t <= 3; t *= 1.5) {
-    double s = 0, c = 0;
-    for (std::size_t k = 0; k < kSine.weight.size(); ++k) {
-      const double w = kSine.Abscissa(k) / t;
-      s += kSine.weight[k] * w / (1 + w * w);
-    }
-    for (std::size_t k = 0; k < kCosine.weight.size(); ++k) {
-      const double w = kCosine.Abscissa(k) / t;
-      c += kCosine.weight[k] / (1 + w * w);
-    }
-    const double exact = std::numbers::pi / 2 * std::exp(-t);
-    worst_fourier =
-        std::max({worst_fourier, std::abs(s / t / exact - 1), std::abs(c / t / exact - 1)});
-  }
-  EXPECT_LT(worst_fourier, 2e-4);
+  EXPECT_LT(worst_j1, 2e-6);
 }
 
 struct ReferenceEarth {
@@ -144,31 +139,23 @@ std::vector<ReferenceEarth> ReadReference() {
   return earths;
 }
 
+// Two-layer earths with conductive and resistive basements and covers, and a conductor between
+// two resistive layers, at every gate from 1 us to 0.1 s.
 TEST(TemForward, LayeredEarthsMatchAnIndependentRoute) {
   const auto earths = ReadReference();
-  ASSERT_EQ(earths.size(), 3U);
+  ASSERT_EQ(earths.size(), 5U);
   for (const auto& e : earths) {
     const TemForward f = Prepared(LoopShape::kCircle, 50, 0, e.t);
     std::vector<double> dbdt, bz;
     f.Response(e.earth, &dbdt, &bz);
-    // The routine takes the top layer's half-space in closed form and filters the rest: after
-    // 1 ms over the resistive basement, the rest cancels that half-space to more digits than the
-    // filters and the spline hold, and the error grows (1% at 2 ms, 7-10% at 10 ms, 25% at
-    // 0.1 s). Those gates are recorded, not held to the tolerance: a known limit.
-    double worst_dbdt = 0, worst_bz = 0, worst_beyond = 0;
+    double worst_dbdt = 0, worst_bz = 0;
     for (std::size_t i = 0; i < e.t.size(); ++i) {
-      const double err = std::max(std::abs(dbdt[i] / e.dbdt[i] - 1), std::abs(bz[i] / e.bz[i] - 1));
-      if (e.t[i] > 1.01e-3) {
-        worst_beyond = std::max(worst_beyond, err);
-        continue;
-      }
       worst_dbdt = std::max(worst_dbdt, std::abs(dbdt[i] / e.dbdt[i] - 1));
       worst_bz = std::max(worst_bz, std::abs(bz[i] / e.bz[i] - 1));
     }
     EXPECT_LT(worst_dbdt, 5e-3) << e.name;
     EXPECT_LT(worst_bz, 5e-3) << e.name;
-    RecordProperty("layered" + e.name, std::to_string(worst_dbdt) + " " + std::to_string(worst_bz) +
-                                           " beyond " + std::to_string(worst_beyond));
+    RecordProperty("layered" + e.name, std::to_string(worst_dbdt) + " " + std::to_string(worst_bz));
   }
 }
 

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "correction/static_shift.h"
+#include "correction/tem_mt_reference.h"
 #include "forward/layered_forward.h"
-#include "inversion/tem_mt_reference.h"
 #include "inversion/zonge_avg.h"
 
 namespace ss {
@@ -53,7 +53,7 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
     EXPECT_EQ(r.predicted.size(), r.time.size());
     EXPECT_EQ(r.model.layers(), static_cast<int>(r.earth.rho.size()));
     TemMtReference ref;
-    ASSERT_FALSE(MtReferenceFromTem(r, periods, ref));
+    ASSERT_FALSE(MtReferenceFromTem(ModelOf(r), periods, ref));
     int constrained = 0;
     for (std::size_t i = 0; i < periods.size(); ++i) {
       if (!ref.constrained[i]) continue;

@@ -1,6 +1,6 @@
 // The MT response of a TEM model with its uncertainty: linear propagation of the posterior
 // covariance of the model parameters through the MT forward routine.
-#include "inversion/tem_mt_reference.h"
+#include "correction/tem_mt_reference.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,7 +16,8 @@ constexpr double kMu0 = 4e-7 * std::numbers::pi;
 // log10 rho_a of the earth given by parameters m (ln rho per layer, then ln h when they hold
 // thicknesses; otherwise the thicknesses of fixed) at the periods.
 std::vector<double> LogRho(const std::vector<double>& m, std::size_t layers,
-                           const std::vector<double>& fixed, const DArray& periods) {
+                           const std::vector<double>& fixed, const DArray& periods,
+                           CArray* z_out = nullptr) {
   const auto n = static_cast<int>(periods.size()) - 1;
   DArray values(2 * layers + 1, 0.0), rhoa, phase;
   CArray z;
@@ -25,6 +26,7 @@ std::vector<double> LogRho(const std::vector<double>& m, std::size_t layers,
     values[1 + layers + i] = m.size() > layers ? std::exp(m[layers + i]) : fixed[i];
   }
   LayeredForward(n, static_cast<int>(2 * layers - 1), rhoa, periods, values, phase, z);
+  if (z_out != nullptr) *z_out = z;
   std::vector<double> out(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     out[static_cast<std::size_t>(i)] = std::log10(rhoa[static_cast<std::size_t>(i) + 1]);
@@ -33,13 +35,13 @@ std::vector<double> LogRho(const std::vector<double>& m, std::size_t layers,
 
 }  // namespace
 
-std::optional<std::string> MtReferenceFromTem(const TemInversionResult& inv,
+std::optional<std::string> MtReferenceFromTem(const TemModel& inv,
                                               const std::vector<double>& periods,
                                               TemMtReference& out) {
   const std::size_t layers = inv.earth.rho.size();
   const std::size_t np = inv.parameters.size();
   if (layers == 0 || (np != layers && np != 2 * layers - 1) || inv.covariance.size() != np * np) {
-    return std::string("the inversion result holds no model with its covariance");
+    return std::string("the TEM model has no layer or no covariance of its parameters");
   }
   for (double t : periods) {
     if (!(std::isfinite(t) && t > 0)) return std::string("a period is not positive");
@@ -48,7 +50,9 @@ std::optional<std::string> MtReferenceFromTem(const TemInversionResult& inv,
   r.period = periods;
   DArray p(periods.size() + 1, 0.0);
   for (std::size_t i = 0; i < periods.size(); ++i) p[i + 1] = periods[i];
-  const std::vector<double> base = LogRho(inv.parameters, layers, inv.earth.thickness, p);
+  CArray z;
+  const std::vector<double> base = LogRho(inv.parameters, layers, inv.earth.thickness, p, &z);
+  r.z.assign(z.begin() + 1, z.end());
   const std::size_t nt = periods.size();
   // G by central differences in each parameter.
   std::vector<double> g(nt * np);

@@ -1,0 +1,86 @@
+// CorrectSite against the MT response of a TEM model with its uncertainty: the scalar factors over
+// the periods the TEM data constrain, the tensor tie only at such a period, and the refusals when
+// the TEM data see too shallow.
+#include "correction/site_correction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "forward/synth.h"
+
+namespace ss {
+namespace {
+
+struct Site {
+  std::vector<TensorRow> rows;
+  SiteReference reference;
+};
+
+// A sounding over 100 / 10 / 300 ohm.m (60 and 80 m) with shifts 2.5 and 0.4, and the true model
+// as the TEM model with an uncertainty of 0.1 in ln rho of each layer.
+Site MakeSite(double doi) {
+  const DArray model = {0, 100, 10, 300, 60, 80};
+  SynthOptions o;
+  o.shift_xy = 2.5;
+  o.shift_yx = 0.4;
+  o.high = 1e4;
+  o.low = 1e-3;
+  o.count = 40;
+  o.noise = 1;
+  Site s;
+  s.rows = SynthesizeSounding(model, 5, o);
+  s.reference.kind = ReferenceKind::kTemInversion;
+  s.reference.tem.earth = {{100, 10, 300}, {60, 80}};
+  s.reference.tem.parameters = {std::log(100.0), std::log(10.0), std::log(300.0)};
+  s.reference.tem.covariance = {0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.01};
+  s.reference.tem.doi = doi;
+  return s;
+}
+
+TEST(SiteCorrection, TemModelGivesTheShiftsWithIntervalsOverConstrainedPeriods) {
+  const Site site = MakeSite(400);
+  SiteOptions options;
+  options.method = CorrectionMethod::kScalar;
+  SiteResult r;
+  ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  const double truth[2] = {2.5, 0.4};
+  for (int m = 0; m < 2; ++m) {
+    const ShiftFactor& f = r.factors[static_cast<std::size_t>(m)].f;
+    EXPECT_NEAR(f.s / truth[m], 1, 0.03) << m;
+    EXPECT_LE(f.low, truth[m]);
+    EXPECT_GE(f.high, truth[m]);
+    // Only constrained periods: fewer than the whole overlap.
+    EXPECT_LT(f.overlap, r.overlap);
+    EXPECT_GE(f.overlap, kMinOverlap);
+  }
+  // The tensor tie at a constrained point; at one deeper than the data see it is refused.
+  options.method = CorrectionMethod::kTensor;
+  options.points = 20;
+  options.tie_point = 2;
+  EXPECT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  options.tie_point = 20;
+  const auto deep = CorrectSite(site.rows, site.reference, options, r);
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->kind, SiteFailure::kTiePointUnconstrained);
+  options.method = CorrectionMethod::kTensorAuto;
+  ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  EXPECT_TRUE(r.constrained[static_cast<std::size_t>(r.tie_point - 1)]);
+}
+
+TEST(SiteCorrection, RefusesATemModelThatSeesTooShallow) {
+  const Site site = MakeSite(2);
+  SiteOptions options;
+  options.method = CorrectionMethod::kScalar;
+  SiteResult r;
+  const auto error = CorrectSite(site.rows, site.reference, options, r);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, SiteFailure::kTooFewConstrained);
+  EXPECT_NE(SiteErrorText(*error).find("depth of investigation 2 m"), std::string::npos);
+  SiteReference empty = site.reference;
+  empty.tem.covariance.clear();
+  ASSERT_TRUE(CorrectSite(site.rows, empty, options, r));
+}
+
+}  // namespace
+}  // namespace ss
