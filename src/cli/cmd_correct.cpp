@@ -56,13 +56,16 @@ std::string ModelFor(const Options& o, const std::string& site) {
   return fs::path(site).replace_extension(".mod").string();
 }
 
-// Renders the charts into a temporary file beside path, then moves it into place.
-std::string WritePlot(const CliEnv& env, const FormState& state, const std::string& path,
-                      bool force, const std::vector<std::string>& inputs) {
+// Draws the charts into memory and writes the picture to path as every output is written.
+std::optional<std::string> WritePlot(const CliEnv& env, const PlotSeries& series,
+                                     const std::string& path, bool force,
+                                     const std::vector<std::string>& inputs) {
   if (!env.plot) return kNoPlotting;
-  return WriteThroughTempFile(
-             path, [&](const std::string& temp) { return env.plot(state, temp); }, force, inputs)
-      .value_or("");
+  std::string bytes;
+  if (auto error = env.plot(series, PictureFormatOf(path).value_or(PictureFormat::kPng), bytes)) {
+    return error;
+  }
+  return WriteBytesSafely(path, bytes, force, inputs);
 }
 
 // Where a site's corrected file and plot go (empty when they are not written).
@@ -388,8 +391,9 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
     }
   }
   if (!out.plot.empty()) {
-    const std::string error = WritePlot(env, state, out.plot, o.force, inputs_and_any_at(out.plot));
-    if (!error.empty()) return fail(site, error);
+    if (auto error = WritePlot(env, state.series, out.plot, o.force, inputs_and_any_at(out.plot))) {
+      return fail(site, *error);
+    }
   }
   err << messages.str();  // what was tidied or left out on the way
   row.status = "corrected";
@@ -528,13 +532,14 @@ int CmdCorrect(const Invocation& call) {
     }
   }
   if (!o.survey_plot.empty()) {
-    if (!env.survey_plot) {
-      ReportError(env, kNoPlotting);
-      return 1;
+    std::string bytes;
+    std::optional<std::string> error = kNoPlotting;
+    if (env.survey_plot) {
+      error = env.survey_plot(plotted, PictureFormatOf(o.survey_plot).value_or(PictureFormat::kPng),
+                              bytes);
     }
-    if (auto error = WriteThroughTempFile(
-            o.survey_plot, [&](const std::string& temp) { return env.survey_plot(plotted, temp); },
-            o.force, inputs)) {
+    if (!error) error = WriteBytesSafely(o.survey_plot, bytes, o.force, inputs);
+    if (error) {
       ReportError(env, *error);
       return 1;
     }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPixmap>
@@ -459,7 +458,7 @@ void TForm1::SavePlotClick() {
   if (!lower.endsWith(QStringLiteral(".png")) && !lower.endsWith(QStringLiteral(".svg"))) {
     name += ".png";
   }
-  state_.SavePlot(name, &WritePlotImage, true);
+  state_.SavePlot(name, &RenderPlot, true);
   Refresh();
 }
 

@@ -1,5 +1,5 @@
-// staticshift-cli correct --plot, with the plotting part the CLI links: PNG and SVG files of the
-// window's charts, one per site in a batch.
+// staticshift-cli correct --plot, drawn in process as the plotting module draws: PNG and SVG
+// files of the window's charts, one per site in a batch.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -20,9 +20,12 @@ namespace fs = std::filesystem;
 int RunCorrect(const std::vector<std::string>& args, std::string& err) {
   std::ostringstream out, errors;
   CliEnv env{out, errors,
-             [](const FormState& s, const std::string& p) { return WritePlotImage(s, p); }, false,
-             [](const std::vector<SurveySite>& sites, const std::string& p) {
-               return WriteSurveyPlot(sites, p);
+             [](const PlotSeries& series, PictureFormat format, std::string& bytes) {
+               return RenderPlot(series, format, bytes);
+             },
+             false,
+             [](const std::vector<SurveySite>& sites, PictureFormat format, std::string& bytes) {
+               return RenderSurveyPlot(sites, format, bytes);
              }};
   const int code = RunCli(args, env);
   err = errors.str();

@@ -24,6 +24,16 @@ QString Shot(const char* name) {
   return QStringLiteral(STATICSHIFT_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name));
 }
 
+// The charts of series, as a PNG picture beside the screenshots.
+void SavePicture(const PlotSeries& series, const char* name) {
+  std::string bytes;
+  ASSERT_EQ(RenderPlot(series, PictureFormat::kPng, bytes), std::nullopt);
+  QFile file(Shot(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+            static_cast<qint64>(bytes.size()));
+}
+
 TEST(Screenshots, SavesTheWindowsPages) {
   Window w;
   TForm1& f = *w.form;
@@ -50,7 +60,7 @@ TEST(Screenshots, SavesTheWindowsPages) {
   f.PageControl1->setCurrentWidget(f.TabSheet5);
   ASSERT_TRUE(f.grab().save(Shot("note")));
 
-  EXPECT_EQ(WritePlotImage(f.state(), Shot("export").toStdString()), "");
+  SavePicture(f.state().series, "export");
 }
 
 // A spectra file from the field: "Tidy EDI" computes its impedances, which "Get MT  tensor" reads.
@@ -89,8 +99,7 @@ TEST(Screenshots, SavesPointsOutsideTheExtents) {
   }
   state.series[SeriesId::kRhoYY].Add(4.2, 0, "", colors::kPurple);   // right of the extent
   state.series[SeriesId::kRhoYY].Add(-4.0, 0, "", colors::kPurple);  // on the left frame
-  QDir().mkpath(QStringLiteral(STATICSHIFT_SCREENSHOT_DIR));
-  EXPECT_EQ(WritePlotImage(state, Shot("export_outside").toStdString()), "");
+  SavePicture(state.series, "export_outside");
 }
 
 }  // namespace
