@@ -31,8 +31,9 @@ struct PlotPicture::Charts {
 PlotPicture::PlotPicture() = default;
 PlotPicture::~PlotPicture() = default;
 
-void PlotPicture::Show(const PlotSeries& series) {
+void PlotPicture::Show(const PlotSeries& series, const ChartExtents& extents) {
   if (!charts_) charts_ = std::make_unique<Charts>();
+  charts_->panel.SetExtents(extents);
   charts_->panel.Forget();
   charts_->panel.Update(series);
   charts_->canvas.show();
@@ -40,8 +41,8 @@ void PlotPicture::Show(const PlotSeries& series) {
   QCoreApplication::sendPostedEvents();
 }
 
-QImage PlotPicture::Image(const PlotSeries& series) {
-  Show(series);
+QImage PlotPicture::Image(const PlotSeries& series, const ChartExtents& extents) {
+  Show(series, extents);
   QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
   image.fill(ToQColor(colors::kMoneyGreen));
   {
@@ -51,11 +52,12 @@ QImage PlotPicture::Image(const PlotSeries& series) {
   return image;
 }
 
-std::optional<std::string> PlotPicture::Render(const PlotSeries& series, PictureFormat format,
+std::optional<std::string> PlotPicture::Render(const PlotSeries& series,
+                                               const ChartExtents& extents, PictureFormat format,
                                                std::string& bytes) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return "Drawing the charts needs a QApplication, but another kind of Qt application runs";
-  Show(series);
+  Show(series, extents);
   QWidget& canvas = charts_->canvas;
   return DrawPicture(
       QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
@@ -63,11 +65,11 @@ std::optional<std::string> PlotPicture::Render(const PlotSeries& series, Picture
       [&canvas](QPainter& painter) { canvas.render(&painter); }, bytes);
 }
 
-std::optional<std::string> RenderPlot(const PlotSeries& series, PictureFormat format,
-                                      std::string& bytes) {
+std::optional<std::string> RenderPlot(const PlotSeries& series, const ChartExtents& extents,
+                                      PictureFormat format, std::string& bytes) {
   ScopedApplication scoped;
   PlotPicture picture;
-  return picture.Render(series, format, bytes);
+  return picture.Render(series, extents, format, bytes);
 }
 
 }  // namespace ss

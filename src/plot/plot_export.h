@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/series.h"
+#include "plot/extents.h"
 #include "plot/picture_format.h"
 #include "plot/plot_style.h"
 
@@ -23,23 +24,24 @@ class PlotPicture {
   PlotPicture(const PlotPicture&) = delete;
   PlotPicture& operator=(const PlotPicture&) = delete;
 
-  // The picture of the series into bytes of format; the message that stops it otherwise.
-  std::optional<std::string> Render(const PlotSeries& series, PictureFormat format,
-                                    std::string& bytes);
+  // The picture of the series at extents into bytes of format; the message that stops it
+  // otherwise.
+  std::optional<std::string> Render(const PlotSeries& series, const ChartExtents& extents,
+                                    PictureFormat format, std::string& bytes);
   // The same picture as an RGB32 image.
-  QImage Image(const PlotSeries& series);
+  QImage Image(const PlotSeries& series, const ChartExtents& extents);
 
  private:
-  // The charts made (once) and showing the series.
-  void Show(const PlotSeries& series);
+  // The charts made (once) and showing the series at extents.
+  void Show(const PlotSeries& series, const ChartExtents& extents);
   struct Charts;
   std::unique_ptr<Charts> charts_;
 };
 
 // One picture with charts of its own. Works without a display: when no Qt application exists it
 // makes one on the offscreen platform for the time of the call.
-std::optional<std::string> RenderPlot(const PlotSeries& series, PictureFormat format,
-                                      std::string& bytes);
+std::optional<std::string> RenderPlot(const PlotSeries& series, const ChartExtents& extents,
+                                      PictureFormat format, std::string& bytes);
 
 // The size in pixels of that picture.
 inline constexpr int kPlotImageWidth = kChart1Style.place.width + kChart2Style.place.width;

@@ -22,8 +22,8 @@ struct PlotPlugin {
   const char* build_id;
   std::size_t plot_series_size;
   std::size_t survey_site_size;
-  // The window's two charts with the series into bytes of the format; the message that stops it
-  // otherwise.
+  // The window's two charts with the series into bytes of the format, their extents widened to
+  // the whole decades that hold every point (ExtentsHolding); the message that stops it otherwise.
   std::optional<std::string> (*render_plot)(const PlotSeries& series, PictureFormat format,
                                             std::string& bytes);
   // The survey's shift factors into bytes of the format; the message that stops it otherwise.

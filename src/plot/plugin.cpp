@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "plot/extents.h"
 #include "plot/plot_export.h"
 #include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
@@ -17,7 +18,7 @@ std::optional<std::string> RenderCharts(const ss::PlotSeries& series, ss::Pictur
                                         std::string& bytes) {
   if (!application) application = std::make_unique<ss::ScopedApplication>();
   if (!picture) picture = std::make_unique<ss::PlotPicture>();
-  return picture->Render(series, format, bytes);
+  return picture->Render(series, ss::ExtentsHolding(series), format, bytes);
 }
 
 std::optional<std::string> RenderSurvey(const std::vector<ss::SurveySite>& sites,

@@ -458,7 +458,13 @@ void TForm1::SavePlotClick() {
   if (!lower.endsWith(QStringLiteral(".png")) && !lower.endsWith(QStringLiteral(".svg"))) {
     name += ".png";
   }
-  state_.SavePlot(name, &RenderPlot, true);
+  // What the window shows: the charts at their fixed extents.
+  state_.SavePlot(
+      name,
+      [](const PlotSeries& series, PictureFormat format, std::string& bytes) {
+        return RenderPlot(series, kWindowExtents, format, bytes);
+      },
+      true);
   Refresh();
 }
 

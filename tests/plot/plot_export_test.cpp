@@ -41,7 +41,7 @@ int CountInChart1(const QImage& image, const QColor& colour) {
 TEST(RenderPlot, APngOfThePanelsSize) {
   ASSERT_EQ(QCoreApplication::instance(), nullptr);
   std::string bytes;
-  ASSERT_EQ(RenderPlot(WithPoints(), PictureFormat::kPng, bytes), std::nullopt);
+  ASSERT_EQ(RenderPlot(WithPoints(), kWindowExtents, PictureFormat::kPng, bytes), std::nullopt);
   ASSERT_EQ(bytes.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
   const QImage image = Decoded(bytes);
   EXPECT_EQ(image.size(), QSize(kPlotImageWidth, kPlotImageHeight));
@@ -90,25 +90,45 @@ TEST(DrawPicture, APngReadsBackPixelForPixel) {
   }
 }
 
-// One set of charts for a batch: each picture shows its own series, not those drawn before it
-// (the series have the same revisions).
-TEST(PlotPicture, EachPictureShowsItsOwnSeries) {
+// One set of charts for a batch: each picture shows its own series at its own extents, not
+// those drawn before it (the series have the same revisions).
+TEST(PlotPicture, EachPictureShowsItsOwnSeriesAndExtents) {
   const ScopedApplication application;
   PlotPicture picture;
+  PlotSeries far = WithPoints();
+  far[SeriesId::kRhoXY].Add(6.5, 4.5, "", colors::kBlue);  // beyond the window's extents
   const PlotSeries empty;
-  const QImage a = picture.Image(WithPoints());
-  const QImage b = picture.Image(empty);
-  const QImage c = picture.Image(WithPoints());
+  const QImage a = picture.Image(WithPoints(), kWindowExtents);
+  const QImage widened = picture.Image(far, ExtentsHolding(far));
+  const QImage b = picture.Image(empty, kWindowExtents);
+  const QImage c = picture.Image(WithPoints(), kWindowExtents);
   PlotPicture fresh_picture;
-  const QImage fresh = fresh_picture.Image(empty);
+  const QImage fresh = fresh_picture.Image(empty, kWindowExtents);
   EXPECT_GE(CountInChart1(a, QColor(0, 0, 255)), 7 * 4 + CountInChart1(b, QColor(0, 0, 255)));
+  EXPECT_NE(widened, a);
   EXPECT_EQ(b, fresh);
   EXPECT_EQ(a, c);
 }
 
+// A point beyond the window's extents: its marker is left out there, and drawn in full once the
+// extents hold it.
+TEST(PlotPicture, WidenedExtentsShowThePointsBeyondTheWindows) {
+  const ScopedApplication application;
+  PlotPicture picture;
+  PlotSeries series;
+  series[SeriesId::kRhoXY].Add(5.5, 3.5, "", colors::kBlue);
+  const QColor blue(0, 0, 255);  // the foot band's text is blue too
+  const int without = CountInChart1(picture.Image(PlotSeries{}, kWindowExtents), blue);
+  EXPECT_EQ(CountInChart1(picture.Image(series, kWindowExtents), blue), without);
+  const ChartExtents widened = ExtentsHolding(series);
+  EXPECT_EQ(widened, (ChartExtents{{-4, 6, 1}, {-3, 4, 1}}));
+  // The marker of the xy curve, a 5-pixel disc drawn smooth: at least 4 of its pixels pure blue.
+  EXPECT_GE(CountInChart1(picture.Image(series, widened), blue), without + 4);
+}
+
 TEST(RenderPlot, AnSvgWithTheTitles) {
   std::string svg;
-  ASSERT_EQ(RenderPlot(WithPoints(), PictureFormat::kSvg, svg), std::nullopt);
+  ASSERT_EQ(RenderPlot(WithPoints(), kWindowExtents, PictureFormat::kSvg, svg), std::nullopt);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("<title>Static shift correction software</title>"), std::string::npos);
   EXPECT_NE(svg.find("Phase vs T"), std::string::npos);
