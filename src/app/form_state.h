@@ -110,8 +110,8 @@ class FormState {
   bool CanSaveCorrected() const { return correction_.edi_text != nullptr; }
   // The file the Save dialog proposes: "<stem>_ss.edi" beside the corrected sounding's file.
   std::string ProposedCorrectedPath() const;
-  // "Save plot...": draws the charts with render in the format path's extension names (.png or
-  // .svg) and writes the picture to path (replacing an existing file only with overwrite,
+  // "Save plot...": draws the charts with render in the format path's extension names (.png,
+  // .svg, .jpg) and writes the picture to path (replacing an existing file only with overwrite,
   // the input files never). Any other name is refused.
   ActionResult SavePlot(const std::string& path, const PlotRenderer& render, bool overwrite);
   // Whether the charts show anything to save.

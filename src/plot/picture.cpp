@@ -1,4 +1,4 @@
-// Pictures into memory: PNG through Qt's image writer, SVG through its SVG generator.
+// Pictures into memory: PNG and JPEG through Qt's image writer, SVG through its SVG generator.
 #include "plot/picture.h"
 
 #include <QBuffer>
@@ -12,6 +12,7 @@ namespace {
 // zlib's level 1 (Qt's PNG writer maps 0..100 onto zlib's levels 0..9): the charts' picture is
 // encoded in about three quarters of the time of the default level, into a file a sixth larger.
 constexpr int kPngCompression = 15;
+constexpr int kJpegQuality = 90;  // thin lines stay sharp
 
 std::string Bytes(const QByteArray& data) {
   return std::string(data.constData(), static_cast<std::size_t>(data.size()));
@@ -19,11 +20,16 @@ std::string Bytes(const QByteArray& data) {
 
 }  // namespace
 
-std::optional<std::string> EncodePng(const QImage& image, std::string& bytes) {
+std::optional<std::string> EncodeImage(const QImage& image, PictureFormat format,
+                                       std::string& bytes) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  writer.setCompression(kPngCompression);
+  QImageWriter writer(&buffer, format == PictureFormat::kJpeg ? "jpeg" : "png");
+  if (format == PictureFormat::kJpeg) {
+    writer.setQuality(kJpegQuality);
+  } else {
+    writer.setCompression(kPngCompression);
+  }
   if (!writer.write(image)) {
     return "cannot encode the picture: " + writer.errorString().toStdString();
   }
@@ -43,7 +49,7 @@ std::optional<std::string> DrawPicture(QSize size, const QColor& background, con
       QPainter painter(&image);
       draw(painter);
     }
-    return EncodePng(image, bytes);
+    return EncodeImage(image, format, bytes);
   }
   QBuffer buffer;
   QSvgGenerator generator;

@@ -1,4 +1,4 @@
-// A picture drawn with QPainter, into the bytes of a PNG or SVG file.
+// A picture drawn with QPainter, into the bytes of a PNG, SVG or JPEG file.
 #pragma once
 
 #include <QColor>
@@ -14,9 +14,10 @@
 
 namespace ss {
 
-// An RGB32 image as a PNG file (at a fast compression level) into bytes; the message that stops
-// it otherwise.
-std::optional<std::string> EncodePng(const QImage& image, std::string& bytes);
+// An RGB32 image as a file of format (PNG or JPEG; PNG at a fast compression level) into bytes;
+// the message that stops it otherwise.
+std::optional<std::string> EncodeImage(const QImage& image, PictureFormat format,
+                                       std::string& bytes);
 
 // Draws a picture of size with draw, on a background filled with background, into bytes of
 // format (an SVG is titled title); the message that stops it otherwise.

@@ -10,10 +10,10 @@
 
 namespace ss {
 
-enum class PictureFormat { kPng, kSvg };
+enum class PictureFormat { kPng, kSvg, kJpeg };
 
-// The format a file name asks for by its extension, in any case: .png or .svg; nothing for any
-// other name.
+// The format a file name asks for by its extension, in any case: .png, .svg, .jpg or .jpeg;
+// nothing for any other name.
 inline std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
   const auto dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
@@ -21,6 +21,7 @@ inline std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
   for (char& c : extension) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (extension == "png") return PictureFormat::kPng;
   if (extension == "svg") return PictureFormat::kSvg;
+  if (extension == "jpg" || extension == "jpeg") return PictureFormat::kJpeg;
   return std::nullopt;
 }
 

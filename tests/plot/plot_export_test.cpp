@@ -126,13 +126,17 @@ TEST(PlotPicture, WidenedExtentsShowThePointsBeyondTheWindows) {
   EXPECT_GE(CountInChart1(picture.Image(series, widened), blue), without + 4);
 }
 
-TEST(RenderPlot, AnSvgWithTheTitles) {
+TEST(RenderPlot, SvgWithTheTitlesAndJpeg) {
   std::string svg;
   ASSERT_EQ(RenderPlot(WithPoints(), kWindowExtents, PictureFormat::kSvg, svg), std::nullopt);
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("<title>Static shift correction software</title>"), std::string::npos);
   EXPECT_NE(svg.find("Phase vs T"), std::string::npos);
   EXPECT_NE(svg.find("log(T, second)"), std::string::npos);
+  std::string jpeg;
+  ASSERT_EQ(RenderPlot(WithPoints(), kWindowExtents, PictureFormat::kJpeg, jpeg), std::nullopt);
+  ASSERT_EQ(jpeg.rfind("\xFF\xD8\xFF", 0), 0u);
+  EXPECT_EQ(Decoded(jpeg).size(), QSize(kPlotImageWidth, kPlotImageHeight));
 }
 
 }  // namespace

@@ -153,14 +153,47 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
   EXPECT_EQ(differing, 0);
+}
 
-  // A name without an extension is saved as PNG; SVG on request.
-  answer_ = QString::fromStdString((dir_ / "noext").string());
-  form().ButtonSavePlot->click();
-  EXPECT_TRUE(fs::exists(dir_ / "noext.png"));
-  answer_ = QString::fromStdString((dir_ / "chart.svg").string());
-  form().ButtonSavePlot->click();
-  EXPECT_EQ(ReadFileBytes(dir_ / "chart.svg").rfind("<?xml", 0), 0u);
+// What the name asks for: PNG for a name without an extension, SVG and JPEG by their
+// extensions in any case, and a refusal, with nothing written, for any other extension.
+TEST_F(Form1Save, PlotIsSavedAsTheNameSays) {
+  AdjustTheSite();
+  struct Case {
+    const char* answer;
+    const char* written;  // nullptr: refused
+    const char* starts;   // the file's first bytes
+  };
+  const Case cases[] = {
+      {"noext", "noext.png", "\x89PNG\r\n\x1a\n"},
+      {"chart.svg", "chart.svg", "<?xml"},
+      {"CHART.SVG", "CHART.SVG", "<?xml"},
+      {"plot.jpg", "plot.jpg", "\xFF\xD8\xFF"},
+      {"plot.JPEG", "plot.JPEG", "\xFF\xD8\xFF"},
+      {"plot.bmp", nullptr, nullptr},
+      {"notes.txt", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const auto before = std::distance(fs::directory_iterator(dir_), {});
+    answer_ = QString::fromStdString((dir_ / c.answer).string());
+    form().ButtonSavePlot->click();
+    const QString status = form().StatusPanels[2]->text();
+    if (c.written == nullptr) {
+      EXPECT_EQ(status,
+                " Not saved: " + answer_ + " is not a picture's name: use .png, .svg or .jpg");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), before);
+      continue;
+    }
+    const fs::path written = dir_ / c.written;
+    EXPECT_EQ(status, " Saved " + QString::fromStdString(written.string()));
+    EXPECT_EQ(ReadFileBytes(written).rfind(c.starts, 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), before + 1);
+  }
+  // The picture's whole size, whatever the format.
+  QImage jpeg;
+  ASSERT_TRUE(jpeg.load(QString::fromStdString((dir_ / "plot.jpg").string())));
+  EXPECT_EQ(jpeg.size(), QSize(kPlotImageWidth, kPlotImageHeight));
 }
 
 }  // namespace
