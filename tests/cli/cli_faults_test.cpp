@@ -527,6 +527,29 @@ TEST(CliFaults, AKilledSurveyLeavesOnlyWholeFiles) {
   }
 }
 
+// A usage error stops the command before it makes anything: no output folder either.
+TEST(CliFaults, AUsageErrorMakesNoOutputFolder) {
+  Fixture f;
+  const std::string other = f.dir.MakeDir("b") + "/site.edi";
+  testing::WriteFileBytes(other, ReadFileBytes(f.site));
+  const std::string tem = f.Write("t.tem", "0.01 100\n0.1 100\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--plot", "x.jpg"},
+      {"-o", f.Path("o.edi")},
+      {f.site},                            // the same site twice
+      {other},                             // two sites for one output
+      {"--tem", tem, "--model", f.model},  // two references
+      {"--at", "auto", "--method", "scalar"},
+  };
+  for (const auto& extra : cases) {
+    std::vector<std::string> args = {"correct", f.site, "-d", f.Path("new/out")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Result r = RunCliProcess(f, args);
+    EXPECT_EQ(r.code, 2) << extra[0] << ": " << r.err;
+    EXPECT_FALSE(fs::exists(f.Path("new"))) << extra[0] << " made the output folder";
+  }
+}
+
 // A full disk: a small file system when the test may mount one.
 TEST(CliFaults, AFullDiskLeavesNothingHalfWritten) {
   Fixture f;
@@ -544,6 +567,40 @@ TEST(CliFaults, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("o.edi"), std::string::npos) << r.err;
   EXPECT_EQ(left, std::vector<std::string>{"filler"});
+}
+
+// The disk fills while a site's picture is written: the message names the picture, the site's
+// corrected file stays written and the site counted as corrected; what failed is told at the end.
+TEST(CliFaults, AFullDiskWhileAPictureIsWrittenNamesThePicture) {
+  for (const std::string format : {"png", "svg"}) {
+    SCOPED_TRACE(format);
+    Fixture f;
+    const std::string mnt = f.dir.MakeDir("small");
+    // Room for the two corrected files (about 10 KB, three pages each), not for a picture.
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=32k") != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    const std::string a = f.Write("a.edi", ReadFileBytes(f.site));
+    const std::string b = f.Write("b.edi", ReadFileBytes(f.site));
+    const Result r =
+        RunCliProcess(f, {"correct", a, b, "--model", f.model, "-d", mnt, "--plot", "x." + format});
+    std::map<std::string, std::string> left;
+    for (const auto& entry : fs::directory_iterator(mnt))
+      left[entry.path().filename()] = ReadFileBytes(entry.path());
+    ::umount(mnt.c_str());
+    EXPECT_EQ(r.code, 1);
+    for (const std::string name : {"a", "b"}) {
+      const std::string picture = mnt + "/" + name + "." + format;
+      EXPECT_NE(r.err.find(f.Path(name + ".edi") + ": the picture was not written: cannot write " +
+                           picture + ": No space left on device\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(CompleteEdi(left[name + ".edi"])) << name;
+    }
+    EXPECT_EQ(left.size(), 2u);  // the two corrected files, nothing else
+    EXPECT_NE(r.err.find("\n2 corrected, 0 failed; 2 pictures not written\n"), std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace
