@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,10 @@ pid_t Start(const std::vector<std::string>& args, const std::string& out_file,
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // As a user's shell starts it, whatever this test's parent ignores (a background job's
+    // SIGINT, say): the tests that interrupt it rely on that.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open((stdout_path.empty() ? out_file : stdout_path).c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -524,6 +530,73 @@ TEST(CliFaults, AKilledSurveyLeavesOnlyWholeFiles) {
   EXPECT_LT(written, 3000) << "the run ended before it was killed";
   for (const auto& entry : fs::directory_iterator(in)) {
     EXPECT_EQ(ReadFileBytes(entry.path()), site) << entry.path();
+  }
+}
+
+// A picture file as a whole: PNG to its IEND chunk, SVG to its closing tag.
+bool WholePicture(const std::string& name, const std::string& bytes) {
+  const auto ends = [&bytes](const std::string& tail) {
+    return bytes.size() >= tail.size() &&
+           bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (name.ends_with(".png")) {
+    return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0 && ends(std::string("IEND\xae\x42\x60\x82", 8));
+  }
+  return name.ends_with(".svg") && bytes.rfind("<?xml", 0) == 0 && ends("</svg>\n");
+}
+
+// A batch drawing a picture per site, interrupted by kill -9, SIGTERM (a shutdown, a job
+// scheduler) and SIGINT (Ctrl-C): early, while the plotting module starts, and later, among the
+// pictures. Each run goes on with --force over what the one before left, so that new files and
+// files replaced are both interrupted. Afterwards the output folder holds whole files of the
+// sites' names only: no temporary file, no picture or EDI file cut short; and nothing else has
+// appeared anywhere in the fixture's folder.
+TEST(CliFaults, AnInterruptedPlotBatchLeavesOnlyWholeFiles) {
+  Fixture f;
+  const std::string in = f.dir.MakeDir("in");
+  const std::string site = ReadFileBytes(f.site);
+  constexpr int kSites = 200;
+  std::vector<std::string> sites;
+  for (int i = 0; i < kSites; ++i) {
+    sites.push_back(in + "/s" + std::to_string(i) + ".edi");
+    testing::WriteFileBytes(sites.back(), site);
+  }
+  const auto inputs = f.Files();
+  for (const std::string format : {"png", "svg"}) {
+    const std::string out = f.Path("out_" + format);
+    for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+      for (const int after_ms : {40, 250, 700}) {
+        SCOPED_TRACE(format + ", signal " + std::to_string(signal) + " after " +
+                     std::to_string(after_ms) + " ms");
+        std::vector<std::string> args = {"correct", "--model", f.model,       "-d",
+                                         out,       "--plot",  "x." + format, "--force"};
+        args.insert(args.end(), sites.begin(), sites.end());
+        const std::string o = f.scratch.Path("out"), e = f.scratch.Path("err");
+        const pid_t pid = Start(args, o, e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+        ::kill(pid, signal);
+        const Result r = Wait(pid, o, e);
+        EXPECT_EQ(r.signal, signal) << "the run ended before it was interrupted: " << r.err;
+        for (const auto& [name, bytes] : f.Files()) {
+          if (inputs.count(name)) {
+            EXPECT_EQ(bytes, inputs.at(name)) << name << " changed";
+            continue;
+          }
+          // out_FORMAT/sN.edi or out_FORMAT/sN.FORMAT, whole.
+          const fs::path p(name);
+          const std::string folder = p.parent_path().string(), stem = p.stem().string();
+          const bool site_name = folder.starts_with("out_") && stem.size() > 1 && stem[0] == 's' &&
+                                 std::all_of(stem.begin() + 1, stem.end(), ::isdigit);
+          if (site_name && p.extension() == ".edi") {
+            EXPECT_TRUE(CompleteEdi(bytes)) << name << " is not whole";
+          } else if (site_name && p.extension() == "." + folder.substr(4)) {
+            EXPECT_TRUE(WholePicture(name, bytes)) << name << " is not whole";
+          } else {
+            ADD_FAILURE() << name << " was left behind";
+          }
+        }
+      }
+    }
   }
 }
 
