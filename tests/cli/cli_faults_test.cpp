@@ -146,6 +146,11 @@ struct Row {
   Expect expect;
 };
 
+// Whether the program has its plotting module beside it (a build with Qt).
+bool CanDrawPictures() {
+  return fs::exists(fs::path(STATICSHIFT_CLI_BINARY).parent_path() / "staticshift-plot.so");
+}
+
 bool CompleteEdi(const std::string& bytes) {
   return bytes.rfind(">HEAD", 0) == 0 && bytes.size() >= 5 &&
          bytes.compare(bytes.size() - 5, 5, ">END\n") == 0;
@@ -552,6 +557,7 @@ bool WholePicture(const std::string& name, const std::string& bytes) {
 // sites' names only: no temporary file, no picture or EDI file cut short; and nothing else has
 // appeared anywhere in the fixture's folder.
 TEST(CliFaults, AnInterruptedPlotBatchLeavesOnlyWholeFiles) {
+  if (!CanDrawPictures()) GTEST_SKIP() << "no plotting module in this build";
   Fixture f;
   const std::string in = f.dir.MakeDir("in");
   const std::string site = ReadFileBytes(f.site);
@@ -645,6 +651,7 @@ TEST(CliFaults, AFullDiskLeavesNothingHalfWritten) {
 // The disk fills while a site's picture is written: the message names the picture, the site's
 // corrected file stays written and the site counted as corrected; what failed is told at the end.
 TEST(CliFaults, AFullDiskWhileAPictureIsWrittenNamesThePicture) {
+  if (!CanDrawPictures()) GTEST_SKIP() << "no plotting module in this build";
   for (const std::string format : {"png", "svg"}) {
     SCOPED_TRACE(format);
     Fixture f;
