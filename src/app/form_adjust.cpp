@@ -117,15 +117,22 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
   return Report(ActionResult::Done(saved));
 }
 
-ActionResult FormState::SavePlot(const std::string& path, const PlotWriter& writer,
+ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& render,
                                  bool overwrite) {
   status.clear();
-  if (!writer) return Report(ActionResult::Failed(" Not saved: " + std::string(kNoPlotting)));
-  if (auto error = WriteThroughTempFile(
-          path, [&](const std::string& temp) { return writer(series, temp); }, overwrite,
-          {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_})) {
-    return Report(ActionResult::Failed(" Not saved: " + *error));
+  if (!render) return Report(ActionResult::Failed(" Not saved: " + std::string(kNoPlotting)));
+  const std::optional<PictureFormat> format = PictureFormatOf(path);
+  if (!format) {
+    return Report(ActionResult::Failed(" Not saved: " + path +
+                                       " is not a picture's name: use .png, .svg or .jpg"));
   }
+  std::string bytes;
+  std::optional<std::string> error = render(series, *format, bytes);
+  if (!error) {
+    error = WriteBytesSafely(path, bytes, overwrite,
+                             {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
+  }
+  if (error) return Report(ActionResult::Failed(" Not saved: " + *error));
   return Report(ActionResult::Done(" Saved " + path));
 }
 

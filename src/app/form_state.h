@@ -17,6 +17,7 @@
 #include "core/workspace.h"
 #include "correction/reference.h"
 #include "correction/site_correction.h"
+#include "plot/picture_format.h"
 
 namespace ss {
 
@@ -38,14 +39,6 @@ struct ActionResult {
   static ActionResult Done(std::string message = {}) { return {true, std::move(message)}; }
   static ActionResult Failed(std::string message) { return {false, std::move(message)}; }
 };
-
-class FormState;
-
-// Draws the two charts of the series into an image file (PNG or SVG, by the path's extension);
-// returns an error message or an empty string. Provided by the plotting library, which needs Qt.
-using PlotWriter = std::function<std::string(const PlotSeries& series, const std::string& path)>;
-// What saving a plot says when the build has no PlotWriter.
-inline constexpr const char* kNoPlotting = "plotting is not available in this build";
 
 class FormState {
  public:
@@ -100,9 +93,10 @@ class FormState {
   bool CanSaveCorrected() const { return correction_.has_value(); }
   // The file the Save dialog proposes: "<stem>_ss.edi" beside the corrected sounding's file.
   std::string ProposedCorrectedPath() const;
-  // "Save plot...": draws the charts with writer into a temporary file beside path and moves it
-  // into place (replacing an existing file only with overwrite, the input files never).
-  ActionResult SavePlot(const std::string& path, const PlotWriter& writer, bool overwrite);
+  // "Save plot...": draws the charts with render in the format path's extension names (.png,
+  // .svg, .jpg) and writes the picture to path (replacing an existing file only with overwrite,
+  // the input files never). Any other name is refused.
+  ActionResult SavePlot(const std::string& path, const PlotRenderer& render, bool overwrite);
   // Whether the charts show anything to save.
   bool CanSavePlot() const;
   // The file the plot's Save dialog proposes: "<stem>.png" beside the sounding's file.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/text_lines.h"
+#include "plot/picture_format.h"
 
 namespace ss {
 
@@ -20,10 +21,10 @@ struct SurveySite {
   std::optional<double> lat, lon;  // decimal degrees
 };
 
-// Draws the survey's factors (and a map when sites have coordinates) into a PNG or SVG file;
-// returns "" or a message. Provided by the plotting library, which needs Qt.
-using SurveyPlotWriter =
-    std::function<std::string(const std::vector<SurveySite>& sites, const std::string& path)>;
+// Draws the survey's factors (and a map when sites have coordinates) into bytes of the format;
+// the message that stops it otherwise. Provided by the plotting library, which needs Qt.
+using SurveyPlotRenderer = std::function<std::optional<std::string>(
+    const std::vector<SurveySite>& sites, PictureFormat format, std::string& bytes)>;
 
 // LAT= and LONG= of an EDI head in decimal degrees, written as decimal degrees or as
 // degrees:minutes:seconds ("-22:22:14.9"); nothing when absent or not a coordinate.

@@ -9,15 +9,16 @@
 
 #include "app/form_state.h"
 #include "app/survey.h"
+#include "plot/picture_format.h"
 
 namespace ss {
 
 struct CliEnv {
   std::ostream& out;
   std::ostream& err;
-  PlotWriter plot;                    // empty when the build has no plotting
-  bool err_is_terminal = false;       // progress bar on stderr for batch runs
-  SurveyPlotWriter survey_plot = {};  // empty when the build has no plotting
+  PlotRenderer plot;                    // empty when the build has no plotting
+  bool err_is_terminal = false;         // progress bar on stderr for batch runs
+  SurveyPlotRenderer survey_plot = {};  // empty when the build has no plotting
 };
 
 // Runs the subcommand in args (args[0] is the subcommand, without the program name), looked up

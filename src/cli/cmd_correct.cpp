@@ -60,13 +60,16 @@ std::string ModelFor(const Options& o, const std::string& site) {
   return fs::path(site).replace_extension(".mod").string();
 }
 
-// Renders the charts into a temporary file beside path, then moves it into place.
-std::string WritePlot(const CliEnv& env, const PlotSeries& series, const std::string& path,
-                      bool force, const std::vector<std::string>& inputs) {
+// Draws the charts into memory and writes the picture to path as every output is written.
+std::optional<std::string> WritePlot(const CliEnv& env, const PlotSeries& series,
+                                     const std::string& path, bool force,
+                                     const std::vector<std::string>& inputs) {
   if (!env.plot) return kNoPlotting;
-  return WriteThroughTempFile(
-             path, [&](const std::string& temp) { return env.plot(series, temp); }, force, inputs)
-      .value_or("");
+  std::string bytes;
+  if (auto error = env.plot(series, PictureFormatOf(path).value_or(PictureFormat::kPng), bytes)) {
+    return error;
+  }
+  return WriteBytesSafely(path, bytes, force, inputs);
 }
 
 // Where a site's corrected file and plot go (empty when they are not written).
@@ -160,6 +163,7 @@ struct SiteRow {
   int overlap = 0;
   double misfit_before = std::nan(""), misfit_after = std::nan("");
   std::string status = "failed", message;
+  bool picture_failed = false;  // corrected, but its picture was not written
   std::vector<std::string> notes, warnings;
   std::optional<double> lat, lon;
 };
@@ -382,14 +386,17 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
       messages << "\n";
     }
   }
-  if (!out.plot.empty()) {
-    const PlotSeries series = DrawSite(sounding, result, points);
-    const std::string error =
-        WritePlot(env, series, out.plot, o.force, inputs_and_any_at(out.plot));
-    if (!error.empty()) return fail(site, error);
-  }
   err << messages.str();  // what was tidied or left out on the way
   row.status = "corrected";
+  // The site is corrected whether or not its picture can be drawn and written.
+  if (!out.plot.empty()) {
+    const PlotSeries series = DrawSite(sounding, result, points);
+    if (auto error = WritePlot(env, series, out.plot, o.force, inputs_and_any_at(out.plot))) {
+      row.picture_failed = true;
+      row.message = "the picture was not written: " + *error;
+      ReportFileMessage(err, site, row.message);
+    }
+  }
   return true;
 }
 
@@ -461,15 +468,6 @@ int CmdCorrect(const Invocation& call) {
   if (o.out_file.empty() && o.out_dir.empty() && o.sites.size() > 1) {
     return UsageError(env, "several sites need -d DIR");
   }
-  if (!o.out_dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(o.out_dir, ec);
-    if (!fs::is_directory(o.out_dir, ec)) {
-      ReportError(env, "cannot use " + o.out_dir + " as output folder");
-      return 1;
-    }
-  }
-
   if (auto shared = SharedOutput(o)) {
     ReportError(env, *shared);  // a usage error, told without the usage
     return 2;
@@ -487,13 +485,22 @@ int CmdCorrect(const Invocation& call) {
   if (o.at_auto && o.method == Method::kScalar) {
     return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
+  // The output folder is made only once the command is known to be right.
+  if (!o.out_dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(o.out_dir, ec);
+    if (!fs::is_directory(o.out_dir, ec)) {
+      ReportError(env, "cannot use " + o.out_dir + " as output folder");
+      return 1;
+    }
+  }
   InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
   const bool batch = o.sites.size() > 1;
   const bool progress = batch && env.err_is_terminal;
-  std::size_t failed = 0;
+  std::size_t failed = 0, pictures_failed = 0;
   // Only what the report and the survey plot need is kept of each site, so that a batch of any
   // size runs in the same memory.
   TextLines report = {kReportHeader};
@@ -504,6 +511,7 @@ int CmdCorrect(const Invocation& call) {
     std::ostringstream site_err;
     SiteRow row;
     if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout, &row)) ++failed;
+    if (row.picture_failed) ++pictures_failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";
       env.err << site_err.str();
@@ -516,7 +524,12 @@ int CmdCorrect(const Invocation& call) {
   }
   if (progress) env.err << "\r\033[K";
   if (batch) {
-    env.err << o.sites.size() - failed << " corrected, " << failed << " failed\n";
+    env.err << o.sites.size() - failed << " corrected, " << failed << " failed";
+    if (pictures_failed > 0) {
+      env.err << "; " << pictures_failed << (pictures_failed == 1 ? " picture" : " pictures")
+              << " not written";
+    }
+    env.err << "\n";
   }
   if (!o.report.empty()) {
     if (auto error = WriteFileSafely(o.report, report, o.force, inputs)) {
@@ -525,18 +538,19 @@ int CmdCorrect(const Invocation& call) {
     }
   }
   if (!o.survey_plot.empty()) {
-    if (!env.survey_plot) {
-      ReportError(env, kNoPlotting);
-      return 1;
+    std::string bytes;
+    std::optional<std::string> error = kNoPlotting;
+    if (env.survey_plot) {
+      error = env.survey_plot(plotted, PictureFormatOf(o.survey_plot).value_or(PictureFormat::kPng),
+                              bytes);
     }
-    if (auto error = WriteThroughTempFile(
-            o.survey_plot, [&](const std::string& temp) { return env.survey_plot(plotted, temp); },
-            o.force, inputs)) {
+    if (!error) error = WriteBytesSafely(o.survey_plot, bytes, o.force, inputs);
+    if (error) {
       ReportError(env, *error);
       return 1;
     }
   }
-  return failed == 0 ? 0 : 1;
+  return failed == 0 && pictures_failed == 0 ? 0 : 1;
 }
 
 }  // namespace ss

@@ -47,12 +47,13 @@ int main(int argc, char** argv) {
   {
     // Pictures come from the plotting module, loaded at the first one.
     ss::PlotLoader plotting;
-    env.plot = [&plotting](const ss::PlotSeries& series, const std::string& path) {
-      return plotting.WritePlot(series, path);
+    env.plot = [&plotting](const ss::PlotSeries& series, ss::PictureFormat format,
+                           std::string& bytes) {
+      return plotting.RenderPlot(series, format, bytes);
     };
     env.survey_plot = [&plotting](const std::vector<ss::SurveySite>& sites,
-                                  const std::string& path) {
-      return plotting.WriteSurveyPlot(sites, path);
+                                  ss::PictureFormat format, std::string& bytes) {
+      return plotting.RenderSurveyPlot(sites, format, bytes);
     };
     try {
       code = ss::RunCli(args, env);

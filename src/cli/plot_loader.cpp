@@ -52,7 +52,8 @@ const PlotPlugin* PlotLoader::Load() {
   const PlotPlugin* plugin = entry();
   if (!plugin || plugin->version != kPlotPluginVersion || plugin->build_id == nullptr ||
       std::string_view(plugin->build_id) != STATICSHIFT_BUILD_ID ||
-      plugin->series_size != sizeof(PlotSeries) || plugin->survey_site_size != sizeof(SurveySite)) {
+      plugin->plot_series_size != sizeof(PlotSeries) ||
+      plugin->survey_site_size != sizeof(SurveySite)) {
     error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";
     return nullptr;
   }
@@ -60,20 +61,16 @@ const PlotPlugin* PlotLoader::Load() {
   return plugin_;
 }
 
-std::string PlotLoader::WritePlot(const PlotSeries& series, const std::string& path) {
-  // A PNG picture is drawn here, on the layers Qt drew when the program was built.
-  if (const PlotLayers* layers = BuiltPlotLayers(); layers != nullptr && path.ends_with(".png")) {
-    if (!raster_) raster_ = std::make_unique<PlotRaster>(*layers);
-    return raster_->WritePng(series, path);
-  }
+std::optional<std::string> PlotLoader::RenderPlot(const PlotSeries& series, PictureFormat format,
+                                                  std::string& bytes) {
   const PlotPlugin* plugin = Load();
-  return plugin ? plugin->write_plot(series, path) : error_;
+  return plugin ? plugin->render_plot(series, format, bytes) : error_;
 }
 
-std::string PlotLoader::WriteSurveyPlot(const std::vector<SurveySite>& sites,
-                                        const std::string& path) {
+std::optional<std::string> PlotLoader::RenderSurveyPlot(const std::vector<SurveySite>& sites,
+                                                        PictureFormat format, std::string& bytes) {
   const PlotPlugin* plugin = Load();
-  return plugin ? plugin->write_survey_plot(sites, path) : error_;
+  return plugin ? plugin->render_survey_plot(sites, format, bytes) : error_;
 }
 
 }  // namespace ss

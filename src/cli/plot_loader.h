@@ -1,14 +1,14 @@
 // Loads the plotting module when the first picture is asked for.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "app/survey.h"
+#include "core/series.h"
+#include "plot/picture_format.h"
 #include "plot/plot_plugin.h"
-#include "plot/plot_raster.h"
 
 namespace ss {
 
@@ -20,10 +20,12 @@ class PlotLoader {
   PlotLoader(const PlotLoader&) = delete;
   PlotLoader& operator=(const PlotLoader&) = delete;
 
-  // Each loads the module at its first call; "" or a message. A PNG plot needs no module: it is
-  // drawn without Qt on the layers of this build (BuiltPlotLayers()).
-  std::string WritePlot(const PlotSeries& series, const std::string& path);
-  std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path);
+  // Each loads the module at its first call and draws the picture into bytes; the message that
+  // stops it otherwise (the module's reason when it cannot be loaded).
+  std::optional<std::string> RenderPlot(const PlotSeries& series, PictureFormat format,
+                                        std::string& bytes);
+  std::optional<std::string> RenderSurveyPlot(const std::vector<SurveySite>& sites,
+                                              PictureFormat format, std::string& bytes);
 
   // The module's file: kPlotPluginFile in the folder of the running program.
   static std::string ModulePath();
@@ -35,7 +37,6 @@ class PlotLoader {
   bool tried_ = false;
   const PlotPlugin* plugin_ = nullptr;
   std::string error_;
-  std::unique_ptr<PlotRaster> raster_;  // made at the first PNG plot
 };
 
 }  // namespace ss

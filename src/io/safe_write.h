@@ -1,4 +1,5 @@
-// Writing output files without ever leaving a half-written one or replacing what the user keeps.
+// Writing output files without ever leaving a half-written one, a temporary one or replacing what
+// the user keeps.
 #pragma once
 
 #include <functional>
@@ -11,45 +12,37 @@
 
 namespace ss {
 
-// Writes lines (each followed by a line feed) to path through a temporary file in the same
-// folder, then moves it into place. Without overwrite an existing file is refused; a path that is
-// one of protected (the input files) is refused always. What is not a regular file is never
-// replaced: a character device or FIFO (/dev/null, a pipe) is written into in place, with or
-// without overwrite; a directory, symbolic link, block device or socket is refused. On failure
-// returns a message and leaves no file behind (the temporary file is removed, path is untouched).
-// Temporary names stay within the folder's file-name limit whatever path's length.
+// Writes bytes to path: into an unnamed file in path's folder (O_TMPFILE), which gets its name
+// only once it is whole, so that a program killed at any moment (kill -9 included) leaves no
+// temporary file and no half-written one. A new file is linked into place, which never replaces
+// anything. Without overwrite an existing file is refused; with it the old file is removed just
+// before the new one is linked (a kill between the two leaves neither). A path that is one of
+// protected (the input files) is refused always. What is not a regular file is never replaced:
+// a character device or FIFO (/dev/null, a pipe) is written into in place, with or without
+// overwrite; a directory, symbolic link, block device or socket is refused. On failure returns a
+// message naming path, and path is as it was.
+//
+// On a file system without unnamed files (FAT, some network file systems) the bytes go through a
+// hidden file ".NAME.XXXXXX" beside path, within the folder's file-name limit; a process killed
+// while it is written leaves that file behind.
+std::optional<std::string> WriteBytesSafely(const std::string& path, std::string_view bytes,
+                                            bool overwrite,
+                                            const std::vector<std::string>& protected_paths = {});
+
+// As above, with the protected paths asked for only when they may matter: when something is at
+// path already (a new file replaces nothing, so a batch writing new files never looks its inputs
+// up).
+std::optional<std::string> WriteBytesSafely(
+    const std::string& path, std::string_view bytes, bool overwrite,
+    const std::function<std::vector<std::string>()>& protected_paths);
+
+// The same for lines, each followed by a line feed.
 std::optional<std::string> WriteFileSafely(const std::string& path, const TextLines& lines,
                                            bool overwrite,
                                            const std::vector<std::string>& protected_paths = {});
-
-// As above, with the protected paths asked for only when they may matter: without overwrite,
-// only when something is at path already (a new file replaces nothing, so a batch writing new
-// files never looks its inputs up).
 std::optional<std::string> WriteFileSafely(
     const std::string& path, const TextLines& lines, bool overwrite,
     const std::function<std::vector<std::string>()>& protected_paths);
-
-// Moves the finished file temp into place at path under the same rules as WriteFileSafely; temp
-// is removed on failure.
-std::optional<std::string> MoveIntoPlace(const std::string& temp, const std::string& path,
-                                         bool overwrite,
-                                         const std::vector<std::string>& protected_paths = {});
-
-// Has write fill a temporary file beside path (its name ends like path's, so the extension is
-// kept; write returns "" or its error), then moves it into place under the same rules as
-// WriteFileSafely. On failure returns a message and leaves no file behind.
-std::optional<std::string> WriteThroughTempFile(
-    const std::string& path, const std::function<std::string(const std::string& temp)>& write,
-    bool overwrite, const std::vector<std::string>& protected_paths = {});
-
-// A new empty file beside path whose name ends with path's extension; in the system's temporary
-// folder when path is a device or FIFO. Returns its name, or an empty string with the reason in
-// error.
-std::string TempFileBeside(const std::string& path, std::string& error);
-
-// Writes data into the file at path, made if missing and emptied first: for a file the caller
-// made for it (a temporary file of WriteThroughTempFile's). The system's reason on failure.
-std::optional<std::string> WriteBytes(const std::string& path, std::string_view data);
 
 // Whether two paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,73 +1,47 @@
-// Saving a picture as PNG or SVG.
+// Pictures into memory: PNG and JPEG through Qt's image writer, SVG through its SVG generator.
 #include "plot/picture.h"
 
-#include "io/png_writer.h"
-#include "io/safe_write.h"
-
 #include <QBuffer>
-#include <QImage>
+#include <QImageWriter>
 #include <QSvgGenerator>
-
-#include <array>
-#include <cstdint>
-#include <vector>
 
 namespace ss {
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  if (s.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char a = s[s.size() - tail.size() + i];
-    const char lower = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
-    if (lower != tail[i]) return false;
-  }
-  return true;
-}
+// zlib's level 1 (Qt's PNG writer maps 0..100 onto zlib's levels 0..9): the charts' picture is
+// encoded in about three quarters of the time of the default level, into a file a sixth larger.
+constexpr int kPngCompression = 15;
+constexpr int kJpegQuality = 90;  // thin lines stay sharp
 
-// The image (RGB32) as an 8-bit RGB PNG, through the program's own encoder.
-std::string EncodePng(const QImage& image) {
-  const auto row_bytes = 3 * static_cast<std::size_t>(image.width());
-  std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(row_bytes),
-                                       std::vector<std::uint8_t>(row_bytes)};
-  PngEncoder encoder;
-  return encoder.Encode(image.width(), image.height(), [&](int y) {
-    std::vector<std::uint8_t>& row = rows[y & 1];
-    RgbRow(image, y, row.data());
-    return PngEncoder::Row{row.data(), false};
-  });
-}
-
-std::string Written(const std::string& path, std::string_view bytes) {
-  if (auto error = WriteBytes(path, bytes)) {
-    return "Cannot write the picture \"" + path + "\": " + *error;
-  }
-  return "";
+std::string Bytes(const QByteArray& data) {
+  return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 }  // namespace
 
-void RgbRow(const QImage& image, int y, std::uint8_t* out) {
-  const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-  for (std::size_t x = 0; x < static_cast<std::size_t>(image.width()); ++x) {
-    out[3 * x] = static_cast<std::uint8_t>(qRed(pixels[x]));
-    out[3 * x + 1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
-    out[3 * x + 2] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+std::optional<std::string> EncodeImage(const QImage& image, PictureFormat format,
+                                       std::string& bytes) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format == PictureFormat::kJpeg ? "jpeg" : "png");
+  if (format == PictureFormat::kJpeg) {
+    writer.setQuality(kJpegQuality);
+  } else {
+    writer.setCompression(kPngCompression);
   }
+  if (!writer.write(image)) {
+    return "cannot encode the picture: " + writer.errorString().toStdString();
+  }
+  bytes = Bytes(buffer.data());
+  return std::nullopt;
 }
 
-bool IsPngPath(const std::string& path) {
-  return EndsWith(path, ".png");
-}
-
-bool IsSvgPath(const std::string& path) {
-  return EndsWith(path, ".svg");
-}
-
-std::string SavePicture(const std::string& path, QSize size, const QColor& background,
-                        const QString& title, const std::function<void(QPainter&)>& draw) {
-  if (IsPngPath(path)) {
+std::optional<std::string> DrawPicture(QSize size, const QColor& background, const QString& title,
+                                       PictureFormat format,
+                                       const std::function<void(QPainter&)>& draw,
+                                       std::string& bytes) {
+  if (format != PictureFormat::kSvg) {
     static QImage image;  // reused by a batch of pictures of one size (GUI thread only)
     if (image.size() != size) image = QImage(size, QImage::Format_RGB32);
     image.fill(background);
@@ -75,9 +49,8 @@ std::string SavePicture(const std::string& path, QSize size, const QColor& backg
       QPainter painter(&image);
       draw(painter);
     }
-    return Written(path, EncodePng(image));
+    return EncodeImage(image, format, bytes);
   }
-  if (!IsSvgPath(path)) return "Unknown picture type of \"" + path + "\": use .png or .svg";
   QBuffer buffer;
   QSvgGenerator generator;
   generator.setOutputDevice(&buffer);
@@ -89,8 +62,8 @@ std::string SavePicture(const std::string& path, QSize size, const QColor& backg
     painter.fillRect(QRect(QPoint(0, 0), size), background);
     draw(painter);
   }
-  const QByteArray& svg = buffer.data();
-  return Written(path, std::string_view(svg.constData(), static_cast<std::size_t>(svg.size())));
+  bytes = Bytes(buffer.data());
+  return std::nullopt;
 }
 
 }  // namespace ss

@@ -1,27 +1,29 @@
-// A picture drawn with QPainter saved as PNG or SVG, by the file name's extension.
+// A picture drawn with QPainter, into the bytes of a PNG, SVG or JPEG file.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
 #include <QString>
-#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "plot/picture_format.h"
 
 namespace ss {
 
-// Row y of an RGB32 image as bytes R, G, B, into out (3 * width bytes).
-void RgbRow(const QImage& image, int y, std::uint8_t* out);
+// An RGB32 image as a file of format (PNG or JPEG; PNG at a fast compression level) into bytes;
+// the message that stops it otherwise.
+std::optional<std::string> EncodeImage(const QImage& image, PictureFormat format,
+                                       std::string& bytes);
 
-// Whether path ends in ".png" or ".svg" (in any case).
-bool IsPngPath(const std::string& path);
-bool IsSvgPath(const std::string& path);
-
-// Draws a picture of size with draw (on a background filled with background) into the PNG or
-// SVG file path; an SVG is drawn into memory first, so that a file that cannot be written is
-// reported plainly. Returns "" or a message.
-std::string SavePicture(const std::string& path, QSize size, const QColor& background,
-                        const QString& title, const std::function<void(QPainter&)>& draw);
+// Draws a picture of size with draw, on a background filled with background, into bytes of
+// format (an SVG is titled title); the message that stops it otherwise.
+std::optional<std::string> DrawPicture(QSize size, const QColor& background, const QString& title,
+                                       PictureFormat format,
+                                       const std::function<void(QPainter&)>& draw,
+                                       std::string& bytes);
 
 }  // namespace ss

@@ -1,13 +1,10 @@
-// Plot export: the plot panel rendered off screen into PNG or SVG.
+// Plot export: the plot panel rendered off screen into PNG, SVG or JPEG bytes.
 #include "plot/plot_export.h"
 
 #include <QApplication>
-#include <QChart>
 #include <QChartView>
-#include <QImage>
 #include <QPainter>
 #include <QWidget>
-#include <string>
 
 #include "plot/picture.h"
 #include "plot/plot_panel.h"
@@ -16,7 +13,7 @@
 namespace ss {
 
 // The charts in a hidden window of their own: Chart1 at the left, Chart2 beside it.
-struct PlotImageWriter::Charts {
+struct PlotPicture::Charts {
   QWidget canvas;
   PlotPanel panel{&canvas};
   Charts() {
@@ -31,11 +28,12 @@ struct PlotImageWriter::Charts {
   }
 };
 
-PlotImageWriter::PlotImageWriter() = default;
-PlotImageWriter::~PlotImageWriter() = default;
+PlotPicture::PlotPicture() = default;
+PlotPicture::~PlotPicture() = default;
 
-void PlotImageWriter::Show(const PlotSeries& series) {
+void PlotPicture::Show(const PlotSeries& series, const ChartExtents& extents) {
   if (!charts_) charts_ = std::make_unique<Charts>();
+  charts_->panel.SetExtents(extents);
   charts_->panel.Forget();
   charts_->panel.Update(series);
   charts_->canvas.show();
@@ -43,42 +41,35 @@ void PlotImageWriter::Show(const PlotSeries& series) {
   QCoreApplication::sendPostedEvents();
 }
 
-QImage PlotImageWriter::Render(const PlotSeries& series, std::array<QRectF, 2>* plot_areas) {
-  Show(series);
+QImage PlotPicture::Image(const PlotSeries& series, const ChartExtents& extents) {
+  Show(series, extents);
   QImage image(kPlotImageWidth, kPlotImageHeight, QImage::Format_RGB32);
   image.fill(ToQColor(colors::kMoneyGreen));
   {
     QPainter painter(&image);
     charts_->canvas.render(&painter);
   }
-  if (plot_areas != nullptr) {
-    for (int c = 0; c < 2; ++c) {
-      const QChartView* view = c == 0 ? charts_->panel.chart1() : charts_->panel.chart2();
-      (*plot_areas)[static_cast<std::size_t>(c)] =
-          view->chart()->plotArea().translated(view->geometry().topLeft());
-    }
-  }
   return image;
 }
 
-std::string PlotImageWriter::Write(const PlotSeries& series, const std::string& path) {
-  if (!IsPngPath(path) && !IsSvgPath(path))
-    return "Unknown picture type of \"" + path + "\": use .png or .svg";
+std::optional<std::string> PlotPicture::Render(const PlotSeries& series,
+                                               const ChartExtents& extents, PictureFormat format,
+                                               std::string& bytes) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return "Drawing the charts needs a QApplication, but another kind of Qt application runs";
-  Show(series);
+  Show(series, extents);
   QWidget& canvas = charts_->canvas;
-  return SavePicture(path, QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
-                     QStringLiteral("Static shift correction software"),
-                     [&canvas](QPainter& painter) { canvas.render(&painter); });
+  return DrawPicture(
+      QSize(kPlotImageWidth, kPlotImageHeight), ToQColor(colors::kMoneyGreen),
+      QStringLiteral("Static shift correction software"), format,
+      [&canvas](QPainter& painter) { canvas.render(&painter); }, bytes);
 }
 
-std::string WritePlotImage(const PlotSeries& series, const std::string& path) {
-  if (!IsPngPath(path) && !IsSvgPath(path))
-    return "Unknown picture type of \"" + path + "\": use .png or .svg";
+std::optional<std::string> RenderPlot(const PlotSeries& series, const ChartExtents& extents,
+                                      PictureFormat format, std::string& bytes) {
   ScopedApplication scoped;
-  PlotImageWriter writer;
-  return writer.Write(series, path);
+  PlotPicture picture;
+  return picture.Render(series, extents, format, bytes);
 }
 
 }  // namespace ss

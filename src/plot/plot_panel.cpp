@@ -136,12 +136,11 @@ PlotPanel::PlotPanel(QWidget* parent) {
     const ChartPlace& p = styles[c]->place;
     places[c] = QRect(p.left, p.top, p.width, p.height);
   }
-  const std::array<int, 2> y_ticks = {7, 7};
+  const std::array<int, 2> y_ticks = {kWindowExtents.rho.Ticks(), 7};  // 60 degrees apart
   const QColor money_green = ToQColor(colors::kMoneyGreen);
   const QFont title_font = ChartTitleFont(12);
   QFont foot_font = ChartTitleFont(8);
 
-  std::array<QValueAxis*, 2> x_axes{}, y_axes{};
   std::array<QChart*, 2> charts{};
   for (int c = 0; c < 2; ++c) {
     const ChartStyle& style = *styles[c];
@@ -165,10 +164,11 @@ PlotPanel::PlotPanel(QWidget* parent) {
     QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart,
                      [chart, title, foot] { PlaceBands(chart, title, foot); });
 
-    x_axes[c] = MakeAxis(style.xmin, style.xmax, 9, style.bottom_axis_title);
-    y_axes[c] = MakeAxis(style.ymin, style.ymax, y_ticks[c], style.left_axis_title);
-    chart->addAxis(x_axes[c], Qt::AlignBottom);
-    chart->addAxis(y_axes[c], Qt::AlignLeft);
+    x_axes_[c] =
+        MakeAxis(style.xmin, style.xmax, kWindowExtents.period.Ticks(), style.bottom_axis_title);
+    y_axes_[c] = MakeAxis(style.ymin, style.ymax, y_ticks[c], style.left_axis_title);
+    chart->addAxis(x_axes_[c], Qt::AlignBottom);
+    chart->addAxis(y_axes_[c], Qt::AlignLeft);
     // The plot area's frame, drawn above the grid (whose lines at the extents would cover the
     // area's own outline) and below the curves.
     auto* frame = new QGraphicsRectItem(chart);
@@ -213,8 +213,8 @@ PlotPanel::PlotPanel(QWidget* parent) {
     }
     s->setPointLabelsVisible(false);
     charts[c]->addSeries(s);
-    s->attachAxis(x_axes[c]);
-    s->attachAxis(y_axes[c]);
+    s->attachAxis(x_axes_[c]);
+    s->attachAxis(y_axes_[c]);
     series_[i] = s;
   }
   for (int c = 0; c < 2; ++c) PlaceBands(charts[c], titles_[c], c == 0 ? foot_ : nullptr);
@@ -226,6 +226,17 @@ QString PlotPanel::titleText(int chart) const {
 
 QString PlotPanel::footText() const {
   return foot_->text();
+}
+
+void PlotPanel::SetExtents(const ChartExtents& extents) {
+  if (extents == extents_) return;
+  extents_ = extents;
+  for (QValueAxis* x : x_axes_) {
+    x->setRange(extents.period.min, extents.period.max);
+    x->setTickCount(extents.period.Ticks());
+  }
+  y_axes_[0]->setRange(extents.rho.min, extents.rho.max);
+  y_axes_[0]->setTickCount(extents.rho.Ticks());
 }
 
 void PlotPanel::Update(const PlotSeries& series) {

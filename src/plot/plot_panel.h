@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/series.h"
+#include "plot/extents.h"
 #include "plot/plot_style.h"
 
 QT_BEGIN_NAMESPACE
@@ -18,6 +19,7 @@ class QWidget;
 class QGraphicsSimpleTextItem;
 class QChartView;
 class QXYSeries;
+class QValueAxis;
 QT_END_NAMESPACE
 
 namespace ss {
@@ -55,9 +57,13 @@ class PlotPanel {
   // Forgets what was shown: the next update rebuilds every series (for the series of another
   // state, whose revisions say nothing of these).
   void Forget() { shown_once_.fill(false); }
+  // Sets the axes' extents (the window keeps kWindowExtents, which the charts are made with).
+  void SetExtents(const ChartExtents& extents);
 
  private:
   std::array<QChartView*, 2> views_{};
+  std::array<QValueAxis*, 2> x_axes_{}, y_axes_{};
+  ChartExtents extents_ = kWindowExtents;
   std::array<QGraphicsSimpleTextItem*, 2> titles_{};
   QGraphicsSimpleTextItem* foot_ = nullptr;
   std::array<QXYSeries*, kSeriesCount> series_{};

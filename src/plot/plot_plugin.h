@@ -4,30 +4,36 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/survey.h"
 #include "core/series.h"
+#include "plot/picture_format.h"
 
 namespace ss {
 
 // What the module hands out. The module and the program must come from the same build: the
 // loader checks the version, the build's identifier and the sizes of the types that cross.
+// Pictures are drawn into memory; the program writes them where they go.
 struct PlotPlugin {
   int version;
   const char* build_id;
-  std::size_t series_size;
+  std::size_t plot_series_size;
   std::size_t survey_site_size;
-  // The window's two charts with the series into a PNG or SVG file; "" or a message.
-  std::string (*write_plot)(const PlotSeries& series, const std::string& path);
-  // The survey's shift factors into a PNG or SVG file; "" or a message.
-  std::string (*write_survey_plot)(const std::vector<SurveySite>& sites, const std::string& path);
+  // The window's two charts with the series into bytes of the format, their extents widened to
+  // the whole decades that hold every point (ExtentsHolding); the message that stops it otherwise.
+  std::optional<std::string> (*render_plot)(const PlotSeries& series, PictureFormat format,
+                                            std::string& bytes);
+  // The survey's shift factors into bytes of the format; the message that stops it otherwise.
+  std::optional<std::string> (*render_survey_plot)(const std::vector<SurveySite>& sites,
+                                                   PictureFormat format, std::string& bytes);
   // Ends the module's Qt application (made once, at the first picture); call before exit.
   void (*close)();
 };
 
-inline constexpr int kPlotPluginVersion = 1;
+inline constexpr int kPlotPluginVersion = 2;
 // The module's file, looked for in the folder of the running program, and its entry point,
 // a function `const PlotPlugin* staticshift_plot_plugin()`.
 inline constexpr const char* kPlotPluginFile = "staticshift-plot.so";

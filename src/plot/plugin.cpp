@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "plot/extents.h"
 #include "plot/plot_export.h"
 #include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
@@ -11,21 +12,23 @@
 namespace {
 
 std::unique_ptr<ss::ScopedApplication> application;
-std::unique_ptr<ss::PlotImageWriter> writer;
+std::unique_ptr<ss::PlotPicture> picture;
 
-std::string WritePlot(const ss::PlotSeries& series, const std::string& path) {
+std::optional<std::string> RenderCharts(const ss::PlotSeries& series, ss::PictureFormat format,
+                                        std::string& bytes) {
   if (!application) application = std::make_unique<ss::ScopedApplication>();
-  if (!writer) writer = std::make_unique<ss::PlotImageWriter>();
-  return writer->Write(series, path);
+  if (!picture) picture = std::make_unique<ss::PlotPicture>();
+  return picture->Render(series, ss::ExtentsHolding(series), format, bytes);
 }
 
-std::string WriteSurvey(const std::vector<ss::SurveySite>& sites, const std::string& path) {
+std::optional<std::string> RenderSurvey(const std::vector<ss::SurveySite>& sites,
+                                        ss::PictureFormat format, std::string& bytes) {
   if (!application) application = std::make_unique<ss::ScopedApplication>();
-  return ss::WriteSurveyPlot(sites, path);
+  return ss::RenderSurveyPlot(sites, format, bytes);
 }
 
 void Close() {
-  writer.reset();
+  picture.reset();
   application.reset();
 }
 
@@ -33,8 +36,8 @@ constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
                                  STATICSHIFT_BUILD_ID,
                                  sizeof(ss::PlotSeries),
                                  sizeof(ss::SurveySite),
-                                 WritePlot,
-                                 WriteSurvey,
+                                 RenderCharts,
+                                 RenderSurvey,
                                  Close};
 
 }  // namespace

@@ -155,17 +155,15 @@ void Draw(QPainter& p, const std::vector<SurveySite>& sites, bool map, int width
 
 }  // namespace
 
-std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path) {
-  if (!IsPngPath(path) && !IsSvgPath(path)) {
-    return "Unknown picture type of \"" + path + "\": use .png or .svg";
-  }
+std::optional<std::string> RenderSurveyPlot(const std::vector<SurveySite>& sites,
+                                            PictureFormat format, std::string& bytes) {
   ScopedApplication scoped;
   const bool map =
       std::any_of(sites.begin(), sites.end(), [](const SurveySite& s) { return s.lat && s.lon; });
   const int width = kFactorsWidth + (map ? kMapWidth : 0);
-  return SavePicture(path, QSize(width, kHeight), Qt::white,
-                     QStringLiteral("Static shift factors of a survey"),
-                     [&](QPainter& painter) { Draw(painter, sites, map, width); });
+  return DrawPicture(
+      QSize(width, kHeight), Qt::white, QStringLiteral("Static shift factors of a survey"), format,
+      [&](QPainter& painter) { Draw(painter, sites, map, width); }, bytes);
 }
 
 }  // namespace ss

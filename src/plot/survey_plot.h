@@ -2,14 +2,17 @@
 // a log axis, and, when sites have coordinates, a map of the sites coloured by their shift.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/survey.h"
+#include "plot/picture_format.h"
 
 namespace ss {
 
-// Into a PNG (".png") or SVG (".svg") file; returns "" or a message. Works without a display.
-std::string WriteSurveyPlot(const std::vector<SurveySite>& sites, const std::string& path);
+// Into bytes of format; the message that stops it otherwise. Works without a display.
+std::optional<std::string> RenderSurveyPlot(const std::vector<SurveySite>& sites,
+                                            PictureFormat format, std::string& bytes);
 
 }  // namespace ss

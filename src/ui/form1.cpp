@@ -173,7 +173,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // Beside "Adjust !", where the panel has room: the two charts as one picture.
   ButtonSavePlot = MakeButton(Panel1, "ButtonSavePlot", "Save plot...", QRect(136, 192, 104, 25));
   ButtonSavePlot->setToolTip(
-      QStringLiteral("saves the two charts as one picture,\na PNG or an SVG file by the name's "
+      QStringLiteral("saves the two charts as one picture,\na PNG, SVG or JPEG file by the name's "
                      "ending"));
 
   // Input page.
@@ -454,12 +454,16 @@ void TForm1::SavePlotClick() {
                 QStringLiteral("PNG image (*.png);;SVG image (*.svg)"));
   if (path.isEmpty()) return;
   std::string name = FileNameBytes(path);
-  // A name without a picture's extension is taken as PNG.
-  const QString lower = path.toLower();
-  if (!lower.endsWith(QStringLiteral(".png")) && !lower.endsWith(QStringLiteral(".svg"))) {
-    name += ".png";
-  }
-  state_.SavePlot(name, &WritePlotImage, true);
+  // A name without an extension is taken as PNG; one with another extension than a picture's
+  // is refused, with the reason on the status bar.
+  if (QFileInfo(path).suffix().isEmpty()) name += ".png";
+  // What the window shows: the charts at their fixed extents.
+  state_.SavePlot(
+      name,
+      [](const PlotSeries& series, PictureFormat format, std::string& bytes) {
+        return RenderPlot(series, kWindowExtents, format, bytes);
+      },
+      true);
   Refresh();
 }
 

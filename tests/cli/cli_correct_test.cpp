@@ -203,7 +203,7 @@ TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten)
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "staticshift-cli: " + a + " and " + b + " would both write " +
                        (out / "site.edi").string() + "; correct them into different folders\n");
-  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_FALSE(fs::exists(out));  // a usage error makes no folder
   // Plots are names too: a.edi and a.EDI would share a.png.
   fs::copy_file(dir_ / "a" / "site.edi", dir_ / "a" / "site.EDI");
   fs::copy_file(dir_ / "a" / "site.mod", dir_ / "a" / "site.MOD");
@@ -215,7 +215,7 @@ TEST_F(CliCorrectFiles, TwoSitesWritingOneFileAreRefusedBeforeAnythingIsWritten)
   r = Cli({"correct", a, a, "-d", out.string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "staticshift-cli: " + a + " is given twice\n");
-  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_FALSE(fs::exists(out));  // a usage error makes no folder
 }
 
 TEST_F(CliCorrectFiles, ModelOptionsAndUsage) {

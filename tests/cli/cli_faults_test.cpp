@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,10 @@ pid_t Start(const std::vector<std::string>& args, const std::string& out_file,
   all.insert(all.end(), args.begin(), args.end());
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // As a user's shell starts it, whatever this test's parent ignores (a background job's
+    // SIGINT, say): the tests that interrupt it rely on that.
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open((stdout_path.empty() ? out_file : stdout_path).c_str(),
                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -139,6 +145,11 @@ struct Row {
   std::function<std::vector<std::string>(Fixture&, std::string& stdout_path, Expect& e)> setup;
   Expect expect;
 };
+
+// Whether the program has its plotting module beside it (a build with Qt).
+bool CanDrawPictures() {
+  return fs::exists(fs::path(STATICSHIFT_CLI_BINARY).parent_path() / "staticshift-plot.so");
+}
 
 bool CompleteEdi(const std::string& bytes) {
   return bytes.rfind(">HEAD", 0) == 0 && bytes.size() >= 5 &&
@@ -527,6 +538,97 @@ TEST(CliFaults, AKilledSurveyLeavesOnlyWholeFiles) {
   }
 }
 
+// A picture file as a whole: PNG to its IEND chunk, SVG to its closing tag.
+bool WholePicture(const std::string& name, const std::string& bytes) {
+  const auto ends = [&bytes](const std::string& tail) {
+    return bytes.size() >= tail.size() &&
+           bytes.compare(bytes.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (name.ends_with(".png")) {
+    return bytes.rfind("\x89PNG\r\n\x1a\n", 0) == 0 && ends(std::string("IEND\xae\x42\x60\x82", 8));
+  }
+  return name.ends_with(".svg") && bytes.rfind("<?xml", 0) == 0 && ends("</svg>\n");
+}
+
+// A batch drawing a picture per site, interrupted by kill -9, SIGTERM (a shutdown, a job
+// scheduler) and SIGINT (Ctrl-C): early, while the plotting module starts, and later, among the
+// pictures. Each run goes on with --force over what the one before left, so that new files and
+// files replaced are both interrupted. Afterwards the output folder holds whole files of the
+// sites' names only: no temporary file, no picture or EDI file cut short; and nothing else has
+// appeared anywhere in the fixture's folder.
+TEST(CliFaults, AnInterruptedPlotBatchLeavesOnlyWholeFiles) {
+  if (!CanDrawPictures()) GTEST_SKIP() << "no plotting module in this build";
+  Fixture f;
+  const std::string in = f.dir.MakeDir("in");
+  const std::string site = ReadFileBytes(f.site);
+  constexpr int kSites = 200;
+  std::vector<std::string> sites;
+  for (int i = 0; i < kSites; ++i) {
+    sites.push_back(in + "/s" + std::to_string(i) + ".edi");
+    testing::WriteFileBytes(sites.back(), site);
+  }
+  const auto inputs = f.Files();
+  for (const std::string format : {"png", "svg"}) {
+    const std::string out = f.Path("out_" + format);
+    for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+      for (const int after_ms : {40, 250, 700}) {
+        SCOPED_TRACE(format + ", signal " + std::to_string(signal) + " after " +
+                     std::to_string(after_ms) + " ms");
+        std::vector<std::string> args = {"correct", "--model", f.model,       "-d",
+                                         out,       "--plot",  "x." + format, "--force"};
+        args.insert(args.end(), sites.begin(), sites.end());
+        const std::string o = f.scratch.Path("out"), e = f.scratch.Path("err");
+        const pid_t pid = Start(args, o, e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+        ::kill(pid, signal);
+        const Result r = Wait(pid, o, e);
+        EXPECT_EQ(r.signal, signal) << "the run ended before it was interrupted: " << r.err;
+        for (const auto& [name, bytes] : f.Files()) {
+          if (inputs.count(name)) {
+            EXPECT_EQ(bytes, inputs.at(name)) << name << " changed";
+            continue;
+          }
+          // out_FORMAT/sN.edi or out_FORMAT/sN.FORMAT, whole.
+          const fs::path p(name);
+          const std::string folder = p.parent_path().string(), stem = p.stem().string();
+          const bool site_name = folder.starts_with("out_") && stem.size() > 1 && stem[0] == 's' &&
+                                 std::all_of(stem.begin() + 1, stem.end(), ::isdigit);
+          if (site_name && p.extension() == ".edi") {
+            EXPECT_TRUE(CompleteEdi(bytes)) << name << " is not whole";
+          } else if (site_name && p.extension() == "." + folder.substr(4)) {
+            EXPECT_TRUE(WholePicture(name, bytes)) << name << " is not whole";
+          } else {
+            ADD_FAILURE() << name << " was left behind";
+          }
+        }
+      }
+    }
+  }
+}
+
+// A usage error stops the command before it makes anything: no output folder either.
+TEST(CliFaults, AUsageErrorMakesNoOutputFolder) {
+  Fixture f;
+  const std::string other = f.dir.MakeDir("b") + "/site.edi";
+  testing::WriteFileBytes(other, ReadFileBytes(f.site));
+  const std::string tem = f.Write("t.tem", "0.01 100\n0.1 100\n");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--plot", "x.jpg"},
+      {"-o", f.Path("o.edi")},
+      {f.site},                            // the same site twice
+      {other},                             // two sites for one output
+      {"--tem", tem, "--model", f.model},  // two references
+      {"--at", "auto", "--method", "scalar"},
+  };
+  for (const auto& extra : cases) {
+    std::vector<std::string> args = {"correct", f.site, "-d", f.Path("new/out")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Result r = RunCliProcess(f, args);
+    EXPECT_EQ(r.code, 2) << extra[0] << ": " << r.err;
+    EXPECT_FALSE(fs::exists(f.Path("new"))) << extra[0] << " made the output folder";
+  }
+}
+
 // A full disk: a small file system when the test may mount one.
 TEST(CliFaults, AFullDiskLeavesNothingHalfWritten) {
   Fixture f;
@@ -544,6 +646,41 @@ TEST(CliFaults, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("o.edi"), std::string::npos) << r.err;
   EXPECT_EQ(left, std::vector<std::string>{"filler"});
+}
+
+// The disk fills while a site's picture is written: the message names the picture, the site's
+// corrected file stays written and the site counted as corrected; what failed is told at the end.
+TEST(CliFaults, AFullDiskWhileAPictureIsWrittenNamesThePicture) {
+  if (!CanDrawPictures()) GTEST_SKIP() << "no plotting module in this build";
+  for (const std::string format : {"png", "svg"}) {
+    SCOPED_TRACE(format);
+    Fixture f;
+    const std::string mnt = f.dir.MakeDir("small");
+    // Room for the two corrected files (about 10 KB, three pages each), not for a picture.
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=32k") != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    const std::string a = f.Write("a.edi", ReadFileBytes(f.site));
+    const std::string b = f.Write("b.edi", ReadFileBytes(f.site));
+    const Result r =
+        RunCliProcess(f, {"correct", a, b, "--model", f.model, "-d", mnt, "--plot", "x." + format});
+    std::map<std::string, std::string> left;
+    for (const auto& entry : fs::directory_iterator(mnt))
+      left[entry.path().filename()] = ReadFileBytes(entry.path());
+    ::umount(mnt.c_str());
+    EXPECT_EQ(r.code, 1);
+    for (const std::string name : {"a", "b"}) {
+      const std::string picture = mnt + "/" + name + "." + format;
+      EXPECT_NE(r.err.find(f.Path(name + ".edi") + ": the picture was not written: cannot write " +
+                           picture + ": No space left on device\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(CompleteEdi(left[name + ".edi"])) << name;
+    }
+    EXPECT_EQ(left.size(), 2u);  // the two corrected files, nothing else
+    EXPECT_NE(r.err.find("\n2 corrected, 0 failed; 2 pictures not written\n"), std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "common/temp_dir.h"
@@ -107,32 +106,43 @@ TEST_F(SafeWrite, AFailedWriteLeavesNoFile) {
   // The target is a folder: refused before anything is written.
   fs::create_directories(dir_ / "taken");
   EXPECT_TRUE(WriteFileSafely((dir_ / "taken").string(), {"x"}, true).has_value());
-  // The folder does not exist: no temporary file can be made.
-  EXPECT_TRUE(WriteFileSafely((dir_ / "missing" / "out.edi").string(), {"x"}, false).has_value());
+  // The folder does not exist: no file can be made in it, and the message names the file.
+  const std::string missing = (dir_ / "missing" / "out.png").string();
+  EXPECT_EQ(WriteBytesSafely(missing, "x", false).value_or(""),
+            "cannot write " + missing + ": No such file or directory");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
-  // The move into place fails after the data was written: the temporary file goes too.
-  std::string error;
-  const std::string temp = TempFileBeside((dir_ / "x.png").string(), error);
-  ASSERT_FALSE(temp.empty()) << error;
-  EXPECT_EQ(fs::path(temp).extension(), ".png");
-  EXPECT_EQ(fs::path(temp).parent_path(), dir_);
-  EXPECT_TRUE(MoveIntoPlace(temp, (dir_ / "taken").string(), true).has_value());
-  EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(Entries(), 1u);  // just "taken"
+}
+
+// Pictures are bytes: every byte as given (NUL and line ends included), a new file or one that
+// replaces an older one, and no other file beside it at any time but the old one.
+TEST_F(SafeWrite, BytesAreWrittenAsTheyAre) {
+  std::string bytes = std::string("\x89PNG\r\n\x1a\n\0\0", 10);
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>(i * 131 % 256);
+  const std::string path = (dir_ / "plot.png").string();
+  EXPECT_EQ(WriteBytesSafely(path, bytes, false), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  EXPECT_EQ(WriteBytesSafely(path, "new", false).value_or(""),
+            path + " exists (use --force to replace it)");
+  const auto inode = [&path] {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  const auto old_inode = inode();
+  EXPECT_EQ(WriteBytesSafely(path, "new", true), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_NE(inode(), old_inode);  // a new file linked into place, never the old one rewritten
+  EXPECT_EQ(WriteBytesSafely(path, "", true), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(path), "");
+  EXPECT_EQ(Entries(), 1u);
 }
 
 TEST_F(SafeWrite, WhatIsNotARegularFileIsNeverReplaced) {
   // A character device is written into in place, with or without overwrite.
   for (bool overwrite : {false, true}) {
     EXPECT_EQ(WriteFileSafely("/dev/null", {"x"}, overwrite), std::nullopt);
-    EXPECT_EQ(WriteThroughTempFile(
-                  "/dev/null",
-                  [](const std::string& temp) {
-                    std::ofstream(temp) << "plot";
-                    return std::string();
-                  },
-                  overwrite),
-              std::nullopt);
+    EXPECT_EQ(WriteBytesSafely("/dev/null", "plot", overwrite), std::nullopt);
     struct stat st {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -165,22 +175,17 @@ TEST_F(SafeWrite, WhatIsNotARegularFileIsNeverReplaced) {
   EXPECT_EQ(ReadFileBytes(target), "kept\n");
 }
 
-TEST_F(SafeWrite, LongNamesHaveTemporaryNamesWithinTheLimit) {
+TEST_F(SafeWrite, LongNamesAreWrittenAndReplaced) {
   for (std::size_t length : {130u, 200u, 251u, 255u}) {
     SCOPED_TRACE(length);
     const std::string name = std::string(length - 4, 'n') + ".edi";
     const std::string path = (dir_ / name).string();
     EXPECT_EQ(WriteFileSafely(path, {"a"}, false), std::nullopt);
-    EXPECT_EQ(ReadFileBytes(path), "a\n");
-    std::string error;
-    const std::string temp = TempFileBeside(path, error);
-    ASSERT_FALSE(temp.empty()) << error;
-    EXPECT_LE(fs::path(temp).filename().string().size(), 255u);
-    EXPECT_EQ(fs::path(temp).extension(), ".edi");
-    fs::remove(temp);
+    EXPECT_EQ(WriteFileSafely(path, {"b"}, true), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(path), "b\n");
+    EXPECT_EQ(Entries(), 1u);
     fs::remove(path);
   }
-  EXPECT_EQ(Entries(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// staticshift-cli correct --plot, with the plotting part the CLI links: PNG and SVG files of the
-// window's charts, one per site in a batch.
+// staticshift-cli correct --plot: PNG and SVG files of the window's charts, one per site in a
+// batch, drawn in process as the plotting module draws them, and by the program itself.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -17,12 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// As the plotting module draws: the extents widened to hold every point.
 int RunCorrect(const std::vector<std::string>& args, std::string& err) {
   std::ostringstream out, errors;
   CliEnv env{out, errors,
-             [](const PlotSeries& s, const std::string& p) { return WritePlotImage(s, p); }, false,
-             [](const std::vector<SurveySite>& sites, const std::string& p) {
-               return WriteSurveyPlot(sites, p);
+             [](const PlotSeries& series, PictureFormat format, std::string& bytes) {
+               return RenderPlot(series, ExtentsHolding(series), format, bytes);
+             },
+             false,
+             [](const std::vector<SurveySite>& sites, PictureFormat format, std::string& bytes) {
+               return RenderSurveyPlot(sites, format, bytes);
              }};
   const int code = RunCli(args, env);
   err = errors.str();
@@ -68,6 +75,62 @@ TEST(CliPlot, WritesThePlotOfTheBundledSite) {
   EXPECT_GT(fs::file_size(dir / "out" / "a.svg"), 1000u);
   EXPECT_GT(fs::file_size(dir / "out" / "b.svg"), 1000u);
   EXPECT_FALSE(fs::exists("x.svg"));
+}
+
+// The axes' labels of an SVG picture, as Qt writes its texts.
+std::set<std::string> Labels(const std::string& svg) {
+  std::set<std::string> labels;
+  for (std::size_t end = svg.find("</text>"); end != std::string::npos;
+       end = svg.find("</text>", end + 1)) {
+    const std::size_t start = svg.rfind('>', end) + 1;
+    labels.insert(svg.substr(start, end - start));
+  }
+  return labels;
+}
+
+// A site whose periods run from 1e-5 to 1e5 s and whose resistivities reach 3e5 ohm.m: the
+// program's picture widens the window's extents (log T -4..4, log rho -3..3) to whole decades
+// that hold them (-5..5 and -3..6); the phase chart keeps -180..180.
+TEST(CliPlot, TheProgramsPictureHoldsEveryPoint) {
+  const testing::TempDir tmp;
+  const std::string model = tmp.WriteBytes("far.mod", "300000 100\n100 2000\n3 9999\n");
+  const std::string site = tmp.Path("far.edi");
+  std::string err;
+  ASSERT_EQ(RunCorrect({"synth", model, "--shift-xy", "0.3", "--shift-yx", "2.5", "--freqs",
+                        "100000:0.00001:41", "-o", site},
+                       err),
+            0)
+      << err;
+  const auto run = [](std::vector<std::string> args) {
+    args.insert(args.begin(), STATICSHIFT_CLI_BINARY);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run({"correct", site, "--model", model, "-o", tmp.Path("far_ss.edi"), "--plot",
+                 tmp.Path("far.svg")}),
+            0);
+  const std::set<std::string> labels = Labels(tmp.ReadBytes("far.svg"));
+  for (const char* label : {"-5", "5", "6", "-180", "180"}) {
+    EXPECT_TRUE(labels.count(label)) << label;
+  }
+  EXPECT_FALSE(labels.count("7"));
+  EXPECT_FALSE(labels.count("-6"));
+  // The bundled site lies within the window's extents: its picture keeps them.
+  ASSERT_EQ(run({"correct", testing::SiteEdiPath(), "--points", "13", "--at", "4", "-o",
+                 tmp.Path("site_ss.edi"), "--plot", tmp.Path("site.svg")}),
+            0);
+  const std::set<std::string> kept = Labels(tmp.ReadBytes("site.svg"));
+  EXPECT_TRUE(kept.count("-4") && kept.count("4") && kept.count("3"));
+  EXPECT_FALSE(kept.count("5") || kept.count("-5"));
 }
 
 // The survey's factors, and a map once the sites' heads give LAT and LONG.

@@ -1,6 +1,9 @@
-// The window's two Save buttons: the complete corrected file, the same as the command line
-// writes, and the picture of the charts, the command line's but for a few pixels.
+// The window's two Save buttons: the complete corrected file and the picture of the charts, each
+// the same as the command line writes.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdlib>
@@ -11,7 +14,6 @@
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"
-#include "plot/plot_raster.h"
 #include "ui_fixture.h"
 
 namespace ss {
@@ -50,18 +52,31 @@ class Form1Save : public ::testing::Test {
     ASSERT_EQ(form().StatusPanels[2]->text(), "");
   }
 
-  // Runs the command line in process, with plotting.
+  // Runs the command line in process, without plotting.
   int Cli(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    // As staticshift-cli: a PNG plot drawn without Qt on the layers of this build.
-    PlotRaster raster(*BuiltPlotLayers());
-    CliEnv env{out, err,
-               [&raster](const PlotSeries& s, const std::string& path) {
-                 return raster.WritePng(s, path);
-               },
-               false};
+    CliEnv env{out, err, {}, false};
     const int code = RunCli(args, env);
     EXPECT_EQ(code, 0) << err.str();
+    return code;
+  }
+
+  // Runs staticshift-cli as a process, which draws its pictures with the plotting module.
+  int CliProcess(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {STATICSHIFT_CLI_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (auto& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_EQ(code, 0);
     return code;
   }
 
@@ -112,7 +127,7 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   EXPECT_EQ(ReadFileBytes(SiteEdiPath()), before);
 }
 
-TEST_F(Form1Save, PlotIsNearlyTheCommandLinesPicture) {
+TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   EXPECT_FALSE(form().ButtonSavePlot->isEnabled());
   AdjustTheSite();
   ASSERT_TRUE(form().ButtonSavePlot->isEnabled());
@@ -124,28 +139,61 @@ TEST_F(Form1Save, PlotIsNearlyTheCommandLinesPicture) {
   EXPECT_TRUE(asked_[0].endsWith("site.png|PNG image (*.png);;SVG image (*.svg)"));
   EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
 
+  // The bundled site's points lie within the window's extents, so the command line's picture,
+  // drawn by the plotting module with the same charts, is the window's, pixel for pixel.
   const fs::path cli = dir_ / "cli.png";
-  Cli({"correct", SiteEdiPath(), "--points", "13", "--at", "4", "--plot", cli.string(), "-o",
-       (dir_ / "cli.edi").string()});
+  CliProcess({"correct", SiteEdiPath(), "--points", "13", "--at", "4", "--plot", cli.string(), "-o",
+              (dir_ / "cli.edi").string()});
   QImage a, b;
   ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
   ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
   EXPECT_EQ(a.size(), QSize(kPlotImageWidth, kPlotImageHeight));
   ASSERT_EQ(a.size(), b.size());
-  // The window draws with Qt, the command line on Qt's layers: the same picture but for the few
-  // hundred pixels where a line steps or a marker lands one pixel over.
   int differing = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
-  EXPECT_LE(differing, 1000);
+  EXPECT_EQ(differing, 0);
+}
 
-  // A name without an extension is saved as PNG; SVG on request.
-  answer_ = QString::fromStdString((dir_ / "noext").string());
-  form().ButtonSavePlot->click();
-  EXPECT_TRUE(fs::exists(dir_ / "noext.png"));
-  answer_ = QString::fromStdString((dir_ / "chart.svg").string());
-  form().ButtonSavePlot->click();
-  EXPECT_EQ(ReadFileBytes(dir_ / "chart.svg").rfind("<?xml", 0), 0u);
+// What the name asks for: PNG for a name without an extension, SVG and JPEG by their
+// extensions in any case, and a refusal, with nothing written, for any other extension.
+TEST_F(Form1Save, PlotIsSavedAsTheNameSays) {
+  AdjustTheSite();
+  struct Case {
+    const char* answer;
+    const char* written;  // nullptr: refused
+    const char* starts;   // the file's first bytes
+  };
+  const Case cases[] = {
+      {"noext", "noext.png", "\x89PNG\r\n\x1a\n"},
+      {"chart.svg", "chart.svg", "<?xml"},
+      {"CHART.SVG", "CHART.SVG", "<?xml"},
+      {"plot.jpg", "plot.jpg", "\xFF\xD8\xFF"},
+      {"plot.JPEG", "plot.JPEG", "\xFF\xD8\xFF"},
+      {"plot.bmp", nullptr, nullptr},
+      {"notes.txt", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const auto before = std::distance(fs::directory_iterator(dir_), {});
+    answer_ = QString::fromStdString((dir_ / c.answer).string());
+    form().ButtonSavePlot->click();
+    const QString status = form().StatusPanels[2]->text();
+    if (c.written == nullptr) {
+      EXPECT_EQ(status,
+                " Not saved: " + answer_ + " is not a picture's name: use .png, .svg or .jpg");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), before);
+      continue;
+    }
+    const fs::path written = dir_ / c.written;
+    EXPECT_EQ(status, " Saved " + QString::fromStdString(written.string()));
+    EXPECT_EQ(ReadFileBytes(written).rfind(c.starts, 0), 0u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), before + 1);
+  }
+  // The picture's whole size, whatever the format.
+  QImage jpeg;
+  ASSERT_TRUE(jpeg.load(QString::fromStdString((dir_ / "plot.jpg").string())));
+  EXPECT_EQ(jpeg.size(), QSize(kPlotImageWidth, kPlotImageHeight));
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ QString Shot(const char* name) {
   return QStringLiteral(STATICSHIFT_SCREENSHOT_DIR "/%1.png").arg(QString::fromLatin1(name));
 }
 
+// The charts of series at extents, as a PNG picture beside the screenshots.
+void SavePicture(const PlotSeries& series, const ChartExtents& extents, const char* name) {
+  std::string bytes;
+  ASSERT_EQ(RenderPlot(series, extents, PictureFormat::kPng, bytes), std::nullopt);
+  QFile file(Shot(name));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+            static_cast<qint64>(bytes.size()));
+}
+
 TEST(Screenshots, SavesTheWindowsPages) {
   Window w;
   TForm1& f = *w.form;
@@ -50,7 +60,7 @@ TEST(Screenshots, SavesTheWindowsPages) {
   f.PageControl1->setCurrentWidget(f.TabSheet5);
   ASSERT_TRUE(f.grab().save(Shot("note")));
 
-  EXPECT_EQ(WritePlotImage(f.state().series, Shot("export").toStdString()), "");
+  SavePicture(f.state().series, kWindowExtents, "export");
 }
 
 // A spectra file from the field: "Tidy EDI" computes its impedances, which "Get MT  tensor" reads.
@@ -74,7 +84,8 @@ TEST(Screenshots, SavesASpectraFileAfterTidy) {
   ASSERT_TRUE(f.grab().save(Shot("plots_spectra")));
 }
 
-// Points beyond the fixed extents: their markers are left out and lines are cut at the frame.
+// Points beyond the fixed extents: in the window their markers are left out and lines are cut at
+// the frame.
 TEST(Screenshots, SavesPointsOutsideTheExtents) {
   FormState state;
   const double rho[] = {2.0, 3.3, 2.5, -3.5, 0.0};
@@ -89,8 +100,9 @@ TEST(Screenshots, SavesPointsOutsideTheExtents) {
   }
   state.series[SeriesId::kRhoYY].Add(4.2, 0, "", colors::kPurple);   // right of the extent
   state.series[SeriesId::kRhoYY].Add(-4.0, 0, "", colors::kPurple);  // on the left frame
-  QDir().mkpath(QStringLiteral(STATICSHIFT_SCREENSHOT_DIR));
-  EXPECT_EQ(WritePlotImage(state.series, Shot("export_outside").toStdString()), "");
+  SavePicture(state.series, kWindowExtents, "export_outside");
+  // The command line's picture of them: extents widened to whole decades that hold them all.
+  SavePicture(state.series, ExtentsHolding(state.series), "export_outside_widened");
 }
 
 }  // namespace
