@@ -263,10 +263,11 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   std::vector<double> reference;
   std::string model;
   if (!o.tem.empty()) {
-    TextLines lines;
-    if (auto error = LoadTextFile(o.tem, lines)) return fail(o.tem, *error);
     TemReference tem;
-    if (auto error = ReadTemReference(lines, o.tem_station, tem)) return fail(o.tem, *error);
+    if (auto error = LoadTemReference(o.tem, AvgChoice{o.tem_station, "", ""}, tem)) {
+      return fail(o.tem, *error);
+    }
+    for (const auto& note : tem.notes) row.notes.push_back("TEM data: " + note);
     std::vector<double> periods;
     for (int i = 1; i <= ws.nfreq; ++i) periods.push_back(static_cast<double>(ws.period[i]));
     reference = InterpolateReference(tem.period, tem.rho, periods);
