@@ -45,7 +45,9 @@ std::optional<std::string> ReadTransientText(const TextLines& lines, TemSounding
   std::size_t last_row = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto words = BlankWords(ReaderLine(lines, i));
-    for (std::size_t w = 0; w < words.size(); ++w) {
+    // A comment begins at a word that begins with "#", but for the name after "station".
+    const bool station = !words.empty() && seen[kData] == 0 && LowerCase(words[0]) == "station";
+    for (std::size_t w = station ? 2 : 0; w < words.size(); ++w) {
       if (words[w][0] == '#') {
         words.resize(w);
         break;
@@ -158,8 +160,7 @@ std::optional<std::string> ReadTransientText(const TextLines& lines, TemSounding
 
 std::optional<std::string> WriteTransientText(const TemSounding& s, std::string& text) {
   const TemSetup& setup = s.setup;
-  if (!s.station.empty() &&
-      (s.station.find_first_of(" \t\r\n") != std::string::npos || s.station[0] == '#')) {
+  if (s.station.find_first_of(" \t\r\n") != std::string::npos) {
     return "the station \"" + s.station + "\" is not one word";
   }
   if (!(setup.size > 0) || !std::isfinite(setup.size)) return std::string("the loop has no size");

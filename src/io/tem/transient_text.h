@@ -1,6 +1,7 @@
 // Our plain text of a TEM sounding as measured (README, "TEM data as measured"): a header of
 // keyword lines (station, loop, ramp, receiver, lat/lon, x/y), a "data time dbdt [error]" line,
-// then one row per gate in s and V/(A m^2); "#" begins a comment.
+// then one row per gate in s and V/(A m^2); a word that begins with "#" begins a comment (but for
+// the station's name: "station #4" names station #4).
 //
 //   # station 100 of a survey
 //   station 100

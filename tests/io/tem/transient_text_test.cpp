@@ -113,7 +113,7 @@ TEST(TransientText, RefusesWhatItCannotRead) {
 
 TemSounding Synthetic() {
   TemSounding s;
-  s.station = "A#12";
+  s.station = "#12";
   s.source = "synthetic\nover two lines";
   s.setup = {LoopShape::kCircle, 1.0 / 3, 0.1 + 0.2, -0.0, 1e-300};
   s.time = {std::numeric_limits<double>::denorm_min(), 1e-7 / 3, 2.0 / 3e3, 1e300};
@@ -165,8 +165,8 @@ TEST(TransientText, WritesNothingItCouldNotReadBack) {
   const Case cases[] = {
       {"a station of two words", [](TemSounding& s) { s.station = "A 1"; },
        "the station \"A 1\" is not one word"},
-      {"a station that reads as a comment", [](TemSounding& s) { s.station = "#1"; },
-       "the station \"#1\" is not one word"},
+      {"a station of two lines", [](TemSounding& s) { s.station = "A\n1"; },
+       "the station \"A\n1\" is not one word"},
       {"a loop of no size", [](TemSounding& s) { s.setup.size = 0; }, "the loop has no size"},
       {"a negative ramp", [](TemSounding& s) { s.setup.ramp = -1; }, "the ramp is no time"},
       {"a receiver far away", [](TemSounding& s) { s.setup.rx_y = inf; },
