@@ -15,15 +15,24 @@ namespace {
 
 constexpr double kBasementThickness = 9999;
 
-bool IsTransientKeyword(std::string_view word) {
+std::string Lower(std::string_view word) {
   std::string w(word);
   for (char& c : w) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (const char* k : {"station", "loop", "ramp", "receiver", "lat", "lon", "x", "y", "data"}) {
-    if (w == k) return true;
+  return w;
+}
+
+// Our transient text: its "data time dbdt" line, or a first line "loop square" or "loop circle"
+// (so that a file of ours without its data line is told what it lacks). A first word alone
+// would not do: "x", "data" or "station" may head a column of numbers.
+bool IsTransientLine(const std::vector<std::string_view>& words, bool first) {
+  if (words.size() >= 3 && Lower(words[0]) == "data" && Lower(words[1]) == "time" &&
+      Lower(words[2]) == "dbdt") {
+    return true;
   }
-  return false;
+  return first && words.size() >= 2 && Lower(words[0]) == "loop" &&
+         (Lower(words[1]) == "square" || Lower(words[1]) == "circle");
 }
 
 // Only numbers, as the model reader takes them (words at blanks, commas and TABs), an even count,
@@ -62,7 +71,8 @@ bool IsColumns(const TextLines& lines) {
 
 TemFileKind RecognizeTemFile(const TextLines& lines) {
   bool temix = false;
-  std::string_view first_word;  // of the first line that is not blank or a comment
+  bool transients = false;
+  bool first = true;  // no line with words met yet but comments
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = ReaderLine(lines, i);
     if (IsAvgHeader(line)) return TemFileKind::kZongeAvg;
@@ -70,13 +80,13 @@ TemFileKind RecognizeTemFile(const TextLines& lines) {
       temix = temix || w == "<DATA>";
       return false;
     });
-    if (first_word.empty()) {
-      const auto words = BlankWords(line);
-      if (!words.empty() && words[0][0] != '#') first_word = words[0];
-    }
+    const auto words = BlankWords(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    transients = transients || IsTransientLine(words, first);
+    first = false;
   }
   if (temix) return TemFileKind::kTemix;
-  if (IsTransientKeyword(first_word)) return TemFileKind::kTransientText;
+  if (transients) return TemFileKind::kTransientText;
   if (IsLayeredModel(lines)) return TemFileKind::kLayeredModel;
   if (IsColumns(lines)) return TemFileKind::kColumns;
   return TemFileKind::kUnknown;

@@ -22,9 +22,10 @@ enum class TemFileKind {
 };
 
 // Tells what the text is, in this order: a Zonge AVG column header (Station, Time and Magnitude
-// or RampAppRes); a "<DATA>" line; a first keyword of our transient text; only numbers, in pairs,
-// the last 9999 (a model's basement); lines of two numbers or more; else unknown. A byte-order
-// mark before the first line is skipped.
+// or RampAppRes); a "<DATA>" line; the "data time dbdt" line of our transient text, or a first
+// line "loop square" or "loop circle"; only numbers, in pairs, the last 9999 (a model's
+// basement); lines of two numbers or more; else unknown. A byte-order mark before the first line
+// is skipped.
 TemFileKind RecognizeTemFile(const TextLines& lines);
 
 // What a kind of file holds, for messages: "a layered model", "TEMIX apparent resistivity"...

@@ -22,7 +22,10 @@ TEST(TemFileKind, TellsEachKind) {
       {"sounding\n<DATA>\nh\nh\nh\nh\n1 x 10\n<END\n", TemFileKind::kTemix},
       {bom + "<DATA>\n", TemFileKind::kTemix},
       {transients, TemFileKind::kTransientText},
-      {"# ours\n\nstation 7\n", TemFileKind::kTransientText},
+      {"# ours\n\nstation 7\nDATA Time dbdt # no rows yet\n", TemFileKind::kTransientText},
+      {"# ours\n\nstation 7\n", TemFileKind::kUnknown},
+      {"x y\n1 2\n", TemFileKind::kUnknown},  // a header, no keyword of ours
+      {"data of site 5\n0.1 10\n", TemFileKind::kUnknown},
       {bom + "loop square 1\n", TemFileKind::kTransientText},
       {"100 250\n3 500\n250 9999\n", TemFileKind::kLayeredModel},
       {bom + "100 250, 250 9999", TemFileKind::kLayeredModel},
