@@ -1,10 +1,12 @@
 // Every TEM reader and the recognition of TEM files on any text. The input is the file, then,
 // after NUL bytes, the text of a .mde file and the station, base frequency and component asked
 // for. An accepted sounding holds only finite values, times above 0 and increasing, and our
-// transient text written from it reads back to the same values.
+// transient text written from it reads back to the same values; so does the text written from
+// a sounding made of the input's bytes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,33 @@ void CheckSounding(const ss::TemSounding& s, const std::string& reader) {
         reader + ": the coordinates read back");
 }
 
+// The input's bytes read as doubles make a sounding: whatever the writer writes of it reads back
+// the same, for values no text would give (subnormals, the largest doubles, -0).
+void WriterOnValues(const std::uint8_t* data, std::size_t size) {
+  std::vector<double> v(size / sizeof(double));
+  if (!v.empty()) std::memcpy(v.data(), data, v.size() * sizeof(double));
+  for (double& x : v) {
+    if (!std::isfinite(x)) x = 1;
+  }
+  if (v.size() < 8) return;
+  ss::TemSounding s;
+  s.setup = {v[0] < 0 ? ss::LoopShape::kCircle : ss::LoopShape::kSquare, std::fabs(v[0]),
+             std::fabs(v[1]), v[2], v[3]};
+  s.lat = std::fmod(v[4], 90);
+  s.x = v[5];
+  const bool errors = v[6] > 0;
+  for (std::size_t i = 7; i + 2 < v.size(); i += 3) {
+    const double t = std::fabs(v[i]);
+    if (!s.time.empty() && !(t > s.time.back())) continue;
+    s.time.push_back(t);
+    s.dbdt.push_back(v[i + 1]);
+    if (errors) s.error.push_back(std::fabs(v[i + 2]));
+  }
+  std::string text;
+  if (ss::WriteTransientText(s, text)) return;
+  CheckSounding(s, "values written");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!ReadTemTransients(lines, mde, choice, s, notes)) CheckSounding(s, "any transients");
+  WriterOnValues(data, size);
   return 0;
 }

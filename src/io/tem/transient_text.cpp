@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/numconv.h"
+#include "io/edi/edi_format.h"
 #include "io/tem/tem_words.h"
 
 namespace ss {
@@ -19,11 +20,17 @@ std::string LowerCase(std::string_view s) {
   return out;
 }
 
-// The shortest text that reads back as value.
+// Text that our number reader reads back as value: the shortest that identifies the double
+// ("0.00045"), or seventeen digits when the shortest lies so near the midpoint between two doubles
+// that the reader, which rounds twice (to extended, then to double), lands on the other
+// (7.388992493357728e-28).
 std::string Full(double value) {
   char text[32];
   const auto r = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, r.ptr);
+  double back = 0;
+  const std::string_view shortest(text, static_cast<std::size_t>(r.ptr - text));
+  if (StrToDouble(shortest, back) && back == value) return std::string(shortest);
+  return FormatFullPrecision(value);
 }
 
 bool InRange(double v, double low, double high) {

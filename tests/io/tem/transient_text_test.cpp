@@ -118,7 +118,9 @@ TemSounding Synthetic() {
   s.setup = {LoopShape::kCircle, 1.0 / 3, 0.1 + 0.2, -0.0, 1e-300};
   s.time = {std::numeric_limits<double>::denorm_min(), 1e-7 / 3, 2.0 / 3e3, 1e300};
   s.dbdt = {-std::numeric_limits<double>::max(), 7.1650e-6, 0.0, -std::nexttoward(1e-12, 1.0)};
-  s.error = {1e-308, 0.1, std::numeric_limits<double>::min(), 5e-324 * 3};
+  // 0x1.d455420240a6dp-91: its shortest text, 7.388992493357728e-28, reads back an ulp below
+  // (found by fuzz_tem_readers).
+  s.error = {1e-308, 0x1.d455420240a6dp-91, std::numeric_limits<double>::min(), 5e-324 * 3};
   s.lat = -89.999999999999;
   s.lon = 359.5;
   s.x = -1.0 / 7;
