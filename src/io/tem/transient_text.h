@@ -28,9 +28,10 @@ namespace ss {
 std::optional<std::string> ReadTransientText(const TextLines& lines, TemSounding& out);
 
 // Writes s as the text ReadTransientText reads back to the same values (each number in its
-// shortest form, or in 17 digits where our reader would not give the shortest back exactly). Fails, writing nothing, when s could not be read back:
-// a value that is not finite, times not above 0 and increasing, as many errors as times unless
-// none, a loop or ramp out of range, or a station name that is not one word.
+// shortest form, or in 17 digits where our reader would not give the shortest back exactly). Fails,
+// writing nothing, when s could not be read back: a value that is not finite, times not above 0 and
+// increasing, as many errors as times unless none, a loop or ramp out of range, or a station name
+// that is not one word.
 std::optional<std::string> WriteTransientText(const TemSounding& s, std::string& text);
 
 }  // namespace ss
