@@ -291,18 +291,19 @@ std::optional<std::string> FindAvgStation(const TextLines& lines, const AvgTable
       return std::nullopt;
     }
   }
-  // A row that names the station among other words, but not in its Station column, is one whose
-  // words are not those of the header: that is the cause to name.
-  for (std::size_t i : table.odd_rows) {
-    for (std::string_view w : BlankWords(lines[i])) {
-      if (!SameNumberOrText(w, name)) continue;
-      return "no row of station " + name + " has the " + std::to_string(table.columns.size()) +
-             " words the column header (line " + std::to_string(table.header + 1) +
-             ") names: line " + std::to_string(i + 1) + " holds " +
-             std::to_string(BlankWords(lines[i]).size());
+  // A row a word short before its Station column names the station in another column, and its
+  // station is not to be found: the rows whose word count is not the header's may be the cause.
+  std::string odd;
+  if (!table.odd_rows.empty()) {
+    const std::size_t i = table.odd_rows.front();
+    odd = "; line " + std::to_string(i + 1) + " holds " +
+          std::to_string(BlankWords(lines[i]).size()) + " words where the column header (line " +
+          std::to_string(table.header + 1) + ") names " + std::to_string(table.columns.size());
+    if (table.odd_rows.size() > 1) {
+      odd += ", and " + std::to_string(table.odd_rows.size() - 1) + " more rows";
     }
   }
-  return "no station " + name + " in the file (" + StationList(table) + ")";
+  return "no station " + name + " in the file (" + StationList(table) + ")" + odd;
 }
 
 std::optional<std::string> SelectAvgRows(const TextLines& lines, const AvgTable& table,

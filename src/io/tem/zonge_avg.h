@@ -62,8 +62,8 @@ bool IsAvgHeader(std::string_view line);
 std::optional<std::string> ReadAvgTable(const TextLines& lines, AvgTable& out);
 
 // The station the caller names (any station when the file holds only one), or a message naming
-// the stations the file holds; a station whose every row has a word count other than the
-// header's is named as such.
+// the stations the file holds and, when some row's word count is not the header's (a row a word
+// short before its Station column names no station of the file), the first such row.
 std::optional<std::string> FindAvgStation(const TextLines& lines, const AvgTable& table,
                                           const std::string& name, std::size_t& index);
 

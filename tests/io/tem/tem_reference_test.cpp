@@ -257,8 +257,8 @@ TEST(TemReference, ZongeRowsOfOneStation) {
       {"every row of the station a word short, before its Station word",
        Avg({"1. 100. 16 Hz 10.00 1 0.1 1.0e+3 10 1.0e+2 0.0", b1}),
        {"100"},
-       {"TEM data: no row of station 100 has the 12 words the column header (line 3) names: line "
-        "4 holds 11"}},
+       {"TEM data: no station 100 in the file (16, 120.); line 4 holds 11 words where the column "
+        "header (line 3) names 12"}},
       {"a row of the station a word long",
        Avg({a1, a2 + " 7"}),
        {"100"},
