@@ -228,13 +228,15 @@ std::string ReportLine(const SiteRow& r) {
 // The reference of a site: TEM data, or its layered model (with the model's path).
 std::optional<std::string> ReadReference(const Options& o, const std::string& site,
                                          SiteReference& reference, std::string& model,
-                                         std::string& failed_file) {
+                                         std::string& failed_file,
+                                         std::vector<std::string>& notes) {
   if (!o.tem.empty()) {
     failed_file = o.tem;
-    TextLines lines;
-    if (auto error = LoadTextFile(o.tem, lines)) return error;
     TemReference tem;
-    if (auto error = ReadTemReference(lines, o.tem_station, tem)) return error;
+    if (auto error = LoadTemReference(o.tem, AvgChoice{o.tem_station, "", ""}, tem)) {
+      return error;
+    }
+    for (const auto& note : tem.notes) notes.push_back("TEM data: " + note);
     reference.kind = ReferenceKind::kTemResistivity;
     reference.name = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
     reference.period = std::move(tem.period);
@@ -318,7 +320,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
 
   SiteReference reference;
   std::string model, failed_file;
-  if (auto error = ReadReference(o, site, reference, model, failed_file)) {
+  if (auto error = ReadReference(o, site, reference, model, failed_file, row.notes)) {
     return fail(failed_file, *error);
   }
   row.reference = reference.name;

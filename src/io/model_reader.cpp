@@ -9,8 +9,8 @@ namespace ss {
 std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out) {
   if (lines.empty()) return std::string("(no TDEM model is loaded?).");
   std::string text;
-  for (const auto& line : lines) {
-    text += line;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text += ReaderLine(lines, i);  // without a byte-order mark before the first
     text += ' ';
   }
   // Words are converted pair by pair as they come, so a long text never becomes a long word list.

@@ -16,7 +16,8 @@ struct LayeredModel {
   int layers() const { return (nmodel + 1) / 2; }
 };
 
-// Words are taken in pairs whatever the line breaks; a last unpaired word is ignored. Fails with
+// Words are taken in pairs whatever the line breaks (a byte-order mark before the first line
+// skipped); a last unpaired word is ignored. Fails with
 // the status message when the text is empty, has fewer than two words or a word of a pair is not
 // a number. Any number of layers is read.
 std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out);

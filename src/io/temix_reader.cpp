@@ -24,9 +24,9 @@ class LineCursor {
 
   bool AtEnd() const { return next_ >= lines_.size(); }
   const std::string& Read() {
-    const std::string& line = lines_[next_++];
+    const std::string& line = lines_[next_];
     int count = 1;
-    Tokenize(line, count, words_, 1);  // only word 1 is looked at
+    Tokenize(ReaderLine(lines_, next_++), count, words_, 1);  // only word 1 is looked at
     return line;
   }
   void Skip(std::size_t n) { next_ += n; }

@@ -24,7 +24,8 @@ struct TemixData {
   DArray resistivity;  // 1-based, ohm.m
 };
 
-// Reads the block that follows the "<DATA>" line and its four header lines, up to the first line
+// Reads the block that follows the "<DATA>" line (a byte-order mark before the first line
+// skipped) and its four header lines, up to the first line
 // whose first word is exactly "<END". The block's words are taken three at a time whatever the
 // line breaks; the middle word of a row is never looked at and a last incomplete row is ignored.
 // Any number of rows is read. On failure returns the status message and leaves out unchanged.

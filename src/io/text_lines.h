@@ -15,6 +15,21 @@ using TextLines = std::vector<std::string>;
 // final line break does not start another line.
 TextLines SplitLines(std::string_view text);
 
+// The UTF-8 byte-order mark some editors write before a file's first line.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// line without a UTF-8 byte-order mark before it: what a reader looks at in a file's first line.
+inline std::string_view WithoutByteOrderMark(std::string_view line) {
+  return line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark
+             ? line.substr(kUtf8ByteOrderMark.size())
+             : line;
+}
+
+// Line i of lines as a reader looks at it: the first without a byte-order mark.
+inline std::string_view ReaderLine(const TextLines& lines, std::size_t i) {
+  return i == 0 ? WithoutByteOrderMark(lines[0]) : std::string_view(lines[i]);
+}
+
 // The largest input file read: real EDI, model and TEMIX files are well under a megabyte.
 inline constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
 

@@ -23,6 +23,17 @@ TEST(ModelReader, NoteExampleInEveryLayout) {
             std::optional<std::string>(" Error reading TDEM model"));
 }
 
+// Regression: a UTF-8 byte-order mark before the first layer made the model unreadable.
+TEST(ModelReader, SkipsAByteOrderMark) {
+  LayeredModel m;
+  ASSERT_EQ(ReadLayeredModel({"\xEF\xBB\xBF"
+                              "40 100",
+                              "3 9999"},
+                             m),
+            std::nullopt);
+  EXPECT_EQ(m.model, (DArray{0, 40, 3, 100, 9999}));
+}
+
 TEST(ModelReader, LastUnpairedWordIsIgnored) {
   for (const char* last : {"3", "not-a-number"}) {
     LayeredModel m;

@@ -86,6 +86,14 @@ TEST(TemixReader, MarkerSearch) {
   EXPECT_EQ(d.rows, 1);
 }
 
+// Regression: a UTF-8 byte-order mark hid a "<DATA>" first line.
+TEST(TemixReader, SkipsAByteOrderMark) {
+  TemixData d;
+  ASSERT_EQ(ReadTemixData({"\xEF\xBB\xBF<DATA>", "h", "h", "h", "h", "1 0 10", "<END"}, d),
+            std::nullopt);
+  EXPECT_EQ(d.rows, 1);
+}
+
 TEST(TemixReader, MoreThanAHundredWordsAreAllRead) {
   std::string line;
   TextLines block;

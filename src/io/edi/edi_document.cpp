@@ -244,7 +244,7 @@ EdiDocument ParseEdiDocument(std::shared_ptr<const TextLines> text) {
   };
 
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
+    const std::string_view line = ReaderLine(lines, i);  // without a byte-order mark
     const Marker marker = ReadMarker(line);
     if (marker.kind != MarkerKind::kNone) {
       if (open != nullptr) open->end = i;

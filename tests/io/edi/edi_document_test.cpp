@@ -133,6 +133,14 @@ TEST(EdiParse, FindsSectionsAndBlocksByKeyword) {
   EXPECT_EQ(f.CountOf("FREQ"), 1);
 }
 
+// Regression: a UTF-8 byte-order mark before ">HEAD" hid the head and its EMPTY= option.
+TEST(EdiParse, SkipsAByteOrderMark) {
+  const EdiDocument f = ParseEdiDocument({"\xEF\xBB\xBF>HEAD", "  EMPTY=-999", ">INFO", ">END"});
+  ASSERT_EQ(f.sections.size(), 2u);
+  EXPECT_EQ(f.sections[0].name, "HEAD");
+  EXPECT_EQ(f.empty_word, "-999");
+}
+
 TEST(EdiParse, FileWithoutBlocksOrEnd) {
   const EdiDocument f = ParseEdiDocument({">HEAD", "  NFREQ=3", "text"});
   EXPECT_TRUE(f.blocks.empty());

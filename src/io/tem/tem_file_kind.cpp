@@ -1,0 +1,156 @@
+// Telling TEM files apart, and measured transients from the files that hold them.
+#include "io/tem/tem_file_kind.h"
+
+#include <filesystem>
+
+#include "core/numconv.h"
+#include "core/tokenize.h"
+#include "io/tem/avg_transients.h"
+#include "io/tem/tem_words.h"
+#include "io/tem/transient_text.h"
+
+namespace ss {
+
+namespace {
+
+constexpr double kBasementThickness = 9999;
+
+std::string Lower(std::string_view word) {
+  std::string w(word);
+  for (char& c : w) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return w;
+}
+
+// Our transient text: its "data time dbdt" line, or a first line "loop square" or "loop circle"
+// (so that a file of ours without its data line is told what it lacks). A first word alone
+// would not do: "x", "data" or "station" may head a column of numbers.
+bool IsTransientLine(const std::vector<std::string_view>& words, bool first) {
+  if (words.size() >= 3 && Lower(words[0]) == "data" && Lower(words[1]) == "time" &&
+      Lower(words[2]) == "dbdt") {
+    return true;
+  }
+  return first && words.size() >= 2 && Lower(words[0]) == "loop" &&
+         (Lower(words[1]) == "square" || Lower(words[1]) == "circle");
+}
+
+// Only numbers, as the model reader takes them (words at blanks, commas and TABs), an even count,
+// the last 9999.
+bool IsLayeredModel(const TextLines& lines) {
+  std::size_t count = 0;
+  double last = 0;
+  bool numbers = true;
+  for (std::size_t i = 0; i < lines.size() && numbers; ++i) {
+    ForEachWord(ReaderLine(lines, i), [&](std::string_view w) {
+      numbers = StrToDouble(w, last);
+      ++count;
+      return numbers;
+    });
+  }
+  return numbers && count >= 2 && count % 2 == 0 && last == kBasementThickness;
+}
+
+bool IsColumns(const TextLines& lines) {
+  std::size_t rows = 0;
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = ReaderLine(lines, i);
+    line = line.substr(0, line.find('#'));
+    std::string_view comma;
+    if (!ColumnWords(line, words, comma)) return false;
+    if (words.empty()) continue;
+    double v = 0;
+    if (words.size() < 2 || !StrToDouble(words[0], v) || !StrToDouble(words[1], v)) return false;
+    ++rows;
+  }
+  return rows > 0;
+}
+
+}  // namespace
+
+TemFileKind RecognizeTemFile(const TextLines& lines) {
+  bool temix = false;
+  bool transients = false;
+  bool first = true;  // no line with words met yet but comments
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = ReaderLine(lines, i);
+    if (IsAvgHeader(line)) return TemFileKind::kZongeAvg;
+    ForEachWord(line, [&temix](std::string_view w) {
+      temix = temix || w == "<DATA>";
+      return false;
+    });
+    const auto words = BlankWords(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    transients = transients || IsTransientLine(words, first);
+    first = false;
+  }
+  if (temix) return TemFileKind::kTemix;
+  if (transients) return TemFileKind::kTransientText;
+  if (IsLayeredModel(lines)) return TemFileKind::kLayeredModel;
+  if (IsColumns(lines)) return TemFileKind::kColumns;
+  return TemFileKind::kUnknown;
+}
+
+const char* TemFileKindName(TemFileKind kind) {
+  switch (kind) {
+    case TemFileKind::kTemix:
+      return "TEMIX apparent resistivity";
+    case TemFileKind::kColumns:
+      return "apparent resistivity in two columns";
+    case TemFileKind::kZongeAvg:
+      return "a Zonge AVG file";
+    case TemFileKind::kTransientText:
+      return "TEM transients as measured";
+    case TemFileKind::kLayeredModel:
+      return "a layered model";
+    case TemFileKind::kUnknown:
+      break;
+  }
+  return "not a TEM file we read";
+}
+
+std::optional<std::string> ReadTemTransients(const TextLines& lines, const TextLines& mde,
+                                             const AvgChoice& choice, TemSounding& out,
+                                             std::vector<std::string>& notes) {
+  std::optional<std::string> error;
+  switch (RecognizeTemFile(lines)) {
+    case TemFileKind::kTransientText:
+      error = ReadTransientText(lines, out);
+      break;
+    case TemFileKind::kZongeAvg:
+      error = ReadAvgTransients(lines, mde, choice, out, notes);
+      break;
+    case TemFileKind::kLayeredModel:
+      return std::string("TEM data: this is a layered model: use --model");
+    case TemFileKind::kTemix:
+    case TemFileKind::kColumns:
+      return std::string("TEM data: this file holds apparent resistivity, not transients");
+    case TemFileKind::kUnknown:
+      return std::string(
+          "TEM data: this is no TEM file we read (our transient text, or a Zonge "
+          "AVG file)");
+  }
+  if (error) return "TEM data: " + *error;
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadTemFiles(const std::string& path, TextLines& lines, TextLines& mde) {
+  mde.clear();
+  if (auto e = LoadTextFile(path, lines)) return e;
+  if (RecognizeTemFile(lines) != TemFileKind::kZongeAvg) return std::nullopt;
+  const std::string mde_path = ZongeModeFileFor(path);
+  if (mde_path.empty()) return std::nullopt;
+  return LoadTextFile(mde_path, mde);
+}
+
+std::optional<std::string> LoadTemTransients(const std::string& path, const AvgChoice& choice,
+                                             TemSounding& out, std::vector<std::string>& notes) {
+  TextLines lines, mde;
+  if (auto e = LoadTemFiles(path, lines, mde)) return e;
+  if (auto e = ReadTemTransients(lines, mde, choice, out, notes)) return e;
+  out.source = std::filesystem::path(path).filename().string() + ": " + out.source;
+  return std::nullopt;
+}
+
+}  // namespace ss

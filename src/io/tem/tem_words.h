@@ -1,0 +1,47 @@
+// What the TEM readers share: words split at blanks only, numbers written into messages, and the
+// ordering of rows by time that finds a time given twice.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ss {
+
+// The words of line separated by blanks and TABs; a comma is part of a word (in "1,23" it is a
+// decimal comma or a column separator, and only the reader can tell which).
+std::vector<std::string_view> BlankWords(std::string_view line);
+
+// The words of a row of a text in columns: separated by blanks and TABs, a comma at either end of
+// a word being a separator too ("0.5, 20"), and a line of one word split at its commas ("0.5,20").
+// A comma within a word of a line of several ("1,23 45,6") is a decimal comma, which is not read:
+// returns false with that word in comma_word.
+bool ColumnWords(std::string_view line, std::vector<std::string_view>& words,
+                 std::string_view& comma_word);
+
+// A number as a message writes it: the shortest text that reads back as the same double.
+std::string NumberText(double value);
+
+// Words compared as numbers when both are numbers ("100" = "100." = "1e2"), else as text.
+bool SameNumberOrText(std::string_view a, std::string_view b);
+
+// A row of a TEM reader: a time, its value and the line it comes from (1-based, 0 when unknown).
+struct TimedRow {
+  double time = 0;
+  double value = 0;
+  std::size_t line = 0;
+};
+
+// Orders rows by time. A time given twice with the same value is kept once and a note says so; a
+// time given twice with different values fails with a message naming the time (in unit, as
+// scale * time) and the lines, since which one holds is not for a reader to guess.
+std::optional<std::string> OrderByTime(std::vector<TimedRow>& rows, double scale,
+                                       std::string_view unit, std::string_view values,
+                                       std::vector<std::string>& notes);
+
+// "lines 3, 5 and 9" (the first few of a long list, then how many more).
+std::string LineList(const std::vector<std::size_t>& lines);
+
+}  // namespace ss
