@@ -129,8 +129,9 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
   std::string bytes;
   std::optional<std::string> error = render(series, *format, bytes);
   if (!error) {
-    error = WriteBytesSafely(path, bytes, overwrite,
-                             {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
+    error = WriteBytesSafely(
+        path, bytes, overwrite,
+        {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
   }
   if (error) return Report(ActionResult::Failed(" Not saved: " + *error));
   return Report(ActionResult::Done(" Saved " + path));

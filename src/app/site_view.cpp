@@ -2,6 +2,7 @@
 #include "app/site_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "forward/curves.h"
@@ -59,17 +60,27 @@ PlotSeries DrawSite(const Sounding& sounding, const SiteResult& result, int refe
   for (int i = 1; i <= ws->nfreq; ++i) {
     DrawMeasuredRow(*ws, i, series, known[static_cast<std::size_t>(i)]);
   }
-  if (result.reference_kind == ReferenceKind::kModel) {
-    const int m = std::clamp(reference_points, 0, ws->nfreq);
-    ws->nref = m;
-    SizeArray(ws->refperiod, m + 1);
-    SizeArray(ws->refrho, m + 1);
-    for (int i = 1; i <= m; ++i) {
-      ws->refperiod[i] = static_cast<double>(ws->period[i]);
-      ws->refrho[i] = result.reference[static_cast<std::size_t>(i - 1)];
+  // The reference curve: a layered model's at the reference points, as the window draws it;
+  // TEM data at every period where the correction took them (their range, or what the
+  // inversion's data constrain).
+  std::vector<int> rows;
+  for (int i = 1; i <= ws->nfreq; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    const bool held = k < result.reference.size() && std::isfinite(result.reference[k]) &&
+                      (k >= result.constrained.size() || result.constrained[k]);
+    if (result.reference_kind == ReferenceKind::kModel ? i <= reference_points : held) {
+      rows.push_back(i);
     }
-    DrawReference(*ws, series);
   }
+  ws->nref = static_cast<int>(rows.size());
+  SizeArray(ws->refperiod, ws->nref + 1);
+  SizeArray(ws->refrho, ws->nref + 1);
+  for (int j = 1; j <= ws->nref; ++j) {
+    const int i = rows[static_cast<std::size_t>(j - 1)];
+    ws->refperiod[j] = static_cast<double>(ws->period[i]);
+    ws->refrho[j] = result.reference[static_cast<std::size_t>(i - 1)];
+  }
+  DrawReference(*ws, series);
   CommitCorrection(result, *ws);
   DrawCorrected(*ws, series, &known);
   return series;

@@ -18,8 +18,8 @@ void CommitSounding(const Sounding& sounding, Workspace& ws);
 void CommitCorrection(const SiteResult& result, Workspace& ws);
 
 // The window's charts after "Adjust !" on the site: the measured curves (the components the
-// sounding holds), the reference curve of the layered model at the first reference_points rows,
-// and the corrected curves.
+// sounding holds), the reference curve (a layered model's at the first reference_points rows,
+// TEM data at every row where the correction took them) and the corrected curves.
 PlotSeries DrawSite(const Sounding& sounding, const SiteResult& result, int reference_points);
 
 }  // namespace ss

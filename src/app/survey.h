@@ -30,4 +30,29 @@ using SurveyPlotRenderer = std::function<std::optional<std::string>(
 // degrees:minutes:seconds ("-22:22:14.9"); nothing when absent or not a coordinate.
 std::optional<double> EdiCoordinate(const TextLines& edi, const char* key);
 
+// An option of an EDI head as written, its quotes taken off (DATAID="S100" gives S100); nothing
+// when the head has none.
+std::optional<std::string> EdiHeadText(const TextLines& edi, const char* key);
+
+// What a site is known by when the TEM stations of a survey are matched to it.
+struct SiteKeys {
+  std::string dataid;              // the EDI head's DATAID
+  std::string stem;                // its file's name without the extension
+  std::optional<double> lat, lon;  // decimal degrees
+};
+
+struct StationKeys {
+  std::string name;                // as the TEM file names it
+  std::optional<double> lat, lon;  // decimal degrees, when the file tells
+};
+
+// The station a site belongs to: the one named as the site's DATAID or file stem, or as the
+// number that ends one of them ("S100" and station "100."; compared as numbers when both are);
+// else the nearest one whose coordinates lie within radius metres of the site's (radius 0: none).
+// how receives "by name S100", "by coordinates, 42 m away". Nothing when no station matches, or
+// when the name matches two stations.
+std::optional<std::size_t> MatchStation(const SiteKeys& site,
+                                        const std::vector<StationKeys>& stations, double radius,
+                                        std::string& how);
+
 }  // namespace ss

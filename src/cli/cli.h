@@ -9,6 +9,7 @@
 
 #include "app/form_state.h"
 #include "app/survey.h"
+#include "app/tem_fit.h"
 #include "plot/picture_format.h"
 
 namespace ss {
@@ -19,6 +20,7 @@ struct CliEnv {
   PlotRenderer plot;                    // empty when the build has no plotting
   bool err_is_terminal = false;         // progress bar on stderr for batch runs
   SurveyPlotRenderer survey_plot = {};  // empty when the build has no plotting
+  TemPlotRenderer tem_plot = {};        // empty when the build has no plotting
 };
 
 // Runs the subcommand in args (args[0] is the subcommand, without the program name), looked up

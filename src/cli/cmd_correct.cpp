@@ -16,6 +16,7 @@
 #include "app/site_view.h"
 #include "app/survey.h"
 #include "cli/commands.h"
+#include "cli/tem_stations.h"
 #include "core/numconv.h"
 #include "correction/site_correction.h"
 #include "io/edi/edi_complete.h"
@@ -36,7 +37,11 @@ struct Options {
   std::vector<std::string> sites;
   std::string model;
   std::string tem;
+  std::string tem_data;  // transients, inverted into the reference model
   std::string tem_station;
+  std::string tem_frequency;
+  double tem_radius = 0;  // m: a site takes the nearest station within this distance
+  int layers = 0;         // the inversion: 0 smooth, else this many layers
   Method method = Method::kDefault;
   int points = -1;
   int at = -1;
@@ -157,6 +162,8 @@ class InputFiles {
 // One row of the survey report.
 struct SiteRow {
   std::string site, edi, reference, method;
+  std::string station;  // the TEM station of --tem-data
+  double tem_chi2 = std::nan(""), tem_doi = std::nan("");
   int tie_point = 0, points = 0;
   std::array<double, 2> factor{std::nan(""), std::nan("")};
   std::array<double, 2> low{std::nan(""), std::nan("")}, high{std::nan(""), std::nan("")};
@@ -193,7 +200,7 @@ std::string Csv(const std::string& field) {
 
 constexpr const char* kReportHeader =
     "site,edi,reference,method,tie_point,points,s_xy,s_xy_lo,s_xy_hi,s_yx,s_yx_lo,s_yx_hi,"
-    "overlap,misfit_before,misfit_after,status,message";
+    "overlap,misfit_before,misfit_after,station,tem_chi2,tem_doi,status,message";
 
 // The report's line of a site.
 std::string ReportLine(const SiteRow& r) {
@@ -215,6 +222,9 @@ std::string ReportLine(const SiteRow& r) {
                                       std::to_string(r.overlap),
                                       Short(r.misfit_before),
                                       Short(r.misfit_after),
+                                      r.station,
+                                      Short(r.tem_chi2),
+                                      Short(r.tem_doi),
                                       r.status,
                                       message};
   std::string line;
@@ -225,11 +235,92 @@ std::string ReportLine(const SiteRow& r) {
   return line;
 }
 
+// The transients of --tem-data: the file read once, the station of each site, each station
+// inverted once.
+struct TemRun {
+  TemData data;
+  TemInversionOptions invert;
+  std::vector<std::optional<std::size_t>> station;  // per site
+  std::vector<std::string> how;                     // per site: how its station was found
+};
+
+// Reads the transients, finds each site's station (the file's only station, the one named, or
+// by the site's DATAID, file name or coordinates) and inverts the stations found.
+std::optional<std::string> PrepareTemRun(const Options& o, TemRun& run) {
+  const AvgChoice choice{o.tem_station, o.tem_frequency, ""};
+  if (auto error = LoadTemData(o.tem_data, choice, run.data)) return error;
+  if (o.layers > 0) {
+    run.invert.kind = TemInversionKind::kFewLayers;
+    run.invert.few_layers = o.layers;
+  }
+  std::vector<StationKeys> stations;
+  for (const TemStation& s : run.data.stations) {
+    stations.push_back({s.sounding.station, s.sounding.lat, s.sounding.lon});
+  }
+  std::vector<std::size_t> needed;
+  for (const std::string& site : o.sites) {
+    std::optional<std::size_t> found;
+    std::string how;
+    if (stations.size() == 1) {
+      found = 0;
+    } else {
+      TextLines lines;
+      SiteKeys keys;
+      keys.stem = fs::path(site).stem().string();
+      if (!LoadTextFile(site, lines, kMaxInputBytes, true)) {
+        keys.dataid = EdiHeadText(lines, "DATAID").value_or("");
+        keys.lat = EdiCoordinate(lines, "LAT");
+        keys.lon = EdiCoordinate(lines, "LONG");
+      }
+      found = MatchStation(keys, stations, o.tem_radius, how);
+    }
+    run.station.push_back(found);
+    run.how.push_back(how);
+    if (found && std::find(needed.begin(), needed.end(), *found) == needed.end()) {
+      needed.push_back(*found);
+    }
+  }
+  InvertStations(run.data, needed, run.invert);
+  return std::nullopt;
+}
+
 // The reference of a site: TEM data, or its layered model (with the model's path).
 std::optional<std::string> ReadReference(const Options& o, const std::string& site,
+                                         const TemRun* tem_run, std::size_t index,
                                          SiteReference& reference, std::string& model,
-                                         std::string& failed_file,
-                                         std::vector<std::string>& notes) {
+                                         std::string& failed_file, SiteRow& row) {
+  std::vector<std::string>& notes = row.notes;
+  if (tem_run != nullptr) {
+    failed_file = site;
+    const std::optional<std::size_t> at = tem_run->station[index];
+    if (!at) {
+      std::string names;
+      for (const TemStation& s : tem_run->data.stations) {
+        names += (names.empty() ? "" : ", ") + s.sounding.station;
+      }
+      return "no station of " + o.tem_data + " matches this site by its DATAID, its file name" +
+             (o.tem_radius > 0 ? " or its coordinates" : "") + " (stations: " + names +
+             "); name one with --tem-station" +
+             (o.tem_radius > 0 ? "" : ", or give --tem-radius M to match by coordinates");
+    }
+    const TemStation& s = tem_run->data.stations[*at];
+    row.station = s.sounding.station;
+    failed_file = o.tem_data + " station " + s.sounding.station;
+    if (!s.refused.empty()) return s.refused;
+    if (!s.inversion) return "the inversion failed: " + s.inversion_error;
+    const TemInversionResult& r = *s.inversion;
+    row.tem_chi2 = r.chi2;
+    row.tem_doi = r.doi;
+    if (!tem_run->how[index].empty())
+      notes.push_back("TEM station " + s.sounding.station + " matched " + tem_run->how[index]);
+    for (const auto& note : s.notes) notes.push_back("TEM data: " + note);
+    for (const auto& note : r.notes) notes.push_back("TEM inversion: " + note);
+    reference.kind = ReferenceKind::kTemInversion;
+    reference.name = "TEM data: " + fs::path(o.tem_data).filename().string() + " station " +
+                     s.sounding.station + " (" + InversionSummary(r, tem_run->invert) + ")";
+    reference.tem = ModelOf(r);
+    return std::nullopt;
+  }
   if (!o.tem.empty()) {
     failed_file = o.tem;
     TemReference tem;
@@ -282,9 +373,9 @@ int ReferencePoints(int nfreq, int points) {
 }
 
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
-bool CorrectSite(const Options& o, const std::string& site, const std::string& date,
-                 InputFiles& all_inputs, CliEnv& env, std::ostream& err, bool to_stdout,
-                 SiteRow* report) {
+bool CorrectSite(const Options& o, const std::string& site, std::size_t index,
+                 const TemRun* tem_run, const std::string& date, InputFiles& all_inputs,
+                 CliEnv& env, std::ostream& err, bool to_stdout, SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   auto fail = [&](const std::string& file, const std::string& message) {
@@ -315,12 +406,12 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   }
   Method method = o.method;
   if (method == Method::kDefault) {
-    method = !o.tem.empty() || !complete ? Method::kScalar : Method::kTensor;
+    method = !o.tem.empty() || !o.tem_data.empty() || !complete ? Method::kScalar : Method::kTensor;
   }
 
   SiteReference reference;
   std::string model, failed_file;
-  if (auto error = ReadReference(o, site, reference, model, failed_file, row.notes)) {
+  if (auto error = ReadReference(o, site, tem_run, index, reference, model, failed_file, row)) {
     return fail(failed_file, *error);
   }
   row.reference = reference.name;
@@ -360,6 +451,7 @@ bool CorrectSite(const Options& o, const std::string& site, const std::string& d
   std::vector<std::string> inputs = {site};
   if (!model.empty()) inputs.push_back(model);
   if (!o.tem.empty()) inputs.push_back(o.tem);
+  if (!o.tem_data.empty()) inputs.push_back(o.tem_data);
   // The inputs an output must not replace: this site's, and any other site's input at its path
   // (looked up only when something is there).
   auto inputs_and_any_at = [&](const std::string& path) {
@@ -417,6 +509,15 @@ int CmdCorrect(const Invocation& call) {
       TextOption("--model", "a file", o.model),
       TextOption("--tem", "a file", o.tem),
       TextOption("--tem-station", "a station name", o.tem_station),
+      TextOption("--station", "a station name", o.tem_station),
+      TextOption("--tem-data", "a file", o.tem_data),
+      TextOption("--tem-frequency", "a base frequency in Hz", o.tem_frequency),
+      NumberOption("--tem-radius", "a distance in m",
+                   [&o](double v) {
+                     o.tem_radius = v;
+                     return v > 0;
+                   }),
+      CountOption("--layers", o.layers),
       TextOption("--method", "scalar or tensor",
                  [&o](const std::string& v) {
                    if (v != "scalar" && v != "tensor") return false;
@@ -478,12 +579,21 @@ int CmdCorrect(const Invocation& call) {
   std::vector<std::string> inputs;
   for (const auto& site : o.sites) {
     inputs.push_back(site);
-    if (o.tem.empty()) inputs.push_back(ModelFor(o, site));
+    if (o.tem.empty() && o.tem_data.empty()) inputs.push_back(ModelFor(o, site));
   }
   if (!o.tem.empty()) inputs.push_back(o.tem);
-  if (!o.tem.empty() && !o.model.empty()) {
-    return UsageError(env, "give --model or --tem, not both");
+  if ((!o.tem.empty()) + (!o.model.empty()) + (!o.tem_data.empty()) > 1) {
+    return UsageError(env, "give one reference: --model, --tem or --tem-data");
   }
+  if ((!o.tem_station.empty() || !o.tem_frequency.empty()) && o.tem.empty() && o.tem_data.empty()) {
+    return UsageError(env,
+                      "--tem-station and --tem-frequency choose among the TEM data of --tem "
+                      "or --tem-data");
+  }
+  if ((o.tem_radius > 0 || o.layers > 0) && o.tem_data.empty()) {
+    return UsageError(env, "--tem-radius and --layers go with --tem-data");
+  }
+  if (o.layers == 1 || o.layers > 6) return UsageError(env, "--layers takes 2 to 6 layers");
   if (o.at_auto && o.method == Method::kScalar) {
     return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
@@ -498,6 +608,15 @@ int CmdCorrect(const Invocation& call) {
   }
   InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
+  std::unique_ptr<TemRun> tem_run;
+  if (!o.tem_data.empty()) {
+    tem_run = std::make_unique<TemRun>();
+    if (auto error = PrepareTemRun(o, *tem_run)) {
+      ReportFileMessage(env.err, o.tem_data, *error);
+      return 1;
+    }
+    for (const auto& note : tem_run->data.notes) env.err << o.tem_data << ": " << note << "\n";
+  }
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
   const bool batch = o.sites.size() > 1;
@@ -512,7 +631,9 @@ int CmdCorrect(const Invocation& call) {
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
     SiteRow row;
-    if (!CorrectSite(o, site, date, all_inputs, env, site_err, to_stdout, &row)) ++failed;
+    if (!CorrectSite(o, site, i, tem_run.get(), date, all_inputs, env, site_err, to_stdout, &row)) {
+      ++failed;
+    }
     if (row.picture_failed) ++pictures_failed;
     if (!site_err.str().empty()) {
       if (progress) env.err << "\r\033[K";

@@ -11,6 +11,8 @@ int CmdForwardCheck(const Invocation& call);
 int CmdCorrect(const Invocation& call);
 int CmdSynth(const Invocation& call);
 int CmdTidy(const Invocation& call);
+int CmdTemInvert(const Invocation& call);
+int CmdTemSynth(const Invocation& call);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -52,7 +54,8 @@ const std::vector<Command>& Commands() {
       {"correct",
        "static shift correction of one site or a survey",
        {"SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
-        "[--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n"
+        "[--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
+        "[--tem-radius M] [--layers N] [--method scalar|tensor]\n"
         "[--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
         "[--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
         "[--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]"},
@@ -72,10 +75,23 @@ const std::vector<Command>& Commands() {
        "A file the reader refuses, or in which it would take a placeholder for data, is tidied\n"
        "first (\"Tidy EDI\"); --tidy always tidies, --no-tidy never. A positional FILE.mod is\n"
        "taken as --model.\n"
-       "--tem FILE takes TEM data (TEMIX text, two columns of time in ms and apparent\n"
-       "resistivity, or a Zonge .AVG file with --tem-station) as the reference, and the scalar\n"
-       "method: one shift factor per mode, the median ratio of measured to reference\n"
-       "resistivity over the periods the data cover, with a 95% bootstrap interval; the\n"
+       "--tem-data FILE takes TEM transients as measured (our transient text, or a Zonge .AVG\n"
+       "file with the .mde file beside it) and inverts them into a layered model, as tem-invert\n"
+       "does (smooth, or --layers N); the reference is that model's MT response with its\n"
+       "uncertainty, over the periods the TEM data constrain (whose depth lies above the\n"
+       "inversion's depth of investigation). A file of several stations gives each site its\n"
+       "station: the one --tem-station names, else the one named as the site's DATAID or file\n"
+       "name (or the number that ends them), else the nearest within --tem-radius M of the\n"
+       "site's LAT/LONG; a site without one fails, saying so. The stations are read once and\n"
+       "inverted once each, side by side on every core.\n"
+       "--tem FILE takes TEM apparent resistivity (TEMIX text, two columns of time in ms and\n"
+       "apparent resistivity, or a Zonge .AVG file's RampAppRes) at the MT period time / 194.\n"
+       "Warning: that conversion is biased under a conductive cover (by tens of percent), and\n"
+       "the interval it gives leaves the conversion out; --tem-data inverts the transients\n"
+       "instead.\n"
+       "With TEM data the method is scalar: one shift factor per mode, the median ratio of\n"
+       "measured to reference resistivity over the periods the data cover, with a 95%\n"
+       "bootstrap interval (that of --tem-data includes the model's uncertainty); the\n"
        "electric-field rows are divided by sqrt(s). --method chooses (tensor needs a model);\n"
        "--at auto picks the tie point whose correction fits the model best. --report writes\n"
        "one CSV row per site with the factors, their intervals, the misfits and any warning;\n"
@@ -94,6 +110,36 @@ const std::vector<Command>& Commands() {
        "each component's modulus (default 0) with matching variances, deterministic for a seed\n"
        "(default 1).\n",
        CmdSynth},
+
+      {"tem-invert",
+       "1D inversion of a TEM sounding's transients into a layered model",
+       {"FILE [--station NAME] [--tem-frequency HZ] [--layers N]\n"
+        "[-o MODEL.mod | -d DIR] [--plot FILE.png|FILE.svg] [--force]"},
+       "Reads the transients of FILE (our transient text, or a Zonge .AVG file with the .mde\n"
+       "file beside it; see the README) and inverts -dBz/dt into a layered earth: by default a\n"
+       "smooth model on a fixed mesh of 30 layers growing with depth (Occam), with --layers N a\n"
+       "model of N layers (2 to 6, Levenberg-Marquardt from several starts). The data are\n"
+       "weighted by their errors, or by 3% where the file gives none; the fit aims at\n"
+       "chi^2/N = 1. Writes the model as \"Get TDEM model\" reads it (one layer per line,\n"
+       "resistivity in ohm.m and thickness in m, the basement's 9999) to MODEL.mod, or to\n"
+       "stdout; stderr gets the summary: chi^2/N, iterations and the depth of investigation.\n"
+       "A file of several stations takes --station, or -d DIR for a model per station (each\n"
+       "STATION.mod), inverted side by side on every core. --plot draws the transients\n"
+       "measured and fitted, and the model with its depth of investigation.\n",
+       CmdTemInvert},
+
+      {"tem-synth",
+       "the transients of a TEM sounding over a layered model",
+       {"MODEL.mod [--loop square:SIDE|circle:RADIUS] [--ramp S]\n"
+        "[--times FIRST:LAST:COUNT] [--noise PCT] [--floor V] [--station NAME]\n"
+        "[--seed S] [-o FILE] [--force]"},
+       "Computes -dBz/dt per ampere and m^2 at the centre of the transmitter loop (default a\n"
+       "100 m square) over the model (read as \"Get TDEM model\" reads it), after a step\n"
+       "turn-off or a linear ramp of S seconds, at COUNT gates log-spaced from FIRST to LAST s\n"
+       "after its end (default 1e-5:1e-2:31), and writes them as our transient text (see the\n"
+       "README). --noise adds Gaussian noise of PCT percent of each value and --floor one of V\n"
+       "(V/(A m^2)), both given as the gates' errors; deterministic for a seed (default 1).\n",
+       CmdTemSynth},
 
       {"tidy",
        "standard EDI file rewritten in the layout curves reads",

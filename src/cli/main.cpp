@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
                                   ss::PictureFormat format, std::string& bytes) {
       return plotting.RenderSurveyPlot(sites, format, bytes);
     };
+    env.tem_plot = [&plotting](const ss::TemFitPicture& picture, ss::PictureFormat format,
+                               std::string& bytes) {
+      return plotting.RenderTemPlot(picture, format, bytes);
+    };
     try {
       code = ss::RunCli(args, env);
     } catch (const std::bad_alloc&) {

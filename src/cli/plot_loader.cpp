@@ -53,7 +53,8 @@ const PlotPlugin* PlotLoader::Load() {
   if (!plugin || plugin->version != kPlotPluginVersion || plugin->build_id == nullptr ||
       std::string_view(plugin->build_id) != STATICSHIFT_BUILD_ID ||
       plugin->plot_series_size != sizeof(PlotSeries) ||
-      plugin->survey_site_size != sizeof(SurveySite)) {
+      plugin->survey_site_size != sizeof(SurveySite) ||
+      plugin->tem_fit_picture_size != sizeof(TemFitPicture)) {
     error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";
     return nullptr;
   }
@@ -65,6 +66,12 @@ std::optional<std::string> PlotLoader::RenderPlot(const PlotSeries& series, Pict
                                                   std::string& bytes) {
   const PlotPlugin* plugin = Load();
   return plugin ? plugin->render_plot(series, format, bytes) : error_;
+}
+
+std::optional<std::string> PlotLoader::RenderTemPlot(const TemFitPicture& picture,
+                                                     PictureFormat format, std::string& bytes) {
+  const PlotPlugin* plugin = Load();
+  return plugin ? plugin->render_tem_plot(picture, format, bytes) : error_;
 }
 
 std::optional<std::string> PlotLoader::RenderSurveyPlot(const std::vector<SurveySite>& sites,

@@ -26,6 +26,8 @@ class PlotLoader {
                                         std::string& bytes);
   std::optional<std::string> RenderSurveyPlot(const std::vector<SurveySite>& sites,
                                               PictureFormat format, std::string& bytes);
+  std::optional<std::string> RenderTemPlot(const TemFitPicture& picture, PictureFormat format,
+                                           std::string& bytes);
 
   // The module's file: kPlotPluginFile in the folder of the running program.
   static std::string ModulePath();

@@ -261,9 +261,15 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
   r.reference_name = reference.name;
   EvaluateReference(rows, reference, r);
   r.tem_reference_doi = reference.tem.doi;
-  for (const double v : r.reference) r.overlap += std::isfinite(v) ? 1 : 0;
+  // The overlap: the rows where the reference holds. A TEM model's response holds only where
+  // the TEM data constrain it; the misfits are taken there too.
+  std::vector<double> held = r.reference;
+  for (std::size_t i = 0; i < held.size() && i < r.constrained.size(); ++i) {
+    if (!r.constrained[i]) held[i] = kNaN;
+  }
+  for (const double v : held) r.overlap += std::isfinite(v) ? 1 : 0;
   const std::vector<double> xy = ModeRho(rows, kXY), yx = ModeRho(rows, kYX);
-  r.misfit_before = Misfit(xy, yx, r.reference);
+  r.misfit_before = Misfit(xy, yx, held);
 
   std::optional<SiteError> error;
   if (reference.kind == ReferenceKind::kTemInversion && r.tem_reference.rho.empty()) {
@@ -283,7 +289,10 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
     return error;
   }
 
-  r.misfit_after = Misfit(CorrectedRho(r.rows, kXY), CorrectedRho(r.rows, kYX), r.reference);
+  r.misfit_after = Misfit(CorrectedRho(r.rows, kXY), CorrectedRho(r.rows, kYX), held);
+  if (reference.kind == ReferenceKind::kTemResistivity) {
+    r.warnings.push_back({SiteWarningKind::kApparentResistivityRoute});
+  }
   if (r.misfit_after > std::log10(kMisfitWarningFactor)) {
     r.warnings.push_back({SiteWarningKind::kMissesReference, std::pow(10.0, r.misfit_after)});
   }
@@ -340,6 +349,10 @@ std::string SiteWarningText(const SiteWarning& w) {
     case SiteWarningKind::kMissesReference:
       return "the corrected curves miss the reference by a factor of " + Short(w.value) +
              " (rms) over the overlap";
+    case SiteWarningKind::kApparentResistivityRoute:
+      return "TEM apparent resistivity taken at the MT period time/194 is biased under a "
+             "conductive cover, and the intervals leave that conversion out; --tem-data inverts "
+             "the transients instead";
   }
   return {};
 }

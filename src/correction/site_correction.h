@@ -81,6 +81,9 @@ std::string SiteErrorText(const SiteError& e);
 enum class SiteWarningKind {
   kIllConditionedTie,  // the tensor at the tie point is close to singular (value: |det| ratio)
   kMissesReference,    // corrected curves miss the reference (value: the rms factor)
+  // TEM apparent resistivity at the MT period time / 194: biased under a conductive cover, and
+  // the factors' intervals leave the conversion out.
+  kApparentResistivityRoute,
 };
 
 struct SiteWarning {
@@ -138,7 +141,7 @@ struct SiteResult {
   std::vector<double> reference_log10_sd;
   TemMtReference tem_reference;  // kTemInversion: the model's MT response at every row
   double tem_reference_doi = 0;  // m
-  int overlap = 0;               // rows with a reference value
+  int overlap = 0;  // rows with a reference value (of a TEM model, those the TEM data constrain)
   double misfit_before = 0, misfit_after = 0;  // rms of log10 rho (xy and yx) over the overlap
 
   std::vector<CorrectedRow> rows;  // Z' with its variances, resistivities and phases, per row

@@ -1,6 +1,8 @@
 // Layered-earth model reader.
 #include "io/model_reader.h"
 
+#include <charconv>
+
 #include "core/numconv.h"
 #include "core/tokenize.h"
 
@@ -43,6 +45,20 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
   }
   out.nmodel = 2 * pairs - 1;
   return std::nullopt;
+}
+
+TextLines WriteLayeredModel(const LayeredModel& m) {
+  auto text = [](double v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+  };
+  TextLines lines;
+  const int p = m.layers();
+  for (int i = 1; i <= p; ++i) {
+    lines.push_back(text(m.model[i]) + " " + (i < p ? text(m.model[p + i]) : std::string("9999")));
+  }
+  return lines;
 }
 
 std::optional<std::string> CheckLayeredModel(const LayeredModel& m) {

@@ -22,6 +22,11 @@ struct LayeredModel {
 // a number. Any number of layers is read.
 std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out);
 
+// The model as the text ReadLayeredModel reads back to the same values: one layer per line,
+// resistivity and thickness each in its shortest exact form, the basement's thickness written
+// as 9999.
+TextLines WriteLayeredModel(const LayeredModel& m);
+
 // Why a model read is no earth to compute a response of: the first layer whose resistivity, or
 // (above the basement) whose thickness, is 0 or below or not a number. Nothing when it is one.
 std::optional<std::string> CheckLayeredModel(const LayeredModel& m);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/survey.h"
+#include "app/tem_fit.h"
 #include "core/series.h"
 #include "plot/picture_format.h"
 
@@ -22,6 +23,7 @@ struct PlotPlugin {
   const char* build_id;
   std::size_t plot_series_size;
   std::size_t survey_site_size;
+  std::size_t tem_fit_picture_size;
   // The window's two charts with the series into bytes of the format, their extents widened to
   // the whole decades that hold every point (ExtentsHolding); the message that stops it otherwise.
   std::optional<std::string> (*render_plot)(const PlotSeries& series, PictureFormat format,
@@ -29,11 +31,15 @@ struct PlotPlugin {
   // The survey's shift factors into bytes of the format; the message that stops it otherwise.
   std::optional<std::string> (*render_survey_plot)(const std::vector<SurveySite>& sites,
                                                    PictureFormat format, std::string& bytes);
+  // A TEM inversion (the transients and their fit, and the model) into bytes of the format; the
+  // message that stops it otherwise.
+  std::optional<std::string> (*render_tem_plot)(const TemFitPicture& picture, PictureFormat format,
+                                                std::string& bytes);
   // Ends the module's Qt application (made once, at the first picture); call before exit.
   void (*close)();
 };
 
-inline constexpr int kPlotPluginVersion = 2;
+inline constexpr int kPlotPluginVersion = 3;
 // The module's file, looked for in the folder of the running program, and its entry point,
 // a function `const PlotPlugin* staticshift_plot_plugin()`.
 inline constexpr const char* kPlotPluginFile = "staticshift-plot.so";

@@ -8,6 +8,7 @@
 #include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
 #include "plot/survey_plot.h"
+#include "plot/tem_plot.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ std::optional<std::string> RenderSurvey(const std::vector<ss::SurveySite>& sites
   return ss::RenderSurveyPlot(sites, format, bytes);
 }
 
+std::optional<std::string> RenderTem(const ss::TemFitPicture& fit, ss::PictureFormat format,
+                                     std::string& bytes) {
+  if (!application) application = std::make_unique<ss::ScopedApplication>();
+  return ss::RenderTemPlot(fit, format, bytes);
+}
+
 void Close() {
   picture.reset();
   application.reset();
@@ -36,8 +43,10 @@ constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
                                  STATICSHIFT_BUILD_ID,
                                  sizeof(ss::PlotSeries),
                                  sizeof(ss::SurveySite),
+                                 sizeof(ss::TemFitPicture),
                                  RenderCharts,
                                  RenderSurvey,
+                                 RenderTem,
                                  Close};
 
 }  // namespace

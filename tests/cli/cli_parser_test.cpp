@@ -147,20 +147,23 @@ TEST(CliParser, UsageLayout) {
   ASSERT_NE(correct, nullptr);
   const std::string head =
       "usage: staticshift-cli correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
-      "                               [--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n";
+      "                               [--tem FILE | --tem-data FILE] [--tem-station NAME] "
+      "[--tem-frequency HZ]\n";
   EXPECT_EQ(CommandUsage(*correct).substr(0, head.size()), head);
   const std::string usage = ProgramUsage();
   EXPECT_NE(usage.find("\n  tidy FILE.edi              standard EDI file rewritten in the layout "
                        "curves reads\n"),
             std::string::npos);
   EXPECT_NE(
-      usage.find("\n  correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
-                 "          [--tem FILE [--tem-station NAME]] [--method scalar|tensor]\n"
-                 "          [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
-                 "          [--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
-                 "          [--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]\n"
-                 "                             static shift correction of one site or a "
-                 "survey\n"),
+      usage.find(
+          "\n  correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
+          "          [--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
+          "          [--tem-radius M] [--layers N] [--method scalar|tensor]\n"
+          "          [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
+          "          [--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
+          "          [--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]\n"
+          "                             static shift correction of one site or a "
+          "survey\n"),
       std::string::npos);
 }
 

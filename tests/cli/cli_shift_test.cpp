@@ -167,7 +167,7 @@ TEST_F(CliShift, WhatItRefuses) {
       {"both references",
        {"correct", site_, "--tem", tem, "--model", model_},
        2,
-       "give --model or --tem, not both"},
+       "give one reference: --model, --tem or --tem-data"},
       {"the tensor method on TEM data",
        {"correct", site_, "--tem", tem, "--method", "tensor"},
        1,

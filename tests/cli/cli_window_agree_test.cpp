@@ -56,18 +56,17 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     const TempDir tmp;
     FormState window;
     window.method = c.method;
-    ASSERT_EQ(testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13,
-                                     4),
-              "");
+    ASSERT_EQ(
+        testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
+        "");
     const SiteResult* result = window.correction();
     ASSERT_NE(result, nullptr);
     CorrectedEdi file;
     ASSERT_TRUE(window.ComposeCorrectedFile(CorrectionDate(), file).ok);
 
-    std::vector<std::string> args = {"correct",  testing::SiteEdiPath(), "--model",
-                                     testing::SiteModelPath(), "--points", "13",
-                                     "-o",       tmp.Path("site_ss.edi"), "--report",
-                                     tmp.Path("r.csv")};
+    std::vector<std::string> args = {
+        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(), "--points", "13",
+        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = Cli(args);
     ASSERT_EQ(run.code, 0) << run.err;

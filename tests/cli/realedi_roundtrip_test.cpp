@@ -739,15 +739,19 @@ TEST_F(RealEdiRoundTrip, NoIllConditionedTiePointWithoutAWarning) {
                             "--force", "--at", at, "-o", (dir_ / "out.edi").string()});
       const auto lines = testing::Lines(ReadFileBytes(report));
       if (lines.size() < 2) continue;
-      std::vector<std::string> cells;
-      std::istringstream row(lines[1]);
-      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-      if (cells.size() < 16 || cells[3] != "tensor" || cells[4].empty() ||
-          cells[15] != "corrected") {
+      // The cells by the header's names (the reference's name holds no comma here).
+      std::map<std::string, std::string> cells;
+      std::istringstream names(lines[0]), row(lines[1]);
+      for (std::string column, cell;
+           std::getline(names, column, ',') && std::getline(row, cell, ',');) {
+        cells[column] = cell;
+      }
+      if (cells["method"] != "tensor" || cells["tie_point"].empty() ||
+          cells["status"] != "corrected") {
         continue;
       }
       ++tensor;
-      const std::size_t k = std::stoul(cells[4]) - 1;
+      const std::size_t k = std::stoul(cells["tie_point"]) - 1;
       const Edi t = Scan(tidy.out);
       Tensor z;
       ASSERT_TRUE(LoadTensor(t, t.Find("FREQ")->values.size(), z)) << name;

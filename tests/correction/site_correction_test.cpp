@@ -50,8 +50,9 @@ TEST(SiteCorrection, TemModelGivesTheShiftsWithIntervalsOverConstrainedPeriods) 
     EXPECT_NEAR(f.s / truth[m], 1, 0.03) << m;
     EXPECT_LE(f.low, truth[m]);
     EXPECT_GE(f.high, truth[m]);
-    // Only constrained periods: fewer than the whole overlap.
-    EXPECT_LT(f.overlap, r.overlap);
+    // Only constrained periods: the overlap, fewer than the sounding's periods.
+    EXPECT_EQ(f.overlap, r.overlap);
+    EXPECT_LT(r.overlap, static_cast<int>(site.rows.size()));
     EXPECT_GE(f.overlap, kMinOverlap);
   }
   // The tensor tie at a constrained point; at one deeper than the data see it is refused.

@@ -1,0 +1,32 @@
+// What the picture of a TEM inversion shows: the transients measured and the model's fit, and
+// the model itself with its depth of investigation.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "inversion/tem_inversion.h"
+#include "plot/picture_format.h"
+
+namespace ss {
+
+struct TemFitPicture {
+  std::string title;  // "TEM100.AVG station 100: smooth inversion, chi^2/N 1.2"
+  // The gates used: s, V/(A m^2), relative standard error, the model's prediction.
+  std::vector<double> time, observed, error, predicted;
+  std::vector<double> rho;        // ohm.m, top down, the basement last
+  std::vector<double> thickness;  // m, one fewer
+  double doi = 0;                 // m, the depth of investigation
+};
+
+// The picture of an inversion's result, titled title.
+TemFitPicture FitPictureOf(const TemInversionResult& result, std::string title);
+
+// Draws the picture into bytes of the format; the message that stops it otherwise. Provided by
+// the plotting library, which needs Qt.
+using TemPlotRenderer = std::function<std::optional<std::string>(
+    const TemFitPicture& picture, PictureFormat format, std::string& bytes)>;
+
+}  // namespace ss

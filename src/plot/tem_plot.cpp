@@ -1,0 +1,211 @@
+// The picture of a TEM inversion, drawn with QPainter.
+#include "plot/tem_plot.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "plot/picture.h"
+#include "plot/scoped_application.h"
+
+namespace ss {
+
+namespace {
+
+constexpr int kFitWidth = 620;
+constexpr int kModelWidth = 380;
+constexpr int kHeight = 520;
+const QColor kData(0, 0, 255);  // measured: blue, as the measured curves of the charts
+const QColor kFit(255, 0, 0);   // the model's response: red
+const QColor kGrid(200, 200, 200);
+
+bool Positive(double v) {
+  return std::isfinite(v) && v > 0;
+}
+
+// A base-10 logarithmic axis over whole decades, from lo to hi (decade exponents), mapped onto
+// the pixels from a to b.
+struct LogAxis {
+  int lo = 0, hi = 1;
+  double a = 0, b = 1;
+  double At(double v) const { return a + (std::log10(v) - lo) / (hi - lo) * (b - a); }
+};
+
+// The decades that hold every positive value, at least one.
+void Span(const std::vector<double>& values, int& lo, int& hi) {
+  double min = HUGE_VAL, max = -HUGE_VAL;
+  for (const double v : values) {
+    if (!Positive(v)) continue;
+    min = std::min(min, std::log10(v));
+    max = std::max(max, std::log10(v));
+  }
+  if (min > max) min = max = 0;
+  lo = static_cast<int>(std::floor(min));
+  hi = std::max(static_cast<int>(std::ceil(max)), lo + 1);
+}
+
+void Label(QPainter& p, const QRectF& box, int flags, const QString& text) {
+  p.setPen(Qt::black);
+  p.drawText(box, flags, text);
+}
+
+// Decade lines of a logarithmic axis, labelled "1e-3".
+void DecadeGrid(QPainter& p, const LogAxis& axis, const QRect& plot, bool vertical) {
+  for (int d = axis.lo; d <= axis.hi; ++d) {
+    const double at = axis.At(std::pow(10.0, d));
+    p.setPen(kGrid);
+    const QString text = QStringLiteral("1e%1").arg(d);
+    if (vertical) {
+      p.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
+      Label(p, QRectF(at - 30, plot.bottom() + 4, 60, 14), Qt::AlignCenter, text);
+    } else {
+      p.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
+      Label(p, QRectF(plot.left() - 52, at - 7, 48, 14), Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+  }
+}
+
+void Rotated(QPainter& p, QPointF centre, const QString& text) {
+  p.save();
+  p.translate(centre);
+  p.rotate(-90);
+  Label(p, QRectF(-150, -8, 300, 16), Qt::AlignCenter, text);
+  p.restore();
+}
+
+// -dBz/dt against time on log axes: the measured gates as dots with their error bars (a
+// negative value as an open circle at its magnitude), the model's response as a line.
+void DrawFit(QPainter& p, const TemFitPicture& f, const QRect& area) {
+  const QRect plot = area.adjusted(78, 44, -16, -56);
+  std::vector<double> magnitudes;
+  for (const double v : f.observed) magnitudes.push_back(std::fabs(v));
+  magnitudes.insert(magnitudes.end(), f.predicted.begin(), f.predicted.end());
+  LogAxis x, y;
+  Span(f.time, x.lo, x.hi);
+  Span(magnitudes, y.lo, y.hi);
+  x.a = plot.left(), x.b = plot.right();
+  y.a = plot.bottom(), y.b = plot.top();
+  DecadeGrid(p, x, plot, true);
+  DecadeGrid(p, y, plot, false);
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  Label(p, QRectF(plot.left(), plot.bottom() + 22, plot.width(), 16), Qt::AlignCenter,
+        QStringLiteral("time after the turn-off, s"));
+  Rotated(p, QPointF(area.left() + 14, plot.center().y()), QStringLiteral("-dBz/dt, V/(A m^2)"));
+  Label(p, QRectF(plot.left(), area.top() + 22, plot.width(), 16), Qt::AlignCenter,
+        QStringLiteral("blue: measured, with its error; red: the model's response"));
+  p.save();
+  p.setClipRect(plot);
+  for (std::size_t i = 0; i < f.time.size() && i < f.observed.size(); ++i) {
+    const double v = std::fabs(f.observed[i]);
+    if (!Positive(f.time[i]) || !Positive(v)) continue;
+    const double px = x.At(f.time[i]);
+    if (i < f.error.size() && Positive(f.error[i])) {
+      const double e = f.error[i] * v;
+      p.setPen(QPen(kData, 1));
+      p.drawLine(QPointF(px, y.At(v + e)), QPointF(px, v > e ? y.At(v - e) : plot.bottom()));
+    }
+    p.setPen(QPen(kData, 1.5));
+    p.setBrush(f.observed[i] > 0 ? QBrush(kData) : QBrush(Qt::NoBrush));
+    p.drawEllipse(QPointF(px, y.At(v)), 3.5, 3.5);
+  }
+  QPainterPath fit;
+  bool started = false;
+  for (std::size_t i = 0; i < f.time.size() && i < f.predicted.size(); ++i) {
+    if (!Positive(f.time[i]) || !Positive(f.predicted[i])) continue;
+    const QPointF point(x.At(f.time[i]), y.At(f.predicted[i]));
+    if (started) {
+      fit.lineTo(point);
+    } else {
+      fit.moveTo(point);
+      started = true;
+    }
+  }
+  p.setPen(QPen(kFit, 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(fit);
+  p.restore();
+}
+
+// The model: resistivity on a log axis against depth on a linear one, down past the depth of
+// investigation, which a dashed line marks.
+void DrawModel(QPainter& p, const TemFitPicture& f, const QRect& area) {
+  const QRect plot = area.adjusted(64, 44, -20, -56);
+  LogAxis x;
+  Span(f.rho, x.lo, x.hi);
+  x.a = plot.left(), x.b = plot.right();
+  // Down to twice the depth of investigation (a few-layer model: below its last interface).
+  const double bottom_of_layers = std::accumulate(f.thickness.begin(), f.thickness.end(), 0.0);
+  const double depth =
+      Positive(f.doi) ? std::max(2 * f.doi, 10.0) : std::max(bottom_of_layers * 1.2, 10.0);
+  const auto y = [&](double z) { return plot.top() + z / depth * plot.height(); };
+  DecadeGrid(p, x, plot, true);
+  // Depth lines at a round step.
+  const double step = std::pow(10.0, std::floor(std::log10(depth / 4)));
+  const double nice = depth / step > 20 ? 5 * step : depth / step > 8 ? 2 * step : step;
+  for (double z = 0; z <= depth; z += nice) {
+    p.setPen(kGrid);
+    p.drawLine(QPointF(plot.left(), y(z)), QPointF(plot.right(), y(z)));
+    Label(p, QRectF(plot.left() - 58, y(z) - 7, 54, 14), Qt::AlignRight | Qt::AlignVCenter,
+          QString::number(z, 'g', 4));
+  }
+  p.setPen(Qt::black);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  Label(p, QRectF(plot.left(), plot.bottom() + 22, plot.width(), 16), Qt::AlignCenter,
+        QStringLiteral("resistivity, ohm.m"));
+  Rotated(p, QPointF(area.left() + 12, plot.center().y()), QStringLiteral("depth, m"));
+  Label(p, QRectF(plot.left(), area.top() + 22, plot.width(), 16), Qt::AlignCenter,
+        QStringLiteral("the model; dashed: depth of investigation"));
+  p.save();
+  p.setClipRect(plot);
+  QPainterPath model;
+  double top = 0;
+  for (std::size_t m = 0; m < f.rho.size(); ++m) {
+    if (!Positive(f.rho[m])) break;
+    const double bottom = m < f.thickness.size() ? top + f.thickness[m] : depth;
+    const double px = x.At(f.rho[m]);
+    if (m == 0) {
+      model.moveTo(px, y(top));
+    } else {
+      model.lineTo(px, y(top));
+    }
+    model.lineTo(px, y(std::min(bottom, depth)));
+    top = bottom;
+    if (top >= depth) break;
+  }
+  p.setPen(QPen(Qt::black, 2));
+  p.drawPath(model);
+  if (Positive(f.doi)) {
+    p.setPen(QPen(kFit, 1, Qt::DashLine));
+    p.drawLine(QPointF(plot.left(), y(f.doi)), QPointF(plot.right(), y(f.doi)));
+  }
+  p.restore();
+}
+
+void Draw(QPainter& p, const TemFitPicture& f) {
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont font = p.font();
+  font.setPixelSize(11);
+  p.setFont(font);
+  Label(p, QRectF(0, 4, kFitWidth + kModelWidth, 18), Qt::AlignCenter,
+        QString::fromStdString(f.title));
+  DrawFit(p, f, QRect(0, 0, kFitWidth, kHeight));
+  DrawModel(p, f, QRect(kFitWidth, 0, kModelWidth, kHeight));
+}
+
+}  // namespace
+
+std::optional<std::string> RenderTemPlot(const TemFitPicture& picture, PictureFormat format,
+                                         std::string& bytes) {
+  ScopedApplication scoped;
+  return DrawPicture(
+      QSize(kFitWidth + kModelWidth, kHeight), Qt::white,
+      QStringLiteral("A TEM sounding and its inversion"), format,
+      [&](QPainter& painter) { Draw(painter, picture); }, bytes);
+}
+
+}  // namespace ss

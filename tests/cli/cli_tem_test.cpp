@@ -1,0 +1,195 @@
+// TEM transients on the command line: tem-synth writes them, tem-invert turns them into the model
+// "Get TDEM model" reads, correct --tem-data corrects against that model's MT response, one site
+// or a survey whose sites each find their station.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cli_run.h"
+#include "common/state_helpers.h"
+#include "common/temp_dir.h"
+
+namespace ss {
+namespace {
+
+using testing::Cli;
+using testing::CliRun;
+using testing::TempDir;
+
+std::vector<std::string> Split(const std::string& line, char by) {
+  std::vector<std::string> cells;
+  std::string cell;
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == by && !quoted) {
+      cells.push_back(cell);
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  cells.push_back(cell);
+  return cells;
+}
+
+// The report's rows by column name.
+std::vector<std::map<std::string, std::string>> Report(const std::string& text) {
+  const TextLines lines = testing::Lines(text);
+  std::vector<std::map<std::string, std::string>> rows;
+  const auto names = Split(lines.at(0), ',');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto cells = Split(lines[i], ',');
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < names.size() && k < cells.size(); ++k) row[names[k]] = cells[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class CliTem : public ::testing::Test {
+ protected:
+  // A two-layer earth that a 100 m loop sees through, and a site over it with known shifts.
+  void SetUp() override {
+    model_ = tmp_.WriteBytes("earth.mod", "30 120\n300 9999\n");
+    site_ = tmp_.Path("S100.edi");
+    ASSERT_EQ(Cli({"synth", model_, "--shift-xy", "0.5", "--shift-yx", "2", "--freqs",
+                   "10000:0.01:36", "--noise", "1", "-o", site_})
+                  .code,
+              0);
+    tem_ = tmp_.Path("earth.tem");
+    const CliRun r = Cli({"tem-synth", model_, "--noise", "3", "--floor", "1e-11", "--station",
+                          "100", "-o", tem_});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  TempDir tmp_;
+  std::string model_, site_, tem_;
+};
+
+TEST_F(CliTem, CorrectsAgainstTheInvertedModelWithIntervals) {
+  const CliRun r = Cli({"correct", site_, "--tem-data", tem_, "-o", tmp_.Path("out.edi"),
+                        "--report", tmp_.Path("r.csv")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto rows = Report(tmp_.ReadBytes("r.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& row = rows[0];
+  EXPECT_EQ(row.at("method"), "scalar");
+  EXPECT_EQ(row.at("station"), "100");
+  EXPECT_LT(std::stod(row.at("tem_chi2")), 3);
+  EXPECT_GT(std::stod(row.at("tem_doi")), 100);
+  for (const auto& [mode, truth] : {std::pair{"s_xy", 0.5}, std::pair{"s_yx", 2.0}}) {
+    const double s = std::stod(row.at(mode));
+    EXPECT_NEAR(s / truth, 1, 0.05) << mode;
+    EXPECT_LE(std::stod(row.at(std::string(mode) + "_lo")), truth) << mode;
+    EXPECT_GE(std::stod(row.at(std::string(mode) + "_hi")), truth) << mode;
+  }
+  EXPECT_NE(row.at("reference").find("TEM data: earth.tem station 100 (smooth inversion"),
+            std::string::npos);
+  EXPECT_NE(tmp_.ReadBytes("out.edi").find("Reference: TEM data: earth.tem station 100"),
+            std::string::npos);
+}
+
+TEST_F(CliTem, InvertsIntoAModelThatReadsBack) {
+  const CliRun r = Cli({"tem-invert", tem_, "-o", tmp_.Path("inverted.mod")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("station 100: smooth inversion, chi^2/N"), std::string::npos) << r.err;
+  // The model file is what "Get TDEM model" reads: forward takes it.
+  const CliRun f = Cli({"forward", tmp_.Path("inverted.mod"), "0.0001"});
+  ASSERT_EQ(f.code, 0) << f.err;
+  const auto cells = Split(testing::Lines(f.out).at(1), '\t');
+  EXPECT_NEAR(std::stod(cells.at(2)) / 30, 1, 0.15);  // the top layer's 30 ohm.m
+  // Without -o the model goes to stdout; a few-layer inversion finds the two layers.
+  const CliRun two = Cli({"tem-invert", tem_, "--layers", "2"});
+  ASSERT_EQ(two.code, 0) << two.err;
+  const TextLines model = testing::Lines(two.out);
+  ASSERT_EQ(model.size(), 2u);
+  EXPECT_NEAR(std::stod(Split(model[0], ' ')[0]) / 30, 1, 0.1);
+  EXPECT_NEAR(std::stod(Split(model[0], ' ')[1]) / 120, 1, 0.15);
+  EXPECT_EQ(Split(model[1], ' ')[1], "9999");
+}
+
+// A Zonge file of two stations (made from the synthetic transients) and three sites: two find
+// their station by their names, the third is told it has none; the run fails for it alone.
+TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
+  std::string avg =
+      "\\ TEMAVG test\n$ TEM: Array=In Loop (Central Loop)\n$ TEM: TXramp= 0.0 us\n"
+      "$ TEM: TXdx=  100.0 m\n$ TEM: TXdy=  100.0 m\n$ TEM: RXarea= 100 m^2\n"
+      "skp Tx Station Freq Cmp Amps Win Time Magnitude RampAppRes Depth %Mag\n";
+  for (const char* station : {"100.", "200."}) {
+    int window = 0;
+    for (const auto& line : testing::Lines(tmp_.ReadBytes("earth.tem"))) {
+      const auto words = Split(line, ' ');
+      double t = 0;
+      if (words.size() < 2 || !(std::istringstream(words[0]) >> t) || !(t > 0)) continue;
+      const double uv_per_a = std::stod(words[1]) * 1e6 * 100;  // V/(A m^2) to uV/A, 100 m^2
+      std::ostringstream row;
+      row << " 2 1. " << station << " 16 Hz 10.00 " << ++window << " " << t * 1e3 << " "
+          << uv_per_a << " 1.0e+1 1.0e+1 0.0\n";
+      avg += row.str();
+    }
+  }
+  const std::string avg_path = tmp_.WriteBytes("survey.AVG", avg);
+  // Copies of the site under other names, DATAID included.
+  for (const std::string name : {"S200", "S300"}) {
+    std::string text = tmp_.ReadBytes("S100.edi");
+    for (auto at = text.find("S100"); at != std::string::npos; at = text.find("S100", at)) {
+      text.replace(at, 4, name);
+    }
+    tmp_.WriteBytes(name + ".edi", text);
+  }
+  const CliRun r = Cli({"correct", site_, tmp_.Path("S200.edi"), tmp_.Path("S300.edi"),
+                        "--tem-data", avg_path, "-d", tmp_.Path("out"), "--report",
+                        tmp_.Path("r.csv")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("S300.edi: no station of " + avg_path + " matches this site"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("2 corrected, 1 failed"), std::string::npos) << r.err;
+  const auto rows = Report(tmp_.ReadBytes("r.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].at("station"), "100.");
+  EXPECT_EQ(rows[1].at("station"), "200.");
+  EXPECT_EQ(rows[2].at("status"), "failed");
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::stod(rows[i].at("s_xy")) / 0.5, 1, 0.05);
+}
+
+TEST_F(CliTem, RefusesWhatCannotBeUsed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"a model as TEM data",
+       {"correct", site_, "--tem-data", model_},
+       1,
+       "this is a layered model: use --model"},
+      {"two references",
+       {"correct", site_, "--tem-data", tem_, "--model", model_},
+       2,
+       "give one reference"},
+      {"a station without TEM data",
+       {"correct", site_, "--tem-station", "100"},
+       2,
+       "--tem-station and --tem-frequency choose among the TEM data"},
+      {"layers without --tem-data", {"correct", site_, "--layers", "3"}, 2, "go with --tem-data"},
+      {"one layer", {"tem-invert", tem_, "--layers", "1"}, 2, "--layers takes 2 to 6 layers"},
+      {"apparent resistivity as transients",
+       {"tem-invert", tmp_.WriteBytes("rho.txt", "0.01 100\n0.1 80\n1 50\n")},
+       1,
+       "apparent resistivity"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace ss
