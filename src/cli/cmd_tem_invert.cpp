@@ -63,7 +63,8 @@ int CmdTemInvert(const Invocation& call) {
   const bool several = data.stations.size() > 1;
   if (several && out_dir.empty()) {
     std::string names;
-    for (const TemStation& s : data.stations) names += (names.empty() ? "" : ", ") + s.sounding.station;
+    for (const TemStation& s : data.stations)
+      names += (names.empty() ? "" : ", ") + s.sounding.station;
     return UsageError(env, "the file holds " + std::to_string(data.stations.size()) +
                                " stations (" + names +
                                "): choose one with --station, or give -d DIR for one model each");

@@ -71,8 +71,9 @@ std::string InversionSummary(const TemInversionResult& r, const TemInversionOpti
   const std::string kind = options.kind == TemInversionKind::kSmooth
                                ? "smooth inversion"
                                : std::to_string(options.few_layers) + "-layer inversion";
-  std::snprintf(text, sizeof text, "%s, chi^2/N %.3g after %d iterations, depth of investigation %.0f m",
-                kind.c_str(), r.chi2, r.iterations, r.doi);
+  std::snprintf(text, sizeof text,
+                "%s, chi^2/N %.3g after %d iterations, depth of investigation %.0f m", kind.c_str(),
+                r.chi2, r.iterations, r.doi);
   return text;
 }
 

@@ -14,10 +14,10 @@ namespace ss {
 
 struct TemStation {
   TemSounding sounding;
-  std::vector<std::string> notes;   // what the reader said of it
-  std::string refused;              // why it cannot be used, when it cannot
+  std::vector<std::string> notes;  // what the reader said of it
+  std::string refused;             // why it cannot be used, when it cannot
   std::optional<TemInversionResult> inversion;
-  std::string inversion_error;      // why the inversion failed, when it did
+  std::string inversion_error;  // why the inversion failed, when it did
 };
 
 struct TemData {

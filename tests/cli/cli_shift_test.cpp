@@ -10,6 +10,7 @@
 
 #include "common/cli_run.h"
 #include "common/edi_text.h"
+#include "common/report_csv.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 
@@ -26,21 +27,6 @@ std::vector<std::string> Split(const std::string& line, char by) {
   for (std::string cell; std::getline(in, cell, by);) cells.push_back(cell);
   if (!line.empty() && line.back() == by) cells.emplace_back();
   return cells;
-}
-
-// The report's rows by column name.
-std::vector<std::map<std::string, std::string>> Report(const std::string& text) {
-  const TextLines lines = testing::Lines(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (lines.empty()) return rows;
-  const auto names = Split(lines[0], ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto cells = Split(lines[i], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < names.size() && k < cells.size(); ++k) row[names[k]] = cells[k];
-    rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 // TEM data made from the model's own curve: times 194·T ms for T from 1e-5 to 1e-2 s, as two
@@ -71,7 +57,7 @@ TEST_F(CliShift, TemDataGiveScalarFactorsWithTheirIntervals) {
   const std::string out = tmp_.Path("site_ss.edi");
   const CliRun r = Cli({"correct", site_, "--tem", tem, "-o", out, "--report", report});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto rows = Report(tmp_.ReadBytes("report.csv"));
+  const auto rows = testing::ReportRows(tmp_.ReadBytes("report.csv"));
   ASSERT_EQ(rows.size(), 1u);
   const auto& row = rows[0];
   EXPECT_EQ(row.at("method"), "scalar");
@@ -104,7 +90,7 @@ TEST_F(CliShift, TemDataGiveScalarFactorsWithTheirIntervals) {
   const std::string tem2 = tmp_.WriteBytes("site.tem", temix);
   const CliRun t = Cli({"correct", site_, "--tem", tem2, "--report", tmp_.Path("r2.csv")});
   ASSERT_EQ(t.code, 0) << t.err;
-  const auto again = Report(tmp_.ReadBytes("r2.csv"));
+  const auto again = testing::ReportRows(tmp_.ReadBytes("r2.csv"));
   EXPECT_EQ(again[0].at("reference"), "TEM data: site.tem (TEMIX)");
   EXPECT_EQ(again[0].at("s_xy"), row.at("s_xy"));
 }
@@ -117,12 +103,13 @@ TEST_F(CliShift, TheAutomaticTiePointFitsAsWellAsTheBestPoint) {
     const CliRun r = Cli({"correct", site_, "--points", "13", "--at", std::to_string(k), "--report",
                           report, "--force"});
     ASSERT_EQ(r.code, 0) << r.err;
-    best = std::min(best, std::stod(Report(testing::ReadFileBytes(report))[0].at("misfit_after")));
+    best = std::min(
+        best, std::stod(testing::ReportRows(testing::ReadFileBytes(report))[0].at("misfit_after")));
   }
   const std::string report = tmp_.Path("auto.csv");
   const CliRun r = Cli({"correct", site_, "--points", "13", "--at", "auto", "--report", report});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto row = Report(testing::ReadFileBytes(report))[0];
+  const auto row = testing::ReportRows(testing::ReadFileBytes(report))[0];
   EXPECT_LE(std::stod(row.at("misfit_after")), 1.1 * best);
   EXPECT_NE(r.err.find("chosen automatically"), std::string::npos) << r.err;
   EXPECT_EQ(row.at("method"), "tensor");
@@ -151,7 +138,7 @@ TEST_F(CliShift, AnIllConditionedTiePointIsWarnedAbout) {
   const CliRun a = Cli({"correct", edi, "--at", "auto", "--report", report, "--force"});
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.err.find("ill-conditioned"), std::string::npos) << a.err;
-  EXPECT_NE(Report(testing::ReadFileBytes(report))[0].at("tie_point"), "1");
+  EXPECT_NE(testing::ReportRows(testing::ReadFileBytes(report))[0].at("tie_point"), "1");
 }
 
 TEST_F(CliShift, WhatItRefuses) {

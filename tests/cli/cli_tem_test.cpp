@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/cli_run.h"
+#include "common/report_csv.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 
@@ -20,36 +21,17 @@ using testing::Cli;
 using testing::CliRun;
 using testing::TempDir;
 
+// The words of a line parted by one character.
 std::vector<std::string> Split(const std::string& line, char by) {
-  std::vector<std::string> cells;
-  std::string cell;
-  bool quoted = false;
+  std::vector<std::string> cells(1);
   for (const char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == by && !quoted) {
-      cells.push_back(cell);
-      cell.clear();
+    if (c == by) {
+      cells.emplace_back();
     } else {
-      cell += c;
+      cells.back() += c;
     }
   }
-  cells.push_back(cell);
   return cells;
-}
-
-// The report's rows by column name.
-std::vector<std::map<std::string, std::string>> Report(const std::string& text) {
-  const TextLines lines = testing::Lines(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  const auto names = Split(lines.at(0), ',');
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto cells = Split(lines[i], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < names.size() && k < cells.size(); ++k) row[names[k]] = cells[k];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 class CliTem : public ::testing::Test {
@@ -63,8 +45,8 @@ class CliTem : public ::testing::Test {
                   .code,
               0);
     tem_ = tmp_.Path("earth.tem");
-    const CliRun r = Cli({"tem-synth", model_, "--noise", "3", "--floor", "1e-11", "--station",
-                          "100", "-o", tem_});
+    const CliRun r = Cli(
+        {"tem-synth", model_, "--noise", "3", "--floor", "1e-11", "--station", "100", "-o", tem_});
     ASSERT_EQ(r.code, 0) << r.err;
   }
   TempDir tmp_;
@@ -75,7 +57,7 @@ TEST_F(CliTem, CorrectsAgainstTheInvertedModelWithIntervals) {
   const CliRun r = Cli({"correct", site_, "--tem-data", tem_, "-o", tmp_.Path("out.edi"),
                         "--report", tmp_.Path("r.csv")});
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto rows = Report(tmp_.ReadBytes("r.csv"));
+  const auto rows = testing::ReportRows(tmp_.ReadBytes("r.csv"));
   ASSERT_EQ(rows.size(), 1u);
   const auto& row = rows[0];
   EXPECT_EQ(row.at("method"), "scalar");
@@ -128,8 +110,8 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
       if (words.size() < 2 || !(std::istringstream(words[0]) >> t) || !(t > 0)) continue;
       const double uv_per_a = std::stod(words[1]) * 1e6 * 100;  // V/(A m^2) to uV/A, 100 m^2
       std::ostringstream row;
-      row << " 2 1. " << station << " 16 Hz 10.00 " << ++window << " " << t * 1e3 << " "
-          << uv_per_a << " 1.0e+1 1.0e+1 0.0\n";
+      row << " 2 1. " << station << " 16 Hz 10.00 " << ++window << " " << t * 1e3 << " " << uv_per_a
+          << " 1.0e+1 1.0e+1 0.0\n";
       avg += row.str();
     }
   }
@@ -142,15 +124,15 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
     }
     tmp_.WriteBytes(name + ".edi", text);
   }
-  const CliRun r = Cli({"correct", site_, tmp_.Path("S200.edi"), tmp_.Path("S300.edi"),
-                        "--tem-data", avg_path, "-d", tmp_.Path("out"), "--report",
-                        tmp_.Path("r.csv")});
+  const CliRun r =
+      Cli({"correct", site_, tmp_.Path("S200.edi"), tmp_.Path("S300.edi"), "--tem-data", avg_path,
+           "-d", tmp_.Path("out"), "--report", tmp_.Path("r.csv")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("S300.edi: no station of " + avg_path + " matches this site"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("2 corrected, 1 failed"), std::string::npos) << r.err;
-  const auto rows = Report(tmp_.ReadBytes("r.csv"));
+  const auto rows = testing::ReportRows(tmp_.ReadBytes("r.csv"));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].at("station"), "100.");
   EXPECT_EQ(rows[1].at("station"), "200.");

@@ -9,6 +9,7 @@
 
 #include "app/form_state.h"
 #include "common/cli_run.h"
+#include "common/report_csv.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 
@@ -17,22 +18,6 @@ namespace {
 
 using testing::Cli;
 using testing::TempDir;
-
-// The report's first row by column name.
-std::map<std::string, std::string> ReportRow(const std::string& text) {
-  const TextLines lines = testing::Lines(text);
-  std::map<std::string, std::string> row;
-  if (lines.size() < 2) return row;
-  std::size_t a = 0, b = 0;
-  while (a != std::string::npos) {
-    const std::size_t an = lines[0].find(',', a), bn = lines[1].find(',', b);
-    row[lines[0].substr(a, an == std::string::npos ? an : an - a)] =
-        lines[1].substr(b, bn == std::string::npos ? bn : bn - b);
-    a = an == std::string::npos ? an : an + 1;
-    b = bn == std::string::npos ? bn : bn + 1;
-  }
-  return row;
-}
 
 std::string Short(double v) {
   char buffer[32];
@@ -74,7 +59,7 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     for (const auto& line : file.lines) text += line + "\n";
     EXPECT_EQ(tmp.ReadBytes("site_ss.edi"), text);
 
-    const auto row = ReportRow(tmp.ReadBytes("r.csv"));
+    const auto row = testing::ReportRows(tmp.ReadBytes("r.csv")).at(0);
     EXPECT_EQ(row.at("tie_point"), result->tie_point > 0 ? std::to_string(result->tie_point) : "");
     EXPECT_EQ(row.at("s_xy"), Short(result->factors[0].f.s));
     EXPECT_EQ(row.at("s_yx"), Short(result->factors[1].f.s));
