@@ -47,6 +47,20 @@ void BM_TemForward30Layers30Gates(benchmark::State& state) {
 }
 BENCHMARK(BM_TemForward30Layers30Gates)->Unit(benchmark::kMicrosecond);
 
+// The derivatives by ln rho of every layer of the mesh, as each step of the smooth inversion
+// takes them.
+void BM_TemJacobian30Layers30Gates(benchmark::State& state) {
+  const ss::TemSounding s = Sounding();
+  ss::TemForward f;
+  ss::TemForward::Prepare(s.setup, s.time, f);
+  std::vector<double> dbdt, jacobian;
+  for (auto _ : state) {
+    f.Jacobian(Mesh30(), false, dbdt, jacobian);
+    benchmark::DoNotOptimize(jacobian.data());
+  }
+}
+BENCHMARK(BM_TemJacobian30Layers30Gates)->Unit(benchmark::kMicrosecond);
+
 void BM_TemSmoothInversion(benchmark::State& state) {
   ss::TemSounding s = Sounding();
   ss::TemForward f;

@@ -31,12 +31,14 @@
 #include "forward/tem_forward.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
 #include "forward/tem_closed_form.h"
 #include "forward/tem_filters.h"
+#include "forward/vector_math.h"
 
 namespace ss {
 
@@ -56,7 +58,7 @@ constexpr double kContourMu = 2.63532, kContourAlpha = 1.14450, kContourStep = 0
 constexpr double kWindow = 10;  // the latest time (ramp's end included) over the window's first
 // Layers below a total decay exp(-2 Re(u) h) of exp(-kScreened) are left out of the recursion;
 // when the top layer alone decays that much, what the layers below add is left out.
-constexpr double kScreened = 36;
+constexpr double kScreened = 25;
 // Wavenumbers below kLowWavenumber min(|k|, 1 / r) are left out (k^2 = s mu0 / rho, the least of
 // the layers', r the largest radius): below |k| the kernel is C(s) lam^2 and below 1 / r the
 // Bessel function lam r / 2, so that what they add is about kLowWavenumber^4 of the integral.
@@ -168,6 +170,111 @@ cplx Kernel(double lam, KernelWork& w, bool grad, bool& screened) {
   }
   w.d_rho[bottom] += adj * (-w.k2[bottom] / (2.0 * w.u[bottom]));
   return kernel;
+}
+
+// The kernel without derivatives at kBlock wavenumbers at once, written in plain loops over the
+// wavenumbers so that they vectorise (with AVX2 where the processor has it); the screening is
+// that of the block's least wavenumber, which screens least. Sets the values of
+// lam (r_TE - r_ref) in re and im, and returns whether the top layer alone screens off the rest at
+// every wavenumber of the block. No checks here.
+constexpr std::size_t kBlock = 8;
+struct BlockWork {
+  std::vector<double> k2_re, k2_im;  // s mu0 sigma_n
+  std::vector<double> thick;
+  double ref_re = 0, ref_im = 0;  // of the reference half-space
+  bool ref_is_top = true;
+  // Per layer, per wavenumber: u and exp(-2uh).
+  std::vector<std::array<double, kBlock>> u_re, u_im, e_re, e_im;
+};
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool KernelBlock(const double* lam, BlockWork& w, double* re, double* im) {
+  namespace vm = vector_math;
+  const std::size_t layers = w.k2_re.size();
+  std::array<double, kBlock> lam2{}, decay{};
+  for (std::size_t j = 0; j < kBlock; ++j) lam2[j] = lam[j] * lam[j];
+  // u = sqrt(lam^2 + k^2), the root with Re >= 0: the larger part from (|z| + |x|) / 2.
+  auto root = [](double x, double y, double& u_re, double& u_im) {
+    const double r = std::sqrt(x * x + y * y);
+    const double a = std::sqrt(0.5 * (r + std::abs(x)));
+    const double b = 0.5 * std::abs(y) / a;
+    u_re = x >= 0 ? a : b;
+    u_im = std::copysign(x >= 0 ? b : a, y);
+  };
+  std::size_t bottom = layers - 1;
+  for (std::size_t n = 0; n < layers; ++n) {
+    const double h2 = n + 1 < layers ? 2 * w.thick[n] : 0.0;
+    std::array<double, kBlock> arg_re{}, arg_im{};
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      root(lam2[j] + w.k2_re[n], w.k2_im[n], w.u_re[n][j], w.u_im[n][j]);
+      const double d = h2 * w.u_re[n][j];
+      decay[j] += d;
+      arg_re[j] = d < 700.0 ? d : 700.0;
+      arg_im[j] = h2 * w.u_im[n][j];
+    }
+    if (n + 1 == layers) break;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const double m = vm::Exp(-arg_re[j]);
+      double sin = 0, cos = 0;
+      vm::SinCos(arg_im[j], sin, cos);
+      w.e_re[n][j] = m * cos;
+      w.e_im[n][j] = -m * sin;
+    }
+    double least = decay[0];
+    for (std::size_t j = 1; j < kBlock; ++j) least = decay[j] < least ? decay[j] : least;
+    if (least > kScreened) {
+      bottom = n;
+      break;
+    }
+  }
+  // U from the bottom up: U = u num / den, num = U'(1 + e) + u(1 - e), den = u(1 + e) + U'(1 - e);
+  // U2 and the top layer's den kept for u1 - U1 without cancellation.
+  std::array<double, kBlock> up_re = w.u_re[bottom], up_im = w.u_im[bottom];
+  std::array<double, kBlock> u2_re{}, u2_im{}, den_re{}, den_im{};
+  for (std::size_t n = bottom; n-- > 0;) {
+    if (n == 0) u2_re = up_re, u2_im = up_im;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const double ur = w.u_re[n][j], ui = w.u_im[n][j], er = w.e_re[n][j], ei = w.e_im[n][j];
+      const double pr = up_re[j], pi = up_im[j];
+      const double num_r = pr * (1 + er) - pi * ei + ur * (1 - er) + ui * ei;
+      const double num_i = pr * ei + pi * (1 + er) - ur * ei + ui * (1 - er);
+      const double dr = ur * (1 + er) - ui * ei + pr * (1 - er) + pi * ei;
+      const double di = ur * ei + ui * (1 + er) - pr * ei + pi * (1 - er);
+      const double inv = 1 / (dr * dr + di * di);
+      const double qr = (num_r * dr + num_i * di) * inv, qi = (num_i * dr - num_r * di) * inv;
+      den_re[j] = dr;
+      den_im[j] = di;
+      up_re[j] = ur * qr - ui * qi;
+      up_im[j] = ur * qi + ui * qr;
+    }
+  }
+  // lam (r_TE - r_ref) = 2 lam^2 (u_ref - U1) / ((lam + U1)(lam + u_ref)), with
+  // u1 - U1 = u1 (u1 - U2) 2 e1 / den1.
+  for (std::size_t j = 0; j < kBlock; ++j) {
+    const double u1r = w.u_re[0][j], u1i = w.u_im[0][j];
+    double ref_r = u1r, ref_i = u1i;
+    if (!w.ref_is_top) root(lam2[j] + w.ref_re, w.ref_im, ref_r, ref_i);
+    double diff_r = ref_r - u1r, diff_i = ref_i - u1i;
+    if (bottom > 0) {
+      const double ar = u1r - u2_re[j], ai = u1i - u2_im[j];
+      const double br = 2 * (ar * w.e_re[0][j] - ai * w.e_im[0][j]);
+      const double bi = 2 * (ar * w.e_im[0][j] + ai * w.e_re[0][j]);
+      const double inv = 1 / (den_re[j] * den_re[j] + den_im[j] * den_im[j]);
+      const double cr = (br * den_re[j] + bi * den_im[j]) * inv;
+      const double ci = (bi * den_re[j] - br * den_im[j]) * inv;
+      diff_r += u1r * cr - u1i * ci;
+      diff_i += u1r * ci + u1i * cr;
+    }
+    const double l = lam[j];
+    const double pr = (l + up_re[j]) * (l + ref_r) - up_im[j] * ref_i;
+    const double pi = (l + up_re[j]) * ref_i + up_im[j] * (l + ref_r);
+    const double k = 2 * l * l / (pr * pr + pi * pi);
+    re[j] = k * (diff_r * pr + diff_i * pi);
+    im[j] = k * (diff_i * pr - diff_r * pi);
+  }
+  return bottom == 0;
 }
 
 }  // namespace
@@ -285,6 +392,12 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
         }
       }
     }
+  }
+
+  // kBlock more wavenumbers, with coefficient 0, so that a block may start at any of them.
+  for (std::size_t j = 0; j < kBlock; ++j) {
+    f.lambda_.push_back(f.lambda_.back() * std::exp(step));
+    f.lambda_coefficient_.push_back(0.0);
   }
 
   // The contours: one per window [t0, kWindow t0] of the times the gates need: t, and t + ramp
@@ -484,6 +597,12 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
     const double log_first = std::log(lambda_[0]), step = kHankelJ1.log_step;
     const double radius = *std::max_element(ring_radius_.begin(), ring_radius_.end());
     std::vector<cplx> sum_d(columns);
+    BlockWork b;
+    b.k2_re.resize(layers);
+    b.k2_im.resize(layers);
+    b.thick = earth.thickness;
+    b.ref_is_top = w.ref_is_top;
+    for (auto* v : {&b.u_re, &b.u_im, &b.e_re, &b.e_im}) v->resize(layers);
     for (std::size_t k = 0; k < nn; ++k) {
       for (std::size_t n = 0; n < layers; ++n) w.k2[n] = s_[k] * (kMu0 / earth.rho[n]);
       w.ref_k2 = s_[k] * (kMu0 / rho_ref);
@@ -492,9 +611,29 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
       const double from = std::ceil((std::log(lowest) - log_first) / step);
       std::size_t m = from > 0 ? static_cast<std::size_t>(from) : 0;
       cplx sum = 0;
+      if (!grad) {
+        for (std::size_t n = 0; n < layers; ++n) {
+          b.k2_re[n] = w.k2[n].real();
+          b.k2_im[n] = w.k2[n].imag();
+        }
+        b.ref_re = w.ref_k2.real();
+        b.ref_im = w.ref_k2.imag();
+        // lambda_ runs kBlock past the last coefficient, those with coefficient 0.
+        for (; m + kBlock <= lambda_.size(); m += kBlock) {
+          std::array<double, kBlock> re{}, im{};
+          const bool screened = KernelBlock(&lambda_[m], b, re.data(), im.data());
+          for (std::size_t j = 0; j < kBlock; ++j) {
+            sum += lambda_coefficient_[m + j] * cplx(re[j], im[j]);
+          }
+          if (screened && top_screens) break;
+        }
+        g[k] = sum;
+        continue;
+      }
       std::fill(sum_d.begin(), sum_d.end(), cplx{});
       for (; m < lambda_.size(); ++m) {
         const double c = lambda_coefficient_[m];
+        if (c == 0) continue;
         bool screened = false;
         const cplx kernel = Kernel(lambda_[m], w, grad, screened);
         if (screened && top_screens) break;
