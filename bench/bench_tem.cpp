@@ -1,11 +1,13 @@
-// The TEM forward routine for 30 gates on a 5-layer earth and on a 30-layer mesh, and one smooth
-// inversion of a synthetic station.
+// The TEM forward routine for 30 gates on a 5-layer earth and on a 30-layer mesh, one smooth
+// inversion of a synthetic station, and the 51 stations of the real survey TEM100.AVG on one and
+// two threads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "forward/tem_forward.h"
 #include "inversion/tem_inversion.h"
+#include "inversion/zonge_avg.h"
 
 namespace {
 
@@ -47,6 +49,20 @@ void BM_TemForward30Layers30Gates(benchmark::State& state) {
 }
 BENCHMARK(BM_TemForward30Layers30Gates)->Unit(benchmark::kMicrosecond);
 
+// The derivatives by ln rho of every layer of the mesh, as each step of the smooth inversion
+// takes them.
+void BM_TemJacobian30Layers30Gates(benchmark::State& state) {
+  const ss::TemSounding s = Sounding();
+  ss::TemForward f;
+  ss::TemForward::Prepare(s.setup, s.time, f);
+  std::vector<double> dbdt, jacobian;
+  for (auto _ : state) {
+    f.Jacobian(Mesh30(), false, dbdt, jacobian);
+    benchmark::DoNotOptimize(jacobian.data());
+  }
+}
+BENCHMARK(BM_TemJacobian30Layers30Gates)->Unit(benchmark::kMicrosecond);
+
 void BM_TemSmoothInversion(benchmark::State& state) {
   ss::TemSounding s = Sounding();
   ss::TemForward f;
@@ -59,5 +75,30 @@ void BM_TemSmoothInversion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TemSmoothInversion)->Unit(benchmark::kMillisecond);
+
+// Wall time: the threads work at once.
+void BM_TemInvertSurvey(benchmark::State& state) {
+  std::vector<ss::TemSounding> soundings;
+  for (const auto& s :
+       ss::testing::ReadZongeAvg(std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG")) {
+    soundings.push_back(s.sounding);
+  }
+  if (soundings.empty()) {
+    state.SkipWithError("TEM100.AVG is absent");
+    return;
+  }
+  for (auto _ : state) {
+    const auto outcomes = ss::InvertTemMany(soundings, {}, static_cast<unsigned>(state.range(0)));
+    benchmark::DoNotOptimize(outcomes.data());
+  }
+  state.counters["stations"] = static_cast<double>(soundings.size());
+}
+BENCHMARK(BM_TemInvertSurvey)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

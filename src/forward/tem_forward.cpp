@@ -22,17 +22,23 @@
 // tens of nodes s_k that serve every time within a decade. Unlike sine and cosine filters on the
 // real frequency axis, its error falls geometrically with the nodes and stays relative to the
 // size of F on the contour, so the late times over a resistive earth, where the transient is a
-// small remainder of larger smooth terms, keep their digits. A linear ramp of length tau turns a
+// small remainder of larger smooth terms, keep their digits. The largest of those terms, F1 s,
+// linear in s, has no transient after t = 0 (its inverse transform is a derivative of the pulse
+// at t = 0); known in closed form (the Born term of the static field, tem_closed_form), it is
+// taken out where that leaves less to the transform. A linear ramp of length tau turns a
 // step-off response into its mean over [t, t + tau]: exp(st) becomes
 // exp(st) (exp(s tau) - 1) / (s tau), exactly.
 #include "forward/tem_forward.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
+#include "forward/tem_closed_form.h"
 #include "forward/tem_filters.h"
+#include "forward/vector_math.h"
 
 namespace ss {
 
@@ -45,109 +51,22 @@ constexpr double kMu0 = 4e-7 * kPi;  // H/m
 
 // The hyperbola s(theta) = mu (1 + sin(i theta - alpha)), theta_k = k h, k = -N..N, for the times
 // of one window [t0, 10 t0], mu = kContourMu / t0: the parameters that gave the least error
-// (2e-8) on 1/sqrt(s), 1/(s+1), exp(-sqrt(s)) and sqrt(s) - 1/sqrt(s) over the window with
-// N = 20, found by a search over mu, alpha and h. F(conj s) = conj F(s) halves the nodes.
-constexpr int kContourNodes = 24;
-constexpr double kContourMu = 3.5797, kContourAlpha = 1.15, kContourStep = 0.1125;
+// (1.7e-5) on the loop over half-spaces of 1 to 1000 ohm.m from 1 us to 0.1 s with N = 16, found
+// by a search over mu, alpha and h. F(conj s) = conj F(s) halves the nodes.
+constexpr int kContourNodes = 18;
+constexpr double kContourMu = 2.63532, kContourAlpha = 1.14450, kContourStep = 0.152166;
 constexpr double kWindow = 10;  // the latest time (ramp's end included) over the window's first
-// Layers below a total decay exp(-2 Re(u) h) of exp(-kScreened) are left out of the recursion.
-constexpr double kScreened = 36;
-// What the layers below the top add decays as exp(-2 Re(u1) h1) in wavenumber: beyond this
-// exponent it is left out.
-constexpr double kWavenumberCut = 36;
-// Wavenumbers below kLowestAbscissa / (the largest radius) are left out: the kernel falls as
-// lam^2 there and the J1 filter's weights are below 1e-6 of its largest.
-constexpr double kLowestAbscissa = 1e-3;
+// Layers below a total decay exp(-2 Re(u) h) of exp(-kScreened) are left out of the recursion;
+// when the top layer alone decays that much, what the layers below add is left out.
+constexpr double kScreened = 25;
+// Wavenumbers below kLowWavenumber min(|k|, 1 / r) are left out (k^2 = s mu0 / rho, the least of
+// the layers', r the largest radius): below |k| the kernel is C(s) lam^2 and below 1 / r the
+// Bessel function lam r / 2, so that what they add is about kLowWavenumber^4 of the integral.
+constexpr double kLowWavenumber = 0.03;
 // Gauss-Legendre points along each half side of a square loop.
-constexpr int kSidePoints = 10;
+constexpr int kSidePoints = 6;
 
-// Gauss-Legendre nodes and weights on [-1, 1] (Newton on the Legendre recurrence).
-void GaussLegendre(int n, std::vector<double>& x, std::vector<double>& w) {
-  x.assign(static_cast<std::size_t>(n), 0);
-  w.assign(static_cast<std::size_t>(n), 0);
-  for (int i = 0; i < n; ++i) {
-    double z = std::cos(kPi * (i + 0.75) / (n + 0.5)), dp = 1;
-    for (int iter = 0; iter < 100; ++iter) {
-      double p0 = 1, p1 = z;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      if (n == 1) p0 = 1, p1 = z;
-      dp = n * (z * p1 - p0) / (z * z - 1);
-      const double step = p1 / dp;
-      z -= step;
-      if (std::abs(step) < 1e-16) break;
-    }
-    x[static_cast<std::size_t>(i)] = z;
-    w[static_cast<std::size_t>(i)] = 2 / ((1 - z * z) * dp * dp);
-  }
-}
-
-// Step-off hz (A/m) and dhz/dt (A/(m s)) at the centre of a circular loop of radius a carrying
-// 1 A on a half-space of conductivity sigma, t after the turn-off (Ward and Hohmann, 1988, eqs.
-// 4.97 and 4.98, with x = theta a, theta = sqrt(mu0 sigma / 4 t)). For small x both are a
-// difference of nearly equal terms; their power series (derived from those of erf and exp) are
-//   hz = (1/(2a sqrt(pi))) sum_{m>=1} (-1)^(m+1) 8 m x^(2m+1) / (m! (2m+1) (2m+3)),
-//   dhz/dt = -(2/(mu0 sigma a^3 sqrt(pi))) sum_{m>=2} (-1)^m 4 m (m-1) x^(2m+1) / (m! (2m+1)).
-void CircleHalfSpace(double a, double sigma, double t, double& hz, double& dhz) {
-  const double x = a * std::sqrt(kMu0 * sigma / (4 * t));
-  const double inv_sqrt_pi = 1 / std::sqrt(kPi);
-  if (x < 1) {
-    const double x2 = x * x;
-    double sh = 0, sd = 0, power = x * x2, factorial = 1;  // power = x^(2m+1)
-    for (int m = 1; m < 30; ++m) {
-      factorial *= m;
-      const double sign = m % 2 == 1 ? 1.0 : -1.0;
-      const double term = power / factorial;
-      sh += sign * 8.0 * m * term / ((2 * m + 1) * (2 * m + 3));
-      sd -= sign * 4.0 * m * (m - 1) * term / (2 * m + 1);
-      if (term < 1e-18 * (std::abs(sh) + 1e-300) && m > 3) break;
-      power *= x2;
-    }
-    hz = sh * inv_sqrt_pi / (2 * a);
-    dhz = -2 * inv_sqrt_pi * sd / (kMu0 * sigma * a * a * a);
-    return;
-  }
-  const double e = std::exp(-x * x), erf = std::erf(x);
-  hz = (3 * inv_sqrt_pi / x * e + (1 - 1.5 / (x * x)) * erf) / (2 * a);
-  dhz = -(3 * erf - 2 * inv_sqrt_pi * x * (3 + 2 * x * x) * e) / (kMu0 * sigma * a * a * a);
-}
-
-// The secondary Hz (A/m per A) at the centre of a circular loop of radius a on a half-space of
-// conductivity sigma in the Laplace domain, and its derivative by ln rho: Ward and Hohmann
-// (1988), eq. 4.94, Hz = f(x) / a with f(x) = (3 - (3 + 3x + x^2) e^{-x}) / x^2,
-// x = a sqrt(s mu0 sigma); f(0) = 1/2 is the primary field. For small x,
-// f(x) - 1/2 = sum_{n>=4} (-1)^(n+1) (n-1)(n-3) x^(n-2) / n!. d x / d ln rho = -x/2, so
-// d Hz / d ln rho = -x f'(x) / (2a).
-void CircleHalfSpaceLaplace(double a, double sigma, cplx s, cplx& sec, cplx& d_sec) {
-  const cplx x = a * std::sqrt(s * (kMu0 * sigma));
-  cplx f, xdf;
-  if (std::abs(x) < 0.7) {
-    cplx power = x * x, dsum = 0;  // power = x^(n-2)
-    f = 0;
-    double factorial = 24;
-    for (int n = 4; n < 40; ++n) {
-      if (n > 4) factorial *= n;
-      const double sign = n % 2 == 1 ? 1.0 : -1.0;
-      const double c = sign * (n - 1) * (n - 3) / factorial;
-      f += c * power;
-      dsum += c * (n - 2) * power;
-      if (std::abs(power) / factorial < 1e-18 * std::abs(f)) break;
-      power *= x;
-    }
-    xdf = dsum;
-  } else {
-    const cplx e = std::exp(-x), inv = 1.0 / x, inv2 = inv * inv;
-    f = 3.0 * inv2 - (3.0 * inv2 + 3.0 * inv + 1.0) * e - 0.5;
-    xdf = -6.0 * inv2 + e * (6.0 * inv2 + 6.0 * inv + 3.0 + x);
-  }
-  sec = f / a;
-  d_sec = -xdf / (2 * a);
-}
-
-// sqrt(z) with Re >= 0 (the principal branch) and exp(-z), written out.
+// sqrt(z) with Re >= 0 (the principal branch), exp(-z) and a / b, written out.
 inline cplx Sqrt(cplx z) {
   const double x = z.real(), y = z.imag(), r = std::sqrt(x * x + y * y);
   if (x >= 0) {
@@ -161,41 +80,50 @@ inline cplx ExpMinus(cplx z) {
   const double m = std::exp(-z.real());
   return {m * std::cos(z.imag()), -m * std::sin(z.imag())};
 }
+inline cplx Div(cplx a, cplx b) {
+  const double d = 1 / (b.real() * b.real() + b.imag() * b.imag());
+  return {(a.real() * b.real() + a.imag() * b.imag()) * d,
+          (a.imag() * b.real() - a.real() * b.imag()) * d};
+}
+// |re| + |im|: within a factor sqrt(2) of |z|, which is all an estimate of size needs.
+inline double Norm1(cplx z) {
+  return std::abs(z.real()) + std::abs(z.imag());
+}
 
-// The model at one node s: s mu0 sigma_n per layer and the thicknesses.
-struct LaplaceNode {
+// The model at one node s: s mu0 sigma_n per layer and the thicknesses, with the work space of the
+// kernel and its derivatives.
+struct KernelWork {
   std::vector<cplx> k2;       // s mu0 sigma_n, 1/m^2
   std::vector<double> thick;  // m
   cplx ref_k2;                // of the reference half-space
   bool ref_is_top = true;
-};
-
-// Work space of the kernel with its derivatives.
-struct KernelWork {
   std::vector<cplx> u, e, up, num, den;
   std::vector<cplx> d_rho, d_thick;  // d kernel / d ln rho_n, d ln h_n
 };
 
-// lam (r_TE - r_ref) with r_ref the reflection coefficient of the reference half-space, and, when
-// grad, its derivatives by ln rho_n and ln h_n. No checks here.
-cplx Kernel(double lam, const LaplaceNode& f, KernelWork& w, bool grad) {
-  const std::size_t layers = f.k2.size();
+// lam (r_TE - r_ref) with r_ref the reflection coefficient of the reference half-space; the
+// derivatives by ln rho_n and ln h_n in w.d_rho and w.d_thick when grad. Sets screened when the
+// top layer alone screens off the rest (then, with the top layer's half-space as the reference,
+// the kernel is 0 here and at every larger wavenumber). No checks here.
+cplx Kernel(double lam, KernelWork& w, bool grad, bool& screened) {
+  const std::size_t layers = w.k2.size();
   const double lam2 = lam * lam;
   // Down to the first layer that screens off the rest.
   std::size_t bottom = layers - 1;
   double decay = 0;
   for (std::size_t n = 0; n < layers; ++n) {
-    w.u[n] = Sqrt(lam2 + f.k2[n]);
+    w.u[n] = Sqrt(lam2 + w.k2[n]);
     if (n + 1 < layers) {
-      const cplx arg = 2.0 * w.u[n] * f.thick[n];
-      w.e[n] = ExpMinus(arg);
+      const cplx arg = 2.0 * w.u[n] * w.thick[n];
       decay += arg.real();
       if (decay > kScreened) {
         bottom = n;
         break;
       }
+      w.e[n] = ExpMinus(arg);
     }
   }
+  screened = bottom == 0;
   cplx up = w.u[bottom];
   w.up[bottom] = up;
   for (std::size_t n = bottom; n-- > 0;) {
@@ -204,16 +132,16 @@ cplx Kernel(double lam, const LaplaceNode& f, KernelWork& w, bool grad) {
     const cplx den = u * (1.0 + e) + up * (1.0 - e);
     w.num[n] = num;
     w.den[n] = den;
-    up = u * num / den;
+    up = u * Div(num, den);
     w.up[n] = up;
   }
   // lam (r_TE - r_ref) = 2 lam^2 (u_ref - U1) / ((lam + U1)(lam + u_ref)), with u1 - U1 written
   // without cancellation: u1 (u1 - U2)(1 - T) / (u1 + U2 T) = u1 (u1 - U2) 2e / den.
   const cplx u1 = w.u[0];
-  const cplx uref = f.ref_is_top ? u1 : Sqrt(lam2 + f.ref_k2);
+  const cplx uref = w.ref_is_top ? u1 : Sqrt(lam2 + w.ref_k2);
   cplx diff = uref - u1;
-  if (bottom > 0) diff += u1 * (u1 - w.up[1]) * (2.0 * w.e[0]) / w.den[0];
-  const cplx p = 1.0 / ((lam + up) * (lam + uref));
+  if (bottom > 0) diff += u1 * Div((u1 - w.up[1]) * (2.0 * w.e[0]), w.den[0]);
+  const cplx p = Div(1.0, (lam + up) * (lam + uref));
   const cplx kernel = 2 * lam2 * diff * p;
   if (!grad) return kernel;
 
@@ -222,13 +150,13 @@ cplx Kernel(double lam, const LaplaceNode& f, KernelWork& w, bool grad) {
   std::fill(w.d_thick.begin(), w.d_thick.end(), cplx{});
   // d kernel / d U1 and / d u1 directly (u_ref follows u1 only when it is the top layer's).
   cplx adj = -2 * lam2 * p * (1.0 + diff / (lam + up));
-  if (f.ref_is_top) {
+  if (w.ref_is_top) {
     const cplx d_uref = 2 * lam2 * p * (1.0 - (uref - up) / (lam + uref));
-    w.d_rho[0] += d_uref * (-f.k2[0] / (2.0 * u1));
+    w.d_rho[0] += d_uref * (-w.k2[0] / (2.0 * u1));
   }
   for (std::size_t n = 0; n < bottom; ++n) {
     const cplx u = w.u[n], e = w.e[n], num = w.num[n], den = w.den[n], below = w.up[n + 1];
-    const double h = f.thick[n];
+    const double h = w.thick[n];
     // U = u num / den with num = A(1+e) + u(1-e), den = u(1+e) + A(1-e), e = exp(-2uh).
     const cplx de_du = -2.0 * h * e;
     const cplx dnum_du = (1.0 - e) + (below - u) * de_du;
@@ -236,12 +164,117 @@ cplx Kernel(double lam, const LaplaceNode& f, KernelWork& w, bool grad) {
     const cplx dU_du = num / den + u * (dnum_du * den - num * dden_du) / (den * den);
     const cplx dU_de = u * (below - u) * (den + num) / (den * den);
     const cplx dU_dA = 4.0 * u * u * e / (den * den);
-    w.d_rho[n] += adj * dU_du * (-f.k2[n] / (2.0 * u));
+    w.d_rho[n] += adj * dU_du * (-w.k2[n] / (2.0 * u));
     w.d_thick[n] += adj * dU_de * (-2.0 * u * h * e);
     adj *= dU_dA;
   }
-  w.d_rho[bottom] += adj * (-f.k2[bottom] / (2.0 * w.u[bottom]));
+  w.d_rho[bottom] += adj * (-w.k2[bottom] / (2.0 * w.u[bottom]));
   return kernel;
+}
+
+// The kernel without derivatives at kBlock wavenumbers at once, written in plain loops over the
+// wavenumbers so that they vectorise (with AVX2 where the processor has it); the screening is
+// that of the block's least wavenumber, which screens least. Sets the values of
+// lam (r_TE - r_ref) in re and im, and returns whether the top layer alone screens off the rest at
+// every wavenumber of the block. No checks here.
+constexpr std::size_t kBlock = 8;
+struct BlockWork {
+  std::vector<double> k2_re, k2_im;  // s mu0 sigma_n
+  std::vector<double> thick;
+  double ref_re = 0, ref_im = 0;  // of the reference half-space
+  bool ref_is_top = true;
+  // Per layer, per wavenumber: u and exp(-2uh).
+  std::vector<std::array<double, kBlock>> u_re, u_im, e_re, e_im;
+};
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool KernelBlock(const double* lam, BlockWork& w, double* re, double* im) {
+  namespace vm = vector_math;
+  const std::size_t layers = w.k2_re.size();
+  std::array<double, kBlock> lam2{}, decay{};
+  for (std::size_t j = 0; j < kBlock; ++j) lam2[j] = lam[j] * lam[j];
+  // u = sqrt(lam^2 + k^2), the root with Re >= 0: the larger part from (|z| + |x|) / 2.
+  auto root = [](double x, double y, double& u_re, double& u_im) {
+    const double r = std::sqrt(x * x + y * y);
+    const double a = std::sqrt(0.5 * (r + std::abs(x)));
+    const double b = 0.5 * std::abs(y) / a;
+    u_re = x >= 0 ? a : b;
+    u_im = std::copysign(x >= 0 ? b : a, y);
+  };
+  std::size_t bottom = layers - 1;
+  for (std::size_t n = 0; n < layers; ++n) {
+    const double h2 = n + 1 < layers ? 2 * w.thick[n] : 0.0;
+    std::array<double, kBlock> arg_re{}, arg_im{};
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      root(lam2[j] + w.k2_re[n], w.k2_im[n], w.u_re[n][j], w.u_im[n][j]);
+      const double d = h2 * w.u_re[n][j];
+      decay[j] += d;
+      arg_re[j] = d < 700.0 ? d : 700.0;
+      arg_im[j] = h2 * w.u_im[n][j];
+    }
+    if (n + 1 == layers) break;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const double m = vm::Exp(-arg_re[j]);
+      double sin = 0, cos = 0;
+      vm::SinCos(arg_im[j], sin, cos);
+      w.e_re[n][j] = m * cos;
+      w.e_im[n][j] = -m * sin;
+    }
+    double least = decay[0];
+    for (std::size_t j = 1; j < kBlock; ++j) least = decay[j] < least ? decay[j] : least;
+    if (least > kScreened) {
+      bottom = n;
+      break;
+    }
+  }
+  // U from the bottom up: U = u num / den, num = U'(1 + e) + u(1 - e), den = u(1 + e) + U'(1 - e);
+  // U2 and the top layer's den kept for u1 - U1 without cancellation.
+  std::array<double, kBlock> up_re = w.u_re[bottom], up_im = w.u_im[bottom];
+  std::array<double, kBlock> u2_re{}, u2_im{}, den_re{}, den_im{};
+  for (std::size_t n = bottom; n-- > 0;) {
+    if (n == 0) u2_re = up_re, u2_im = up_im;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const double ur = w.u_re[n][j], ui = w.u_im[n][j], er = w.e_re[n][j], ei = w.e_im[n][j];
+      const double pr = up_re[j], pi = up_im[j];
+      const double num_r = pr * (1 + er) - pi * ei + ur * (1 - er) + ui * ei;
+      const double num_i = pr * ei + pi * (1 + er) - ur * ei + ui * (1 - er);
+      const double dr = ur * (1 + er) - ui * ei + pr * (1 - er) + pi * ei;
+      const double di = ur * ei + ui * (1 + er) - pr * ei + pi * (1 - er);
+      const double inv = 1 / (dr * dr + di * di);
+      const double qr = (num_r * dr + num_i * di) * inv, qi = (num_i * dr - num_r * di) * inv;
+      den_re[j] = dr;
+      den_im[j] = di;
+      up_re[j] = ur * qr - ui * qi;
+      up_im[j] = ur * qi + ui * qr;
+    }
+  }
+  // lam (r_TE - r_ref) = 2 lam^2 (u_ref - U1) / ((lam + U1)(lam + u_ref)), with
+  // u1 - U1 = u1 (u1 - U2) 2 e1 / den1.
+  for (std::size_t j = 0; j < kBlock; ++j) {
+    const double u1r = w.u_re[0][j], u1i = w.u_im[0][j];
+    double ref_r = u1r, ref_i = u1i;
+    if (!w.ref_is_top) root(lam2[j] + w.ref_re, w.ref_im, ref_r, ref_i);
+    double diff_r = ref_r - u1r, diff_i = ref_i - u1i;
+    if (bottom > 0) {
+      const double ar = u1r - u2_re[j], ai = u1i - u2_im[j];
+      const double br = 2 * (ar * w.e_re[0][j] - ai * w.e_im[0][j]);
+      const double bi = 2 * (ar * w.e_im[0][j] + ai * w.e_re[0][j]);
+      const double inv = 1 / (den_re[j] * den_re[j] + den_im[j] * den_im[j]);
+      const double cr = (br * den_re[j] + bi * den_im[j]) * inv;
+      const double ci = (bi * den_re[j] - br * den_im[j]) * inv;
+      diff_r += u1r * cr - u1i * ci;
+      diff_i += u1r * ci + u1i * cr;
+    }
+    const double l = lam[j];
+    const double pr = (l + up_re[j]) * (l + ref_r) - up_im[j] * ref_i;
+    const double pi = (l + up_re[j]) * ref_i + up_im[j] * (l + ref_r);
+    const double k = 2 * l * l / (pr * pr + pi * pi);
+    re[j] = k * (diff_r * pr + diff_i * pi);
+    im[j] = k * (diff_i * pr - diff_r * pi);
+  }
+  return bottom == 0;
 }
 
 }  // namespace
@@ -361,10 +394,10 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
     }
   }
 
-  const double largest_radius = *std::max_element(f.ring_radius_.begin(), f.ring_radius_.end());
-  while (f.lambda_first_ < f.lambda_.size() &&
-         f.lambda_[f.lambda_first_] * largest_radius < kLowestAbscissa) {
-    ++f.lambda_first_;
+  // kBlock more wavenumbers, with coefficient 0, so that a block may start at any of them.
+  for (std::size_t j = 0; j < kBlock; ++j) {
+    f.lambda_.push_back(f.lambda_.back() * std::exp(step));
+    f.lambda_coefficient_.push_back(0.0);
   }
 
   // The contours: one per window [t0, kWindow t0] of the times the gates need: t, and t + ramp
@@ -433,6 +466,21 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
     add(2 * i, w, t, 2, -1 / ramp, false, f.to_hz_);
     add(2 * i + 1, w2, t + ramp, 2, 1 / ramp, false, f.to_hz_);
   }
+  // The transform of s itself at each gate: 0 after t = 0, so that what the quadrature gives is
+  // its error, taken out with the linear terms; and the sizes of the coefficients.
+  f.lin_dhz_.assign(ng, 0.0);
+  f.lin_hz_.assign(ng, 0.0);
+  for (std::size_t i = 0; i < ng; ++i) {
+    for (std::size_t seg = 2 * i; seg < 2 * i + 2; ++seg) {
+      for (std::size_t k = 0; k < per; ++k) {
+        const cplx s = f.s_[f.segment_node_[seg] + k];
+        f.lin_dhz_[i] += (f.to_dhz_[seg * per + k] * s).imag();
+        f.lin_hz_[i] += (f.to_hz_[seg * per + k] * s).imag();
+      }
+    }
+  }
+  for (const cplx c : f.to_dhz_) f.abs_dhz_.push_back(Norm1(c));
+  for (const cplx c : f.to_hz_) f.abs_hz_.push_back(Norm1(c));
   out = std::move(f);
   return std::nullopt;
 }
@@ -494,14 +542,35 @@ void TemForward::Jacobian(const TemEarth& earth, bool with_thickness, std::vecto
   Evaluate(earth, 0, &dbdt, nullptr, with_thickness, &jacobian);
 }
 
-// F(s) is the top layer's half-space in closed form plus what the layers below add through the
-// Hankel filter (g). A transient can be taken whole from F, or as the closed-form transient of a
-// half-space plus the inverse transform of what F adds to that half-space's. The error of the
-// inverse transform scales with what is transformed: at early times the top layer's half-space
-// leaves nearly nothing, while at late times over a resistive basement it leaves far more than
-// the transient itself, and the basement's half-space or the whole F leaves least. So each gate
-// takes the candidates (the top layer's half-space, the basement's, none) weighted by the inverse
-// square of what each leaves to the transform: in effect the one that leaves least, smoothly.
+double TemForward::LinearTerm(const std::vector<double>& sigma,
+                              const std::vector<double>& thickness, double* d_rho,
+                              double* d_thick) const {
+  const std::size_t layers = sigma.size();
+  std::vector<double> dr(d_rho != nullptr ? layers : 0), dh(d_thick != nullptr ? layers : 0);
+  if (d_rho != nullptr) std::fill(d_rho, d_rho + layers, 0.0);
+  if (d_thick != nullptr && layers > 1) std::fill(d_thick, d_thick + layers - 1, 0.0);
+  double f1 = 0;
+  for (std::size_t g = 0; g < ring_radius_.size(); ++g) {
+    const double scale = ring_weight_[g] * 2 / ring_radius_[g];
+    f1 += scale * CircleLinearTerm(ring_radius_[g], sigma, thickness,
+                                   d_rho != nullptr ? dr.data() : nullptr,
+                                   d_thick != nullptr ? dh.data() : nullptr);
+    for (std::size_t n = 0; n < dr.size(); ++n) d_rho[n] += scale * dr[n];
+    for (std::size_t n = 0; n + 1 < dh.size(); ++n) d_thick[n] += scale * dh[n];
+  }
+  return f1;
+}
+
+// F(s) is the reference half-space (the top layer's) in closed form, B, plus what the layers
+// below add through the Hankel filter, A. A transient can be taken whole from F, or as the
+// closed-form transient of a half-space plus the inverse transform of what F adds to that
+// half-space's: the candidates are none (A + B transformed), the top layer's (A) and the
+// basement's (A + B - C, C its half-space). The terms of F linear in s contribute nothing after
+// t = 0, yet at late times over a resistive earth they are most of F on the contour: each
+// candidate is also taken with its linear term F1 s (known in closed form) removed before the
+// transform. The error of the inverse transform scales with the size of what is transformed on
+// the contour (sum_k |c_k F(s_k)|), and that is what each candidate is weighted by: its inverse
+// square, in effect the one that leaves least to the transform, smoothly.
 void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vector<double>* dbdt,
                           std::vector<double>* bz, bool with_thickness,
                           std::vector<double>* jacobian) const {
@@ -512,37 +581,69 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
   const bool forced = reference_rho > 0;  // tests: another half-space as the reference
   const double rho_ref = forced ? reference_rho : earth.rho[0];
 
-  // What the layers below add to the reference half-space's F at each node (and its derivatives).
+  // A at each node (and its derivatives, column-major).
   std::vector<cplx> g(nn), dg(grad ? nn * columns : 0);
   const bool layered = layers > 1 || rho_ref != earth.rho[0];
   if (layered) {
-    LaplaceNode node;
-    node.k2.resize(layers);
-    node.thick = earth.thickness;
-    node.ref_is_top = rho_ref == earth.rho[0];
     KernelWork w;
+    w.k2.resize(layers);
+    w.thick = earth.thickness;
+    w.ref_is_top = rho_ref == earth.rho[0];
     for (auto* v : {&w.u, &w.e, &w.up, &w.num, &w.den, &w.d_rho, &w.d_thick}) v->resize(layers);
-    // Beyond this, what the layers below the top add is negligible (only with the top layer's
-    // half-space as the reference).
-    const double cut =
-        node.ref_is_top && layers > 1 ? kWavenumberCut / (2 * earth.thickness[0]) : INFINITY;
+    // The least |k|^2 per unit s, for the lowest wavenumber that matters at each node.
+    double least_sigma = 1 / rho_ref;
+    for (double rho : earth.rho) least_sigma = std::min(least_sigma, 1 / rho);
+    const bool top_screens = w.ref_is_top && layers > 1;
+    const double log_first = std::log(lambda_[0]), step = kHankelJ1.log_step;
+    const double radius = *std::max_element(ring_radius_.begin(), ring_radius_.end());
     std::vector<cplx> sum_d(columns);
+    BlockWork b;
+    b.k2_re.resize(layers);
+    b.k2_im.resize(layers);
+    b.thick = earth.thickness;
+    b.ref_is_top = w.ref_is_top;
+    for (auto* v : {&b.u_re, &b.u_im, &b.e_re, &b.e_im}) v->resize(layers);
     for (std::size_t k = 0; k < nn; ++k) {
-      for (std::size_t n = 0; n < layers; ++n) node.k2[n] = s_[k] * (kMu0 / earth.rho[n]);
-      node.ref_k2 = s_[k] * (kMu0 / rho_ref);
+      for (std::size_t n = 0; n < layers; ++n) w.k2[n] = s_[k] * (kMu0 / earth.rho[n]);
+      w.ref_k2 = s_[k] * (kMu0 / rho_ref);
+      const double lowest =
+          kLowWavenumber * std::min(std::sqrt(std::abs(s_[k]) * kMu0 * least_sigma), 1 / radius);
+      const double from = std::ceil((std::log(lowest) - log_first) / step);
+      std::size_t m = from > 0 ? static_cast<std::size_t>(from) : 0;
       cplx sum = 0;
+      if (!grad) {
+        for (std::size_t n = 0; n < layers; ++n) {
+          b.k2_re[n] = w.k2[n].real();
+          b.k2_im[n] = w.k2[n].imag();
+        }
+        b.ref_re = w.ref_k2.real();
+        b.ref_im = w.ref_k2.imag();
+        // lambda_ runs kBlock past the last coefficient, those with coefficient 0.
+        for (; m + kBlock <= lambda_.size(); m += kBlock) {
+          std::array<double, kBlock> re{}, im{};
+          const bool screened = KernelBlock(&lambda_[m], b, re.data(), im.data());
+          for (std::size_t j = 0; j < kBlock; ++j) {
+            sum += lambda_coefficient_[m + j] * cplx(re[j], im[j]);
+          }
+          if (screened && top_screens) break;
+        }
+        g[k] = sum;
+        continue;
+      }
       std::fill(sum_d.begin(), sum_d.end(), cplx{});
-      for (std::size_t m = lambda_first_; m < lambda_.size(); ++m) {
+      for (; m < lambda_.size(); ++m) {
         const double c = lambda_coefficient_[m];
         if (c == 0) continue;
-        sum += c * Kernel(lambda_[m], node, w, grad);
+        bool screened = false;
+        const cplx kernel = Kernel(lambda_[m], w, grad, screened);
+        if (screened && top_screens) break;
+        sum += c * kernel;
         if (grad) {
           for (std::size_t n = 0; n < layers; ++n) sum_d[n] += c * w.d_rho[n];
           if (with_thickness) {
             for (std::size_t n = 0; n + 1 < layers; ++n) sum_d[layers + n] += c * w.d_thick[n];
           }
         }
-        if (w.u[0].real() > cut) break;
       }
       g[k] = sum;
       if (grad) {
@@ -551,8 +652,8 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
     }
   }
 
-  // The half-spaces of the candidates at the nodes: the reference's (the top layer's) and the
-  // basement's, with their derivatives by ln rho.
+  // B and C, the half-spaces of the reference (the top layer's) and the basement, with their
+  // derivatives by ln rho.
   const bool with_basement = !forced && layers > 1;
   std::vector<cplx> g_top(nn), dg_top(nn), g_base(with_basement ? nn : 0),
       dg_base(with_basement ? nn : 0);
@@ -561,33 +662,33 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
     if (with_basement) HalfSpaceLaplace(1 / earth.rho.back(), s_[k], g_base[k], dg_base[k]);
   }
 
+  // The linear terms of the whole earth, of B and of C, and their derivatives (the whole earth's
+  // by every column; B's by ln rho of the top layer, C's by that of the basement).
+  std::vector<double> sigma(layers), d_lin(columns, 0.0);
+  for (std::size_t n = 0; n < layers; ++n) sigma[n] = 1 / earth.rho[n];
+  const double lin_all = LinearTerm(sigma, earth.thickness, grad ? d_lin.data() : nullptr,
+                                    grad && with_thickness ? d_lin.data() + layers : nullptr);
+  const double lin_top = LinearTerm({1 / rho_ref}, {}, nullptr, nullptr);
+  const double lin_base = with_basement ? LinearTerm({sigma.back()}, {}, nullptr, nullptr) : 0.0;
+
+  // The candidates' functions at each node, without and with the linear term removed.
+  const std::size_t count = with_basement ? 3 : 2;
+  const double lin[3] = {lin_all, lin_all - lin_top, lin_all - lin_base};
+  std::vector<cplx> candidate(nn * 2 * count);
+  for (std::size_t k = 0; k < nn; ++k) {
+    const cplx a = g[k], b = g_top[k];
+    const cplx f[3] = {a + b, a, with_basement ? a + b - g_base[k] : cplx{}};
+    for (std::size_t c = 0; c < count; ++c) {
+      candidate[(2 * c) * nn + k] = f[c];
+      candidate[(2 * c + 1) * nn + k] = f[c] - lin[c] * s_[k];
+    }
+  }
+
   const std::size_t base_column = layers - 1;
   const double ds = 1e-4;  // ln sigma step of the closed forms' derivatives in time
   if (dbdt != nullptr) dbdt->assign(ng, 0.0);
   if (bz != nullptr) bz->assign(ng, 0.0);
   if (grad) jacobian->assign(ng * columns, 0.0);
-  // Candidate c's value at a gate: its closed form plus the transform of what it leaves.
-  struct Candidate {
-    double exact, rest;
-  };
-  auto combine = [](const Candidate* c, std::size_t count, double* weight) {
-    double scale = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      scale = std::max(scale, std::abs(c[k].exact + c[k].rest));
-    }
-    double total = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      const double r = c[k].rest / (scale + 1e-300);
-      weight[k] = 1 / (r * r + 1e-30);
-      total += weight[k];
-    }
-    double value = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      weight[k] /= total;
-      value += weight[k] * (c[k].exact + c[k].rest);
-    }
-    return value;
-  };
   // Im sum_k c_k v_k over the gate's two segments (v from offset on).
   auto transform = [&](std::size_t gate, const std::vector<cplx>& to, const std::vector<cplx>& v,
                        std::size_t offset) {
@@ -601,37 +702,65 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
     }
     return sum;
   };
+  // sum_k |c_k v_k| over the gate's two segments.
+  auto size = [&](std::size_t gate, const std::vector<double>& to, std::size_t offset) {
+    double sum = 0;
+    for (std::size_t seg = 2 * gate; seg < 2 * gate + 2; ++seg) {
+      const double* c = &to[seg * per];
+      const cplx* x = &candidate[offset + segment_node_[seg]];
+      for (std::size_t k = 0; k < per; ++k) sum += c[k] * Norm1(x[k]);
+    }
+    return sum;
+  };
   for (std::size_t i = 0; i < ng; ++i) {
     for (int what = 0; what < 2; ++what) {
       const bool is_hz = what == 1;
       if (is_hz ? bz == nullptr : dbdt == nullptr) continue;
       const std::vector<cplx>& map = is_hz ? to_hz_ : to_dhz_;
-      const double m_g = transform(i, map, g, 0), m_top = transform(i, map, g_top, 0);
+      const double lin_map = (is_hz ? lin_hz_ : lin_dhz_)[i];
+      const double m_g = layered ? transform(i, map, g, 0) : 0.0;
+      const double m_top = transform(i, map, g_top, 0);
       const double m_base = with_basement ? transform(i, map, g_base, 0) : 0.0;
-      // Candidates: no half-space, the reference's, the basement's.
-      Candidate cand[3];
-      std::size_t count = 0;
-      cand[count++] = {0, m_g + m_top};
-      double hz = 0, dhz = 0;
-      {
-        GateHalfSpace(1 / rho_ref, i, is_hz, hz, dhz);
-        cand[count++] = {is_hz ? hz : dhz, m_g};
-        if (with_basement) {
-          GateHalfSpace(1 / earth.rho.back(), i, is_hz, hz, dhz);
-          cand[count++] = {is_hz ? hz : dhz, m_g + m_top - m_base};
-        }
+      double exact[3] = {0, 0, 0}, hz = 0, dhz = 0;
+      GateHalfSpace(1 / rho_ref, i, is_hz, hz, dhz);
+      exact[1] = is_hz ? hz : dhz;
+      if (with_basement) {
+        GateHalfSpace(1 / earth.rho.back(), i, is_hz, hz, dhz);
+        exact[2] = is_hz ? hz : dhz;
       }
-      double weight[3];
-      const double value = combine(cand, count, weight);
+      const double rest[3] = {m_g + m_top, m_g, m_g + m_top - m_base};
+      // Weights of (candidate, without / with the linear term).
+      double weight[6], least = INFINITY;
+      for (std::size_t c = 0; c < 2 * count; ++c) {
+        weight[c] = size(i, is_hz ? abs_hz_ : abs_dhz_, c * nn);
+        least = std::min(least, weight[c]);
+      }
+      double total = 0, largest = 0;
+      for (std::size_t c = 0; c < 2 * count; ++c) largest = std::max(largest, weight[c]);
+      const double floor = 1e-14 * largest + 1e-300;  // a candidate with nothing to transform
+      for (std::size_t c = 0; c < 2 * count; ++c) {
+        const double r = (weight[c] + floor) / (least + floor);
+        weight[c] = 1 / (r * r);
+        total += weight[c];
+      }
+      double value = 0;
+      for (std::size_t c = 0; c < 2 * count; ++c) {
+        weight[c] /= total;
+        value +=
+            weight[c] * (exact[c / 2] + rest[c / 2] - (c % 2 == 1 ? lin[c / 2] * lin_map : 0.0));
+      }
       if (is_hz) {
         (*bz)[i] = kMu0 * value;
         continue;
       }
       (*dbdt)[i] = -kMu0 * value;
       if (!grad) continue;
-      // d/d theta of sum_c w_c (E_c + L^-1[g + g_top - g_c]), the weights held: the transformed
-      // derivatives of g, g_top (column 0) and g_base (the basement's column), and the closed
+      // d/d theta of the weighted sum, the weights held: the transformed derivatives of A, B
+      // (column 0) and C (the basement's column), those of the linear terms, and the closed
       // forms' derivatives in time by central differences in ln sigma.
+      const double w_none = weight[0] + weight[1], w_top = weight[2] + weight[3];
+      const double w_base = count > 2 ? weight[4] + weight[5] : 0.0;
+      const double v_all = weight[1] + weight[3] + (count > 2 ? weight[5] : 0.0);
       const double d_top = transform(i, map, dg_top, 0);
       const double d_base = with_basement ? transform(i, map, dg_base, 0) : 0.0;
       double e_top = 0, e_base = 0;
@@ -648,13 +777,16 @@ void TemForward::Evaluate(const TemEarth& earth, double reference_rho, std::vect
       }
       for (std::size_t c = 0; c < columns; ++c) {
         double v = layered ? transform(i, map, dg, c * nn) : 0.0;
+        v -= v_all * d_lin[c] * lin_map;
         if (c == 0) {
-          // none and basement: + L^-1[dg_top]; top: + e_top.
-          v += weight[0] * d_top;
-          if (count > 1) v += weight[1] * e_top;
-          if (count > 2) v += weight[2] * d_top;
+          // B's half-space is the top layer's: its transform in none and base, its closed form
+          // in top; its linear term (-lin_top by ln rho) taken out of top's.
+          v += (w_none + w_base) * d_top + w_top * e_top;
+          v += weight[3] * (-lin_top) * lin_map;
         }
-        if (count > 2 && c == base_column) v += weight[2] * (e_base - d_base);
+        if (c == base_column && count > 2) {
+          v += w_base * (e_base - d_base) + weight[5] * (-lin_base) * lin_map;
+        }
         (*jacobian)[i * columns + c] = -kMu0 * v;
       }
     }

@@ -70,6 +70,10 @@ class TemForward {
   // its derivative by ln rho.
   void HalfSpaceLaplace(double sigma, std::complex<double> s, std::complex<double>& sec,
                         std::complex<double>& d_sec) const;
+  // The coefficient of s in the secondary Hz of the loop over a layered earth (conductivities,
+  // thicknesses), with its derivatives by ln rho and ln h when the pointers are given.
+  double LinearTerm(const std::vector<double>& sigma, const std::vector<double>& thickness,
+                    double* d_rho, double* d_thick) const;
 
   TemSetup setup_;
   std::vector<double> times_;
@@ -78,15 +82,18 @@ class TemForward {
   // Radii (m) and weights of the half-space's closed form: one circle of the loop's radius, or
   // circles through the quadrature points along the sides of a square.
   std::vector<double> ring_radius_, ring_weight_;
-  // Wavenumbers (1/m) of the Hankel sums and their coefficients in Hz, from lambda_first_ on.
+  // Wavenumbers (1/m) of the Hankel sums and their coefficients in Hz.
   std::vector<double> lambda_, lambda_coefficient_;
-  std::size_t lambda_first_ = 0;
   // The contours' nodes (1/s), and for each gate two segments (its time and the ramp's end, on
   // their contours): the first node of each and the coefficients over that contour's nodes for
   // dhz/dt and hz, so that a transient is Im sum_k c_k F(s_k).
   std::vector<std::complex<double>> s_;
   std::vector<std::size_t> segment_node_;
   std::vector<std::complex<double>> to_dhz_, to_hz_;
+  // Per gate: the transform of s (dhz/dt and hz), which the linear terms are taken out with; and
+  // |re| + |im| of each coefficient, for the size of what is transformed.
+  std::vector<double> lin_dhz_, lin_hz_;
+  std::vector<double> abs_dhz_, abs_hz_;
 };
 
 }  // namespace ss

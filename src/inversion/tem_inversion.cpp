@@ -1,108 +1,77 @@
 // 1D inversion of TEM transients. The data are ln(-dBz/dt), weighted by their relative errors (a
 // relative error is the error of the logarithm); the model parameters are ln rho (and ln h).
 //
-// Smooth form (Occam; Constable, Parker and Constable, 1987): on a fixed mesh whose thicknesses
-// grow geometrically from a fifth of the diffusion depth of the earliest gate to 1.5 times that of
-// the latest, each step solves (J^T W^T W J + mu R^T R) m = J^T W^T W (d - F(m0) + J m0) with R the
-// first differences of ln rho, for a sweep of mu; it keeps the least misfit while that is above
-// the target and, once the target is reached, the smoothest model that still reaches it.
-// Few-layer form: Levenberg-Marquardt on ln rho and ln h from several starting models (the first
-// from half-space fits of the early and late gates, the others drawn at random), keeping the best.
+// Smooth form: Occam's inversion (occam.cpp) on a fixed mesh whose thicknesses grow
+// geometrically from a fifth of the diffusion depth of the earliest gate to 1.5 times that of the
+// latest. Few-layer form: Levenberg-Marquardt on ln rho and ln h from several starting models (the
+// first from half-space fits of the early and late gates, the others drawn at random), keeping the
+// best.
 #include "inversion/tem_inversion.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
+
+#include "inversion/tem_gates.h"
+#include "inversion/tem_problem.h"
 
 namespace ss {
 
 namespace {
 
+using tem::Matrix;
+using tem::Vector;
+
 constexpr double kMu0 = 4e-7 * std::numbers::pi;
-constexpr double kLogRhoMin = -2.3, kLogRhoMax = 11.5;  // ln of 0.1 and 1e5 ohm.m
 constexpr double kDoiShare = 0.95;
-
-using Matrix = Eigen::MatrixXd;
-using Vector = Eigen::VectorXd;
-
-struct Problem {
-  TemForward forward;
-  Vector d, w;  // ln data, 1 / relative error
-  std::size_t layers = 0;
-  bool with_thickness = false;
-  std::vector<double> fixed_thickness;  // smooth mesh
-};
-
-TemEarth EarthOf(const Problem& p, const Vector& m) {
-  TemEarth e;
-  for (std::size_t n = 0; n < p.layers; ++n) {
-    e.rho.push_back(std::exp(std::clamp(m[static_cast<Eigen::Index>(n)], kLogRhoMin, kLogRhoMax)));
-  }
-  if (p.with_thickness) {
-    for (std::size_t n = 0; n + 1 < p.layers; ++n) {
-      e.thickness.push_back(
-          std::exp(std::clamp(m[static_cast<Eigen::Index>(p.layers + n)], -1.0, 9.5)));
-    }
-  } else {
-    e.thickness = p.fixed_thickness;
-  }
-  return e;
-}
-
-// chi^2 (not divided) of a model; its prediction in pred.
-double Misfit(const Problem& p, const Vector& m, std::vector<double>& pred) {
-  p.forward.Response(EarthOf(p, m), &pred, nullptr);
-  double chi2 = 0;
-  for (Eigen::Index i = 0; i < p.d.size(); ++i) {
-    const double v = pred[static_cast<std::size_t>(i)];
-    const double r = v > 0 ? (p.d[i] - std::log(v)) * p.w[i] : 1e3;
-    chi2 += r * r;
-  }
-  return chi2;
-}
-
-// The weighted Jacobian W J of ln data and the weighted residual W (d - F).
-void Linearise(const Problem& p, const Vector& m, Matrix& wj, Vector& wr) {
-  std::vector<double> pred, jac;
-  p.forward.Jacobian(EarthOf(p, m), p.with_thickness, pred, jac);
-  const auto n = p.d.size();
-  const auto cols = static_cast<Eigen::Index>(jac.size() / static_cast<std::size_t>(n));
-  wj.resize(n, m.size());
-  wj.setZero();
-  wr.resize(n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    const double v = std::max(pred[static_cast<std::size_t>(i)], 1e-300);
-    wr[i] = (p.d[i] - std::log(v)) * p.w[i];
-    for (Eigen::Index c = 0; c < cols && c < m.size(); ++c) {
-      wj(i, c) = jac[static_cast<std::size_t>(i * cols + c)] / v * p.w[i];
-    }
-  }
-}
+// Early gates left out after a first fit that misses the target by this factor, while they lie
+// within one ramp length of the turn-off and this many standard deviations off it.
+constexpr double kSettlingMisfit = 2, kSettlingResidual = 3;
 
 double DiffusionDepth(double t, double rho) {
   return std::sqrt(2 * t * rho / kMu0);
 }
 
-// The best half-space of a range of gates, by a scan of ln rho at 0.05 steps.
-double BestHalfSpace(const Problem& p, std::size_t from, std::size_t to) {
-  double best = 0, best_chi2 = INFINITY;
+// The resistivities (ohm.m) of the half-spaces that fit best all gates, the first third and the
+// last third: one scan of ln rho 0.2 apart, refined by the parabola through the least and its
+// neighbours.
+std::array<double, 3> BestHalfSpaces(const tem::Problem& p) {
+  const std::size_t n = static_cast<std::size_t>(p.d.size());
+  const std::size_t third = std::max<std::size_t>(n / 3, 2);
+  const std::size_t from[3] = {0, 0, n - third}, to[3] = {n, third, n};
+  constexpr double kStep = 0.2;
+  std::vector<std::array<double, 3>> chi2;
   std::vector<double> pred;
-  for (double lr = kLogRhoMin; lr <= kLogRhoMax; lr += 0.1) {
+  for (double lr = tem::kLogRhoMin; lr <= tem::kLogRhoMax; lr += kStep) {
     p.forward.Response({{std::exp(lr)}, {}}, &pred, nullptr);
-    double chi2 = 0;
-    for (std::size_t i = from; i < to; ++i) {
-      const double r = pred[i] > 0 ? p.d[static_cast<Eigen::Index>(i)] - std::log(pred[i]) : 1e3;
-      chi2 += r * r;
+    std::array<double, 3> c{};
+    for (int k = 0; k < 3; ++k) {
+      for (std::size_t i = from[k]; i < to[k]; ++i) {
+        const double r = pred[i] > 0 ? p.d[static_cast<Eigen::Index>(i)] - std::log(pred[i]) : 1e3;
+        c[static_cast<std::size_t>(k)] += r * r;
+      }
     }
-    if (chi2 < best_chi2) best_chi2 = chi2, best = lr;
+    chi2.push_back(c);
   }
-  return std::exp(best);
+  std::array<double, 3> rho{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::size_t b = 0;
+    for (std::size_t j = 1; j < chi2.size(); ++j) b = chi2[j][k] < chi2[b][k] ? j : b;
+    double lr = tem::kLogRhoMin + static_cast<double>(b) * kStep;
+    if (b > 0 && b + 1 < chi2.size()) {
+      const double y0 = chi2[b - 1][k], y1 = chi2[b][k], y2 = chi2[b + 1][k];
+      const double curvature = y0 - 2 * y1 + y2;
+      if (curvature > 0) lr += 0.5 * kStep * (y0 - y2) / curvature;
+    }
+    rho[k] = std::exp(lr);
+  }
+  return rho;
 }
 
 // Depth of investigation (see the header) on the mesh thickness of earth.
-double DepthOfInvestigation(const Problem& p, const TemEarth& earth) {
+double DepthOfInvestigation(const tem::Problem& p, const TemEarth& earth) {
   std::vector<double> pred, jac;
   p.forward.Jacobian(earth, false, pred, jac);
   const std::size_t layers = earth.rho.size();
@@ -154,88 +123,16 @@ TemEarth OnMesh(const TemEarth& e, const std::vector<double>& mesh) {
   return out;
 }
 
-int Smooth(const Problem& p, const TemInversionOptions& o, Vector& m, Matrix& cov, double& chi2,
-           std::vector<std::string>& notes) {
-  const auto nm = m.size();
-  Matrix r = Matrix::Zero(nm - 1, nm);
-  for (Eigen::Index i = 0; i + 1 < nm; ++i) r(i, i) = -1, r(i, i + 1) = 1;
-  const Matrix rtr = r.transpose() * r;
-  const double n = static_cast<double>(p.d.size());
-  const double target = o.target_chi2 * n;
-  std::vector<double> pred;
-  chi2 = Misfit(p, m, pred);
-  double mu_last = 1;
-  Matrix wj;
-  Vector wr;
-  int iter = 0;
-  for (; iter < o.max_iterations; ++iter) {
-    Linearise(p, m, wj, wr);
-    const Matrix jtj = wj.transpose() * wj;
-    const Vector rhs = wj.transpose() * (wr + wj * m);
-    // Sweep mu from three decades above the last one down to three below, one per decade,
-    // stopping once the misfit rises again past its least.
-    double best_chi2 = INFINITY, best_mu = mu_last;
-    Vector best_m = m;
-    double smooth_mu = -1;
-    Vector smooth_m;
-    double smooth_chi2 = 0;
-    const double scale = jtj.trace() / static_cast<double>(nm) + 1e-12;
-    for (int k = 3; k >= -3; --k) {
-      const double mu = mu_last * std::pow(10.0, k);
-      const Vector trial = (jtj + mu * scale * rtr).ldlt().solve(rhs);
-      const double c = Misfit(p, trial, pred);
-      if (c < best_chi2) best_chi2 = c, best_mu = mu, best_m = trial;
-      if (c <= target && smooth_mu < 0) smooth_mu = mu, smooth_m = trial, smooth_chi2 = c;
-      if (c > best_chi2 * 1.5 && best_chi2 < INFINITY && k < 2) break;
-    }
-    Vector next;
-    double next_chi2 = 0;
-    if (smooth_mu > 0) {
-      next = smooth_m, next_chi2 = smooth_chi2, mu_last = smooth_mu;
-    } else {
-      next = best_m, next_chi2 = best_chi2, mu_last = best_mu;
-    }
-    if (next_chi2 >= chi2 && chi2 > target) {
-      // No improvement: a shorter step along the best direction.
-      bool improved = false;
-      for (double f = 0.5; f > 0.05; f /= 2) {
-        const Vector trial = m + f * (best_m - m);
-        const double c = Misfit(p, trial, pred);
-        if (c < chi2) {
-          next = trial, next_chi2 = c, improved = true;
-          break;
-        }
-      }
-      if (!improved) break;
-    }
-    const double change = (next - m).norm() / std::sqrt(static_cast<double>(nm));
-    m = next;
-    chi2 = next_chi2;
-    if (chi2 <= target * 1.001 && change < 0.01) {
-      ++iter;
-      break;
-    }
-  }
-  Linearise(p, m, wj, wr);
-  const double scale = (wj.transpose() * wj).trace() / static_cast<double>(nm) + 1e-12;
-  cov = (wj.transpose() * wj + mu_last * scale * rtr).inverse();
-  if (chi2 > target * 1.05) {
-    notes.push_back("the smooth model did not reach the target misfit (chi^2/N " +
-                    std::to_string(chi2 / n) + ")");
-  }
-  return iter;
-}
-
-double LevenbergMarquardt(const Problem& p, const TemInversionOptions& o, Vector& m,
+double LevenbergMarquardt(const tem::Problem& p, const TemInversionOptions& o, Vector& m,
                           int& iterations) {
   std::vector<double> pred;
-  double chi2 = Misfit(p, m, pred);
+  double chi2 = tem::Misfit(p, m, pred);
   double lambda = 1e-2;
   Matrix wj;
   Vector wr;
   for (int iter = 0; iter < o.max_iterations; ++iter) {
     ++iterations;
-    Linearise(p, m, wj, wr);
+    tem::Linearise(p, m, wj, wr);
     const Matrix jtj = wj.transpose() * wj;
     const Vector g = wj.transpose() * wr;
     bool accepted = false;
@@ -246,7 +143,7 @@ double LevenbergMarquardt(const Problem& p, const TemInversionOptions& o, Vector
       const double longest = step.cwiseAbs().maxCoeff();
       if (longest > 1.5) step *= 1.5 / longest;  // at most a factor e^1.5 at a time
       const Vector trial = m + step;
-      const double c = Misfit(p, trial, pred);
+      const double c = tem::Misfit(p, trial, pred);
       if (c < chi2) {
         const double gain = chi2 - c;
         m = trial;
@@ -261,6 +158,68 @@ double LevenbergMarquardt(const Problem& p, const TemInversionOptions& o, Vector
     if (!accepted) break;
   }
   return chi2;
+}
+
+// The data of the gates and the forward routine prepared for them.
+std::optional<std::string> SetUp(const TemSetup& setup, const TemGates& g, tem::Problem& p) {
+  if (auto error = TemForward::Prepare(setup, g.time, p.forward)) return error;
+  const auto n = static_cast<Eigen::Index>(g.time.size());
+  p.d.resize(n);
+  p.w.resize(n);
+  for (Eigen::Index i = 0; i < n; ++i) {
+    p.d[i] = std::log(g.value[static_cast<std::size_t>(i)]);
+    p.w[i] = 1 / g.rel[static_cast<std::size_t>(i)];
+  }
+  return std::nullopt;
+}
+
+// The posterior covariance of the few-layer form, (J^T W^T W J)^-1 with a trace of damping.
+Matrix FewLayerCovariance(const tem::Problem& p, const Vector& m) {
+  Matrix wj;
+  Vector wr;
+  tem::Linearise(p, m, wj, wr);
+  Matrix a = wj.transpose() * wj;
+  for (Eigen::Index i = 0; i < a.rows(); ++i) a(i, i) += 1e-6 * (a(i, i) + 1e-9);
+  return a.inverse();
+}
+
+// The few-layer form from its starting models: the first from the half-spaces of the early and
+// late gates, the others drawn at random. Returns chi^2; m the best model.
+double FewLayers(const tem::Problem& p, const TemInversionOptions& o, double first, double bottom,
+                 const std::array<double, 3>& rho, Vector& m, int& iterations) {
+  const double rho_all = rho[0], rho_early = rho[1], rho_late = rho[2];
+  const auto k = static_cast<Eigen::Index>(o.few_layers);
+  std::mt19937_64 gen(o.seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double lo = std::log(std::min({rho_early, rho_late, rho_all}) / 10);
+  const double hi = std::log(std::max({rho_early, rho_late, rho_all}) * 10);
+  double best = INFINITY;
+  for (int s = 0; s < o.starts; ++s) {
+    Vector start(2 * k - 1);
+    std::vector<double> depths;
+    for (Eigen::Index i = 0; i + 1 < k; ++i) {
+      depths.push_back(s == 0 ? first * 3 *
+                                    std::pow(bottom / (first * 3),
+                                             static_cast<double>(i + 1) / static_cast<double>(k))
+                              : first * std::pow(bottom / first, unit(gen)));
+    }
+    std::sort(depths.begin(), depths.end());
+    for (Eigen::Index i = 0; i < k; ++i) {
+      start[i] = s == 0
+                     ? std::log(rho_early) + (std::log(rho_late) - std::log(rho_early)) *
+                                                 static_cast<double>(i) / static_cast<double>(k - 1)
+                     : lo + (hi - lo) * unit(gen);
+    }
+    double above = 0;
+    for (Eigen::Index i = 0; i + 1 < k; ++i) {
+      const double z = std::max(depths[static_cast<std::size_t>(i)], above * 1.1 + 1);
+      start[k + i] = std::log(z - above);
+      above = z;
+    }
+    const double c = LevenbergMarquardt(p, o, start, iterations);
+    if (c < best) best = c, m = start;
+  }
+  return best;
 }
 
 }  // namespace
@@ -282,133 +241,87 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     return std::string("the sounding's times, values and errors differ in number");
   }
   TemInversionResult r;
-  // The gates used: up to the first that is not positive (the transient has sunk into the noise
-  // there, and later gates are no better), without those whose error is above half their value.
-  // A negative gate is noise: its magnitude is the noise level of the sounding, added to every
-  // gate's error.
-  double noise = 0;
-  for (double v : sounding.dbdt) {
-    if (v <= 0 && std::isfinite(v)) noise = std::max(noise, -v);
+  TemGates gates = SelectTemGates(sounding, o.earliest_ramp_fraction, o.error_floor);
+  r.notes = std::move(gates.notes);
+  r.noise = gates.noise;
+  if (gates.time.size() < 4) {
+    return "only " + std::to_string(gates.time.size()) + " usable gates (4 are needed)";
   }
-  std::vector<double> time, value, rel;
-  std::size_t early = 0;
-  for (std::size_t i = 0; i < sounding.time.size(); ++i) {
-    const double v = sounding.dbdt[i];
-    if (sounding.time[i] < o.earliest_ramp_fraction * sounding.setup.ramp) {
-      ++early;
-      continue;
-    }
-    if (!(v > 0) || !std::isfinite(v)) {
-      r.notes.push_back("gates " + std::to_string(i + 1) + " to " +
-                        std::to_string(sounding.time.size()) + " left out: gate " +
-                        std::to_string(i + 1) + " is not positive");
-      break;
-    }
-    double e = sounding.error.empty() ? 0 : sounding.error[i] / v;
-    if (e > 0.5) {
-      r.notes.push_back("gate " + std::to_string(i + 1) +
-                        " left out: its error is above half its value");
-      continue;
-    }
-    if (!(e >= o.error_floor)) e = o.error_floor;
-    e = std::hypot(e, noise / v);
-    if (e > 0.5) {
-      r.notes.push_back("gate " + std::to_string(i + 1) + " left out: below the noise of the " +
-                        "negative gates");
-      continue;
-    }
-    time.push_back(sounding.time[i]);
-    value.push_back(v);
-    rel.push_back(e);
-  }
-  if (early > 0) {
-    r.notes.insert(r.notes.begin(), std::to_string(early) + " gates earlier than " +
-                                        std::to_string(o.earliest_ramp_fraction) +
-                                        " of the ramp left out");
-  }
-  if (time.size() < 4) {
-    return "only " + std::to_string(time.size()) + " usable gates (4 are needed)";
-  }
-  Problem p;
-  if (auto error = TemForward::Prepare(sounding.setup, time, p.forward)) return error;
-  const auto n = static_cast<Eigen::Index>(time.size());
-  p.d.resize(n);
-  p.w.resize(n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    p.d[i] = std::log(value[static_cast<std::size_t>(i)]);
-    p.w[i] = 1 / rel[static_cast<std::size_t>(i)];
-  }
-  const std::size_t third = std::max<std::size_t>(time.size() / 3, 2);
-  const double rho_all = BestHalfSpace(p, 0, time.size());
-  const double rho_early = BestHalfSpace(p, 0, third);
-  const double rho_late = BestHalfSpace(p, time.size() - third, time.size());
-  const double first = std::clamp(DiffusionDepth(time.front(), rho_early) / 5, 0.5, 200.0);
-  const double bottom = std::max(1.5 * DiffusionDepth(time.back(), rho_late), 20 * first);
+  tem::Problem p;
+  if (auto error = SetUp(sounding.setup, gates, p)) return error;
+  const std::array<double, 3> rho = BestHalfSpaces(p);  // all gates, early, late
+  const double first = std::clamp(DiffusionDepth(gates.time.front(), rho[1]) / 5, 0.5, 200.0);
+  const double bottom = std::max(1.5 * DiffusionDepth(gates.time.back(), rho[2]), 20 * first);
   const std::vector<double> mesh = MeshThickness(o.mesh_layers, first, bottom);
 
+  const bool smooth = o.kind == TemInversionKind::kSmooth;
   Vector m;
-  Matrix cov;
   double chi2 = 0;
-  if (o.kind == TemInversionKind::kSmooth) {
+  if (smooth) {
     p.layers = static_cast<std::size_t>(o.mesh_layers);
     p.fixed_thickness = mesh;
-    m = Vector::Constant(o.mesh_layers, std::log(rho_all));
-    r.iterations = Smooth(p, o, m, cov, chi2, r.notes);
+    m = Vector::Constant(o.mesh_layers, std::log(rho[0]));
   } else {
     p.layers = static_cast<std::size_t>(o.few_layers);
     p.with_thickness = true;
-    const auto k = static_cast<Eigen::Index>(o.few_layers);
-    std::mt19937_64 gen(o.seed);
-    std::uniform_real_distribution<double> unit(0, 1);
-    const double lo = std::log(std::min({rho_early, rho_late, rho_all}) / 10);
-    const double hi = std::log(std::max({rho_early, rho_late, rho_all}) * 10);
-    double best = INFINITY;
-    for (int s = 0; s < o.starts; ++s) {
-      Vector start(2 * k - 1);
-      std::vector<double> depths;
-      for (Eigen::Index i = 0; i + 1 < k; ++i) {
-        depths.push_back(s == 0 ? first * 3 *
-                                      std::pow(bottom / (first * 3),
-                                               static_cast<double>(i + 1) / static_cast<double>(k))
-                                : first * std::pow(bottom / first, unit(gen)));
-      }
-      std::sort(depths.begin(), depths.end());
-      for (Eigen::Index i = 0; i < k; ++i) {
-        start[i] = s == 0 ? std::log(rho_early) + (std::log(rho_late) - std::log(rho_early)) *
-                                                      static_cast<double>(i) /
-                                                      static_cast<double>(k - 1)
-                          : lo + (hi - lo) * unit(gen);
-      }
-      double above = 0;
-      for (Eigen::Index i = 0; i + 1 < k; ++i) {
-        const double z = std::max(depths[static_cast<std::size_t>(i)], above * 1.1 + 1);
-        start[k + i] = std::log(z - above);
-        above = z;
-      }
-      int iterations = 0;
-      const double c = LevenbergMarquardt(p, o, start, iterations);
-      r.iterations += iterations;
-      if (c < best) best = c, m = start;
-    }
-    chi2 = best;
-    Matrix wj;
-    Vector wr;
-    Linearise(p, m, wj, wr);
-    Matrix a = wj.transpose() * wj;
-    for (Eigen::Index i = 0; i < a.rows(); ++i) a(i, i) += 1e-6 * (a(i, i) + 1e-9);
-    cov = a.inverse();
   }
-  const double per_gate = chi2 / static_cast<double>(n);
+  Matrix cov;
+  std::vector<std::string> fit_notes;
+  if (smooth) {
+    r.iterations = tem::Occam(p, o.target_chi2, o.max_iterations, m, cov, chi2, fit_notes);
+  } else {
+    chi2 = FewLayers(p, o, first, bottom, rho, m, r.iterations);
+  }
+  // The earliest gates may hold what no layered earth gives: the receiver settling after the
+  // turn-off, or a turn-off whose end is not linear. When the fit misses the target, those within
+  // a ramp's length of the turn-off that lie far off it are left out and the fit starts again
+  // without them (from its own model it would stay in the shape they forced on it).
+  for (int round = 0; round < 3 && sounding.setup.ramp > 0; ++round) {
+    // Once gates were left out, the rest is held to the target itself.
+    const double misses = round == 0 ? kSettlingMisfit : 1.02;
+    if (!(chi2 > misses * o.target_chi2 * static_cast<double>(p.d.size()))) break;
+    std::vector<double> pred;
+    tem::Misfit(p, m, pred);
+    std::size_t drop = 0;
+    while (drop < gates.time.size() && gates.time[drop] < sounding.setup.ramp &&
+           std::abs(p.d[static_cast<Eigen::Index>(drop)] - std::log(pred[drop])) *
+                   p.w[static_cast<Eigen::Index>(drop)] >
+               kSettlingResidual) {
+      ++drop;
+    }
+    if (drop == 0 || gates.time.size() < drop + 4) break;
+    for (std::size_t i = 0; i < drop; ++i) {
+      const double sd = std::abs(p.d[static_cast<Eigen::Index>(i)] - std::log(pred[i])) *
+                        p.w[static_cast<Eigen::Index>(i)];
+      r.notes.push_back("gate " + std::to_string(gates.index[i] + 1) +
+                        " left out: " + std::to_string(static_cast<int>(std::lround(sd))) +
+                        " standard deviations off the first fit within the ramp's length of the " +
+                        "turn-off (the receiver settling, or the end of the turn-off)");
+    }
+    const auto cut = static_cast<std::ptrdiff_t>(drop);
+    for (auto* v : {&gates.time, &gates.value, &gates.rel}) v->erase(v->begin(), v->begin() + cut);
+    gates.index.erase(gates.index.begin(), gates.index.begin() + cut);
+    if (auto error = SetUp(sounding.setup, gates, p)) return error;
+    fit_notes.clear();
+    if (smooth) {
+      m = Vector::Constant(o.mesh_layers, std::log(rho[0]));
+      r.iterations += tem::Occam(p, o.target_chi2, o.max_iterations, m, cov, chi2, fit_notes);
+    } else {
+      chi2 = FewLayers(p, o, first, bottom, rho, m, r.iterations);
+    }
+  }
+  r.notes.insert(r.notes.end(), fit_notes.begin(), fit_notes.end());
+  if (!smooth) cov = FewLayerCovariance(p, m);
+  const double per_gate = chi2 / static_cast<double>(p.d.size());
   if (per_gate > 1) cov *= per_gate;
 
-  r.earth = EarthOf(p, m);
+  r.earth = tem::EarthOf(p, m);
   r.chi2 = per_gate;
-  r.time = time;
-  r.observed = value;
-  r.error = rel;
+  r.time = gates.time;
+  r.observed = gates.value;
+  r.error = gates.rel;
   p.forward.Response(r.earth, &r.predicted, nullptr);
-  r.doi = DepthOfInvestigation(
-      p, o.kind == TemInversionKind::kSmooth ? r.earth : OnMesh(r.earth, mesh));
+  r.doi = DepthOfInvestigation(p, smooth ? r.earth : OnMesh(r.earth, mesh));
   const std::size_t layers = r.earth.rho.size();
   r.model.nmodel = static_cast<int>(2 * layers - 1);
   r.model.model.assign(2 * layers + 1, 0.0);

@@ -11,6 +11,7 @@
 #include "core/tem_sounding.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/tem_forward.h"
+#include "inversion/tem_gates.h"
 #include "io/model_reader.h"
 
 namespace ss {
@@ -22,7 +23,7 @@ struct TemInversionOptions {
   int mesh_layers = 30;       // smooth: layers of the fixed mesh, the basement included (20..40)
   int few_layers = 3;         // few-layer: layers, the basement included (2..6)
   int starts = 6;             // few-layer: starting models tried
-  double error_floor = 0.03;  // relative error given to gates without one, and its least value
+  double error_floor = 0.03;  // the least relative error of a gate
   double target_chi2 = 1.0;   // chi^2/N aimed at
   int max_iterations = 30;
   std::uint64_t seed = 1;  // of the few-layer starts
@@ -43,6 +44,7 @@ struct TemInversionResult {
   // The gates used (s, V/(A m^2)), their relative errors and the model's prediction.
   std::vector<double> time, observed, error, predicted;
   std::vector<std::string> notes;  // gates left out and why, fits that did not reach the target
+  TemNoise noise;  // estimated from the scatter of the gates, for a sounding without errors
   // The parameters m (ln rho of each layer, then ln thickness of each layer above the basement
   // for the few-layer form) and their posterior covariance (row-major, m.size() squared):
   // (J^T W^T W J + mu R^T R)^-1 of the last step, scaled by chi^2/N when that is above 1.
@@ -54,12 +56,27 @@ inline TemModel ModelOf(const TemInversionResult& r) {
   return {r.earth, r.parameters, r.covariance, r.doi};
 }
 
-// Inverts sounding. Gates are left out (each with a note) when earlier than
-// earliest_ramp_fraction of the ramp, when not positive (and every later one: the transient has
-// sunk into the noise there), or when their error is above half their value; the largest
-// magnitude of a negative gate counts as the sounding's noise and is added to every error. Fails
-// with a message when the setup or the options are unusable or fewer than four gates remain.
+// Inverts sounding on the gates SelectTemGates keeps (a sounding without errors gets those of the
+// noise estimated from the scatter of its gates, at least error_floor). When the fit misses the
+// target by a factor 2, the earliest gates within a ramp's length of the turn-off that lie more
+// than 3 standard deviations off it are left out (the receiver settling, or a turn-off whose end
+// is not linear) and the fit starts again, up to three times. Each gate left out has a note.
+// Fails with a message when the setup or the options are unusable or fewer than four gates
+// remain.
 std::optional<std::string> InvertTem(const TemSounding& sounding,
                                      const TemInversionOptions& options, TemInversionResult& out);
+
+// What InvertTem gave for one sounding of many: its message when it failed, else its result.
+struct TemInversionOutcome {
+  std::optional<std::string> error;
+  TemInversionResult result;
+};
+
+// Inverts every sounding as InvertTem does, on threads threads at once (0: as many as the machine
+// has cores), and returns the outcomes in the order of soundings. Each inversion depends on its
+// sounding alone, so the outcomes are the same whatever the number of threads.
+std::vector<TemInversionOutcome> InvertTemMany(const std::vector<TemSounding>& soundings,
+                                               const TemInversionOptions& options,
+                                               unsigned threads = 0);
 
 }  // namespace ss

@@ -55,31 +55,29 @@ void WardHohmann(long double a, long double rho, long double t, double& dbdt, do
 // The half-space through the general route: F(s) as the closed form of another half-space (1.5
 // times more or less resistive) plus the difference of the two through the Hankel filter, then
 // the inverse Laplace transform of that difference, against the closed form in time. Where the
-// loop is tiny against the diffusion depth (x = a sqrt(mu0 / (4 rho t)) below 3e-3: a 25 m loop
-// over 1000 ohm.m after 30 ms) the transient is below 1e-7 of the terms the transform cancels,
-// and Bz loses digits there (1.3% at 0.1 s, dBz/dt 0.16%): recorded, not held to 0.1%.
+// loop is tiny against the diffusion depth (a 25 m loop over 1000 ohm.m after 30 ms), Bz was 1.3%
+// off while the Hankel sums began at a fixed 1e-3 / r, above |k| there; the term linear in s,
+// most of what is transformed there, left 6e-5 before it was taken out.
 TEST(TemForward, HalfSpaceThroughTheFiltersMatchesTheClosedForm) {
   const std::vector<double> times = LogTimes(1e-6, 1e-1, 10);
   for (double radius : {25.0, 100.0}) {
     const TemForward f = Prepared(LoopShape::kCircle, radius, 0, times);
     for (double rho : {1.0, 10.0, 100.0, 1000.0}) {
-      double worst = 0, worst_corner = 0;
+      double worst = 0;
       for (double other : {rho / 1.5, rho * 1.5}) {
         std::vector<double> dbdt, bz;
         f.Response({{rho}, {}}, &dbdt, &bz, other);
         for (std::size_t i = 0; i < times.size(); ++i) {
           double exact_dbdt = 0, exact_bz = 0;
           WardHohmann(radius, rho, times[i], exact_dbdt, exact_bz);
-          const double err =
-              std::max(std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1));
-          const double x = radius * std::sqrt(4e-7 * std::numbers::pi / (4 * rho * times[i]));
-          (x < 3e-3 ? worst_corner : worst) = std::max(x < 3e-3 ? worst_corner : worst, err);
+          worst =
+              std::max({worst, std::abs(dbdt[i] / exact_dbdt - 1), std::abs(bz[i] / exact_bz - 1)});
         }
       }
-      EXPECT_LT(worst, 1e-3) << radius << " m, " << rho << " ohm.m";
+      EXPECT_LT(worst, 1e-4) << radius << " m, " << rho << " ohm.m";
       RecordProperty("halfspace_" + std::to_string(static_cast<int>(radius)) + "m_" +
                          std::to_string(static_cast<int>(rho)) + "ohmm",
-                     std::to_string(worst) + " corner " + std::to_string(worst_corner));
+                     std::to_string(worst));
     }
   }
 }
@@ -153,8 +151,8 @@ TEST(TemForward, LayeredEarthsMatchAnIndependentRoute) {
       worst_dbdt = std::max(worst_dbdt, std::abs(dbdt[i] / e.dbdt[i] - 1));
       worst_bz = std::max(worst_bz, std::abs(bz[i] / e.bz[i] - 1));
     }
-    EXPECT_LT(worst_dbdt, 5e-3) << e.name;
-    EXPECT_LT(worst_bz, 5e-3) << e.name;
+    EXPECT_LT(worst_dbdt, 5e-4) << e.name;
+    EXPECT_LT(worst_bz, 5e-4) << e.name;
     RecordProperty("layered" + e.name, std::to_string(worst_dbdt) + " " + std::to_string(worst_bz));
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -47,8 +48,8 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
     o.kind = kind;
     TemInversionResult r;
     ASSERT_FALSE(InvertTem(s, o, r));
-    EXPECT_LT(r.chi2, 2.0) << static_cast<int>(
-        kind);  // target 1; the smooth form stops at 1.7 here
+    // Occam stalled at chi^2/N 1.7 here while it took only the jumps of the linearised problem.
+    EXPECT_LT(r.chi2, kind == TemInversionKind::kSmooth ? 1.02 : 1.5) << static_cast<int>(kind);
     EXPECT_GT(r.doi, 100);
     EXPECT_EQ(r.predicted.size(), r.time.size());
     EXPECT_EQ(r.model.layers(), static_cast<int>(r.earth.rho.size()));
@@ -64,6 +65,95 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
       EXPECT_LT(std::abs(err), 0.06) << periods[i];
     }
     EXPECT_GT(constrained, 5);
+  }
+}
+
+// The smooth form on earths with conductive and resistive layers and covers, each with three
+// draws of 3% noise: every fit within 15% of the target, most at it.
+TEST(TemInversion, OccamReachesTheTargetMisfit) {
+  const TemEarth earths[] = {{{100, 10, 300}, {60, 80}},
+                             {{30, 100, 10, 300, 50}, {20, 50, 100, 200}},
+                             {{10, 1000}, {50}},
+                             {{1000, 20}, {100}}};
+  int at_target = 0, fits = 0;
+  for (const TemEarth& earth : earths) {
+    for (std::uint64_t seed : {7, 8, 9}) {
+      TemInversionResult r;
+      ASSERT_FALSE(InvertTem(Synthetic(earth, 0.03, seed), {}, r));
+      EXPECT_LT(r.chi2, 1.15) << earth.rho.size() << " layers, seed " << seed;
+      at_target += r.chi2 <= 1.02 ? 1 : 0;
+      ++fits;
+    }
+  }
+  EXPECT_GE(at_target, fits * 2 / 3);
+}
+
+// Gates within a ramp's length of the turn-off that no layered earth explains (a receiver that
+// clips the first three at the level of the fourth, as the early gates of TEM100.AVG's stations
+// 380 to 480 look) are left out, and the fit reaches the target without them.
+TEST(TemInversion, LeavesOutTheReceiversSettling) {
+  TemSounding s;
+  s.setup.shape = LoopShape::kSquare;
+  s.setup.size = 200;
+  s.setup.ramp = 300e-6;
+  for (int i = 0; i < 25; ++i) s.time.push_back(1.2e-4 * std::pow(10.0, 2.0 * i / 24));
+  TemForward f;
+  ASSERT_FALSE(TemForward::Prepare(s.setup, s.time, f));
+  f.Response({{50, 10, 200}, {40, 100}}, &s.dbdt, nullptr);
+  std::mt19937_64 gen(3);
+  std::normal_distribution<double> normal(0, 1);
+  for (double& v : s.dbdt) {
+    v *= 1 + 0.02 * normal(gen);
+    s.error.push_back(0.03 * v);
+  }
+  for (int i = 0; i < 3; ++i) s.dbdt[static_cast<std::size_t>(i)] = s.dbdt[3];
+  TemInversionResult r;
+  ASSERT_FALSE(InvertTem(s, {}, r));
+  EXPECT_LT(r.chi2, 1.1);
+  EXPECT_GT(r.time.front(), s.time[0]);
+  int settled = 0;
+  for (const std::string& note : r.notes) settled += note.find("settling") != std::string::npos;
+  EXPECT_GE(settled, 1);
+}
+
+// A sounding without errors: the noise estimated from the scatter of the gates, relative where
+// the transient is strong and absolute where it has decayed, as it was drawn.
+TEST(TemInversion, EstimatesTheNoiseOfASoundingWithoutErrors) {
+  struct Case {
+    double relative, absolute;
+  };
+  const Case cases[] = {{0.0, 0.0}, {0.02, 0.0}, {0.005, 2e-10}, {0.02, 1e-10}};
+  std::vector<double> t;
+  for (int i = 0; i < 31; ++i) t.push_back(1e-4 * std::pow(10.0, 2.0 * i / 30));
+  TemSetup setup;
+  setup.size = 100;
+  TemForward f;
+  ASSERT_FALSE(TemForward::Prepare(setup, t, f));
+  std::vector<double> clean;
+  f.Response({{30, 300}, {60}}, &clean, nullptr);
+  for (const Case& c : cases) {
+    // The median of several draws, as a single estimate scatters by a third.
+    std::vector<double> rel, abs;
+    for (std::uint64_t seed = 1; seed <= 9; ++seed) {
+      std::mt19937_64 gen(seed);
+      std::normal_distribution<double> normal(0, 1);
+      std::vector<double> v;
+      for (double x : clean)
+        v.push_back(x * (1 + c.relative * normal(gen)) + c.absolute * normal(gen));
+      std::size_t n = 0;
+      while (n < v.size() && v[n] > 0) ++n;
+      v.resize(n);
+      const TemNoise noise = EstimateTemNoise({t.begin(), t.begin() + static_cast<long>(n)}, v);
+      rel.push_back(noise.relative);
+      abs.push_back(noise.absolute);
+    }
+    std::sort(rel.begin(), rel.end());
+    std::sort(abs.begin(), abs.end());
+    const double r = rel[4], a = abs[4];
+    EXPECT_NEAR(r, c.relative, std::max(0.4 * c.relative, 0.004))
+        << c.relative << " " << c.absolute;
+    EXPECT_NEAR(a, c.absolute, std::max(0.5 * c.absolute, 3e-11))
+        << c.relative << " " << c.absolute;
   }
 }
 
@@ -88,11 +178,22 @@ TEST(TemInversion, RunsOnTheRealZongeSurvey) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
   const auto stations = testing::ReadZongeAvg(path);
   ASSERT_EQ(stations.size(), 51U);
-  for (std::size_t k : {0UL, 25UL, 50UL}) {
-    TemInversionResult r;
-    ASSERT_FALSE(InvertTem(stations[k].sounding, {}, r)) << k;
-    EXPECT_TRUE(std::isfinite(r.chi2));
+  // The file gives no errors: the noise estimated from the scatter of the gates explains the
+  // late gates (with a 3% floor alone these stations fitted to chi^2/N 4 to 13).
+  std::vector<TemSounding> soundings;
+  for (std::size_t k : {0UL, 25UL, 50UL}) soundings.push_back(stations[k].sounding);
+  const std::vector<TemInversionOutcome> one = InvertTemMany(soundings, {}, 1);
+  const std::vector<TemInversionOutcome> two = InvertTemMany(soundings, {}, 2);
+  for (std::size_t k = 0; k < soundings.size(); ++k) {
+    ASSERT_FALSE(one[k].error) << k;
+    const TemInversionResult& r = one[k].result;
+    EXPECT_LT(r.chi2, 1.5) << soundings[k].station;
     EXPECT_GT(r.doi, 50);
+    EXPECT_GT(r.noise.absolute, 0);
+    // In order, and the same whatever the threads.
+    ASSERT_FALSE(two[k].error) << k;
+    EXPECT_EQ(two[k].result.parameters, r.parameters);
+    EXPECT_EQ(two[k].result.chi2, r.chi2);
   }
 }
 
