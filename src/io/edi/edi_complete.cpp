@@ -33,6 +33,9 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
       "MT sounding: " + OneLine(r.edi_file),
+  };
+  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  lines.insert(lines.end(), {
       "Reference: " + OneLine(r.reference),
       "Method: scalar shift factors per mode (measured rho = s x undistorted rho), the median of",
       "log10(rho / reference) over the " + std::to_string(r.overlap) +
@@ -41,7 +44,7 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
       "  s_yx = " + factor(1),
       "Corrected impedances: ZXX and ZXY divided by sqrt(s_xy), ZYX and ZYY by sqrt(s_yx);",
       "variances divided by s of their row; phases unchanged; apparent resistivities recomputed.",
-  };
+  });
   for (auto& line : lines) line.insert(0, indent);
   return lines;
 }
@@ -51,6 +54,9 @@ TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
       "MT sounding: " + OneLine(r.edi_file),
+  };
+  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  lines.insert(lines.end(), {
       "TDEM model: " + OneLine(r.model_file),
       "Tied to the model's response at TDEM point " + std::to_string(r.point) + " of " +
           std::to_string(r.points) + " (period " + FormatEdiValue(r.period, "unknown") + " s)",
@@ -60,7 +66,7 @@ TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
       "  C row 2: " + ComplexText(r.c[1][0]) + "   " + ComplexText(r.c[1][1]),
       "Variances: var(Z'_rj) = var(Z_r1) |C_1j|^2 + var(Z_r2) |C_2j|^2; apparent resistivities",
       "and phases recomputed from Z'.",
-  };
+  });
   for (auto& line : lines) line.insert(0, indent);
   return lines;
 }
