@@ -47,9 +47,7 @@ std::vector<std::string> TidyLines(const TidyRecord& t) {
   for (const DroppedRow& row : t.dropped) {
     std::string missing;
     for (const auto& c : row.components) missing += (missing.empty() ? "" : ", ") + c;
-    const bool named = row.frequency.rfind("row ", 0) != 0;
-    lines.push_back("  left out: " + row.frequency + (named ? " Hz" : "") + ", missing " +
-                    missing);
+    lines.push_back("  left out: " + row.frequency + ", missing " + missing);
   }
   if (!t.report.empty()) lines.push_back("  tidy: " + t.report);
   return lines;

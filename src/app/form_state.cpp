@@ -162,7 +162,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
     // The reader's own refusals of a standard EDI file: "Tidy EDI" rewrites it into the layout
     // the reader takes.
     TidiedEdi tidied;
-    if (error->find("Tidy EDI") == std::string::npos && !memo1.lines().empty() &&
+    if (error->find("placeholder") == std::string::npos && !memo1.lines().empty() &&
         !TidyEdi(memo1.lines(), tidied)) {
       message += kTidyHint;
     }

@@ -79,7 +79,8 @@ TEST(FormSite, TemApparentResistivityIsAScalarReference) {
   const SiteResult* r = s.correction();
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->reference_kind, ReferenceKind::kTemResistivity);
-  EXPECT_NEAR(r->factors[0].f.s, 0.5, 0.05);  // site.edi: xy shifted down by 0.3 decades
+  EXPECT_NEAR(r->factors[0].f.s, 0.3, 0.03);  // site.edi: xy shifted by 0.3, yx by 2.5
+  EXPECT_NEAR(r->factors[1].f.s, 2.5, 0.25);
   std::string report;
   for (const auto& line : s.output_report) report += line + "\n";
   EXPECT_NE(report.find("s_xy = "), std::string::npos) << report;

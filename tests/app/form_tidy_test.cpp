@@ -156,12 +156,13 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
       continue;
     }
     EXPECT_EQ(result.message.rfind(" Tidied: ", 0), 0u) << result.message;
-    // A sounding without all four components is refused by the window's reader, which says
-    // so; the command line's curves reads what is there.
-    if (const ActionResult read = s.GetMtTensor(); !read.ok) {
+    // A sounding without all four components is refused by the reader that needs them all,
+    // which says so; the window reads it for the scalar method.
+    if (const ActionResult read = s.GetMtTensor(FormState::Placeholders::kRefuse); !read.ok) {
       EXPECT_EQ(read.message.rfind(" The sounding has no Z", 0), 0u) << read.message;
       ++partial;
-      EXPECT_TRUE(s.GetMtTensor(FormState::Placeholders::kMarkUnknown).ok) << s.status;
+      EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
+      EXPECT_EQ(s.method, CorrectionMethod::kScalar);
     }
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;

@@ -173,7 +173,9 @@ TEST(WindowAndCommandLine, CorrectFilesWithoutFourComponentsAlike) {
     const TempDir tmp;
     FormState window;
     ASSERT_TRUE(window.OpenEdiFile(edi).ok);
-    if (!window.GetMtTensor().ok) ASSERT_TRUE(window.Tidy().ok) << window.status;
+    if (!window.GetMtTensor().ok) {
+      ASSERT_TRUE(window.Tidy().ok) << window.status;
+    }
     ASSERT_TRUE(window.GetMtTensor().ok) << window.status;
     EXPECT_EQ(window.method, CorrectionMethod::kScalar);
     ASSERT_TRUE(window.OpenModelFile(testing::SiteModelPath()).ok);

@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QTest>
 #include <QTextBlock>
@@ -224,7 +225,8 @@ TEST(Form1, TheNoteTellsWhatTheProgramDoes) {
   QStringList numbers;
   for (const char* line : kNoteLines) {
     const QString text = QString::fromUtf8(line);
-    if (!text.isEmpty() && text[0].isDigit()) numbers << text.section('.', 0, 0);
+    static const QRegularExpression kPoint(QStringLiteral("^(\\d+)\\. "));
+    if (const auto m = kPoint.match(text); m.hasMatch()) numbers << m.captured(1);
   }
   EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
   QString howto;
@@ -387,7 +389,10 @@ TEST(Form1, ModelSliderSelectorAndAdjustReachTheWidgets) {
     EXPECT_EQ(f.plots().series(i)->count(), 30) << i;
   }
   EXPECT_FALSE(f.Memo4->toPlainText().isEmpty());
-  EXPECT_EQ(f.Memo4->document()->blockCount(), static_cast<int>(f.state().memo4.lines().size()));
+  // The report of the correction above the blocks.
+  EXPECT_EQ(f.Memo4->document()->blockCount(),
+            static_cast<int>(f.state().output_report.size() + f.state().memo4.lines().size()));
+  EXPECT_TRUE(f.Memo4->toPlainText().startsWith(">! Tensor tie against TDEM model: "));
 }
 
 TEST(Form1, FailedReadChangesOnlyTheStatusText) {

@@ -32,7 +32,7 @@ TEST(WindowFit, OnASmallScreenTheWindowFitsOntoIt) {
   QCoreApplication::processEvents();
   const QRect frame = f.frameGeometry();
   EXPECT_TRUE(area.contains(frame));
-  EXPECT_EQ(f.width(), area.width());
+  EXPECT_GE(f.width(), area.width() - 20);  // the frame's border aside
   EXPECT_EQ(f.height(), 658);
   ASSERT_NE(f.pageScroll(), nullptr);
 }
@@ -144,9 +144,11 @@ TEST(WindowFit, TooltipsTellWhatTheControlsDoAndShow) {
   EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 4 (from 1 to 10)");
   f.TrackBar1->setSliderPosition(7);
   EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 7 (from 1 to 10)");
-  f.FileNameEdit1->edit()->setText(QStringLiteral("/no/such/folder/with/a/long/name/site.edi"));
+  const testing::TempDir tmp;
+  f.FileNameEdit1->edit()->setText(QString::fromStdString(
+      tmp.WriteBytes("nocount.edi", ">HEAD\n>=MTSECT\n   NFREQ=30\n>END\n")));
   QTest::keyClick(f.FileNameEdit1->edit(), Qt::Key_Return);
-  f.Button1->click();  // the failed load left the text: a message of some length
+  f.Button1->click();  // the reader's message, of some length
   EXPECT_FALSE(f.StatusPanels[2]->text().isEmpty());
   EXPECT_EQ(f.StatusPanels[2]->toolTip(), f.StatusPanels[2]->text().trimmed());
 }

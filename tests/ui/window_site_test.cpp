@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QXYSeries>
 #include <filesystem>
 #include <fstream>
 #include <functional>
