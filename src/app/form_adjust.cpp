@@ -21,10 +21,10 @@ ActionResult FormState::Adjust() {
   const bool tem_data = kind == ReferenceKind::kTemResistivity;
   const bool have_reference = tem_data ? !tem_period_.empty() : ws.nmodel != 0;
   if (!MethodAvailable(method) && ws.nfreq > 0 && have_reference) {
-    const SiteFailure why = SoundingComplete() ? SiteFailure::kNeedsModelReference
-                                               : SiteFailure::kNeedsAllComponents;
-    return Report(ActionResult::Failed(" " + SiteErrorText(SiteError{why}) +
-                                       "; choose the scalar method"));
+    const SiteFailure why =
+        SoundingComplete() ? SiteFailure::kNeedsModelReference : SiteFailure::kNeedsAllComponents;
+    return Report(
+        ActionResult::Failed(" " + SiteErrorText(SiteError{why}) + "; choose the scalar method"));
   }
   if ((scalar || tem_data) ? !(have_reference && ws.nfreq > 0) : m <= 0) {
     return Report(ActionResult::Failed(" No TDEM model is loaded"));
@@ -119,10 +119,10 @@ TextLines FormState::ReportOf(const SiteResult& r) const {
     for (std::size_t mode = 0; mode < 2; ++mode) {
       const ModeFactor& f = r.factors[mode];
       lines.push_back(std::string("  s_") + kModes[mode] + " = " +
-                      (f.estimated ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " +
-                                         g(f.f.high) + ", over " + std::to_string(f.f.overlap) +
-                                         " periods)"
-                                   : std::string("1: no ") + kModes[mode] + " data, left as it is"));
+                      (f.estimated
+                           ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " + g(f.f.high) +
+                                 ", over " + std::to_string(f.f.overlap) + " periods)"
+                           : std::string("1: no ") + kModes[mode] + " data, left as it is"));
     }
   } else {
     lines.push_back("Tensor tie against " + r.reference_name + ": Z' = Z C");
@@ -133,8 +133,8 @@ TextLines FormState::ReportOf(const SiteResult& r) const {
              ? std::string("chosen automatically: the best fit to the reference among the "
                            "well-conditioned points")
              : std::string("chosen on the selector")));
-    lines.push_back("  C = [ " + complex_text(r.c[0][0]) + ", " + complex_text(r.c[0][1]) +
-                    " ; " + complex_text(r.c[1][0]) + ", " + complex_text(r.c[1][1]) + " ]");
+    lines.push_back("  C = [ " + complex_text(r.c[0][0]) + ", " + complex_text(r.c[0][1]) + " ; " +
+                    complex_text(r.c[1][0]) + ", " + complex_text(r.c[1][1]) + " ]");
     lines.push_back("  measured / corrected rho at the tie point: xy " + g(r.factors[0].f.s) +
                     ", yx " + g(r.factors[1].f.s));
   }
@@ -210,8 +210,9 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
   std::string bytes;
   std::optional<std::string> error = render(series, *format, bytes);
   if (!error) {
-    error = WriteBytesSafely(path, bytes, overwrite,
-                             {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
+    error = WriteBytesSafely(
+        path, bytes, overwrite,
+        {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
   }
   if (error) return Report(ActionResult::Failed(" Not saved: " + *error));
   return Report(ActionResult::Done(" Saved " + path));

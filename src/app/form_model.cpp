@@ -86,8 +86,8 @@ ActionResult FormState::UseModel(LayeredModel read, ReferenceKind kind, std::str
 
 ActionResult FormState::LoadTemResistivity() {
   TemReference tem;
-  if (auto error = ReadTemReference(memo3.lines(), AvgChoice{tem_station, "", ""}, tem,
-                                    memo3_mde_)) {
+  if (auto error =
+          ReadTemReference(memo3.lines(), AvgChoice{tem_station, "", ""}, tem, memo3_mde_)) {
     return Report(ActionResult::Failed(" " + *error));
   }
   ClearCorrection();
@@ -140,10 +140,10 @@ ActionResult FormState::LoadTemTransients() {
     inversion_ = previous;
     return used;
   }
-  std::string message = " TEM transients inverted (" + how + "): chi^2/N = " +
-                        Short3(inversion_->chi2) + " over " +
-                        std::to_string(inversion_->time.size()) + " gates, depth of investigation " +
-                        Short3(inversion_->doi) + " m";
+  std::string message = " TEM transients inverted (" + how +
+                        "): chi^2/N = " + Short3(inversion_->chi2) + " over " +
+                        std::to_string(inversion_->time.size()) +
+                        " gates, depth of investigation " + Short3(inversion_->doi) + " m";
   if (ws.nfreq <= 0) message += "; press \"Get MT  tensor\" to compute its curve";
   return Report(ActionResult::Done(message));
 }

@@ -137,7 +137,7 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
     }
     zrot[static_cast<std::size_t>(i - 1)] = Value(*read, i, kColRot);
     row.zrot = IsEdiPlaceholder(Value(*read, i, kColRot), doc->empty) ? std::nan("")
-                                                                       : Value(*read, i, kColRot);
+                                                                      : Value(*read, i, kColRot);
   }
   if (auto error = MarkPlaceholders(*read, *doc, placeholders, rows)) return error;
   out.file_error = TakeVariances(*doc, rows);

@@ -26,8 +26,8 @@ enum class Placeholders { kRefuse, kMarkUnknown, kAbsentComponents };
 
 // What "Tidy EDI" changed in a text before it was read, for the record of the corrected file.
 struct TidyRecord {
-  int rows_before = 0;  // rows of the text as given
-  int rows = 0;         // rows written
+  int rows_before = 0;              // rows of the text as given
+  int rows = 0;                     // rows written
   std::vector<DroppedRow> dropped;  // rows left out, and what they lacked
   std::string report;               // the tidy's report, without its leading blank
 };
@@ -54,8 +54,9 @@ struct Sounding {
 };
 
 // Reads text with the positional reader ("Get MT  tensor"), marks placeholders as placeholders
-// says, and parses the document; each row carries its rotation angle (NaN for a placeholder). Returns the message that stops the reading (the reader's own,
-// or one naming a placeholder it would not take); out is complete only on success.
+// says, and parses the document; each row carries its rotation angle (NaN for a placeholder).
+// Returns the message that stops the reading (the reader's own, or one naming a placeholder it
+// would not take); out is complete only on success.
 std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
                                         Placeholders placeholders, Sounding& out);
 

@@ -47,8 +47,8 @@ int PointsOutside(const PlotSeries& series, const ChartExtents& extents) {
     const double ylo = rho_chart ? extents.rho.min : kChart2Style.ymin;
     const double yhi = rho_chart ? extents.rho.max : kChart2Style.ymax;
     for (const ChartPoint& p : series.at(i).points()) {
-      const bool within = p.x >= extents.period.min && p.x <= extents.period.max && p.y >= ylo &&
-                          p.y <= yhi;
+      const bool within =
+          p.x >= extents.period.min && p.x <= extents.period.max && p.y >= ylo && p.y <= yhi;
       outside += within ? 0 : 1;
     }
   }

@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <algorithm>
 
@@ -134,9 +134,9 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QRect& r,
 constexpr CorrectionMethod kMethods[] = {CorrectionMethod::kTensor, CorrectionMethod::kTensorAuto,
                                          CorrectionMethod::kScalar};
 // The reference selector's entries, in its order.
-constexpr ReferenceSource kSources[] = {ReferenceSource::kLayeredModel,
-                                        ReferenceSource::kTemResistivity,
-                                        ReferenceSource::kTemSmooth, ReferenceSource::kTemFewLayers};
+constexpr ReferenceSource kSources[] = {
+    ReferenceSource::kLayeredModel, ReferenceSource::kTemResistivity, ReferenceSource::kTemSmooth,
+    ReferenceSource::kTemFewLayers};
 
 template <typename T, std::size_t N>
 int IndexOf(const T (&all)[N], T value) {
@@ -244,9 +244,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button4 = MakeButton(TabSheet2, "Button4", "MTforward", QRect(911, 306, 75, 25));
   // Between the caption and "MTforward": how "Get TDEM model" reads the view below; set to what
   // a file holds when it is opened.
-  ComboReference = MakeCombo(TabSheet2, "ComboReference", QRect(748, 306, 158, 25),
-                             {"layered model", "TEM app. resistivity", "TEM, smooth inversion",
-                              "TEM, 3-layer inversion"});
+  ComboReference = MakeCombo(
+      TabSheet2, "ComboReference", QRect(748, 306, 158, 25),
+      {"layered model", "TEM app. resistivity", "TEM, smooth inversion", "TEM, 3-layer inversion"});
   ComboReference->setToolTip(
       QStringLiteral("how \"Get TDEM model\" reads the file below: a layered model, TEM apparent "
                      "resistivity,\nor TEM transients (our text, a Zonge .AVG) inverted into a "

@@ -66,8 +66,8 @@ class TForm1 : public QWidget {
   void TrackBar1Click();
   void UpDown1Click(int direction);
   void TidyEdiClick();
-  void SaveCorrectedEdiClick();  // "Save corrected EDI..."
-  void SavePlotClick();          // "Save plot..."
+  void SaveCorrectedEdiClick();          // "Save corrected EDI..."
+  void SavePlotClick();                  // "Save plot..."
   void ComboMethodChange(int index);     // the method selector
   void ComboReferenceChange(int index);  // the reference selector
   void ComboStationChange(int index);    // the station of a Zonge AVG file
@@ -145,7 +145,7 @@ class TForm1 : public QWidget {
   QString edi_folder_;  // the folder of the EDI file accepted last
   ScreenArea screen_area_;
   QScrollArea* scroll_ = nullptr;  // only on a screen smaller than the window
-  TextLines shown_report_;  // the report Memo4 shows above the blocks
+  TextLines shown_report_;         // the report Memo4 shows above the blocks
 };
 
 }  // namespace ss

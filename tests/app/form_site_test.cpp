@@ -144,8 +144,9 @@ TEST(FormSite, TheStatusCountsPointsBeyondTheExtents) {
   EXPECT_EQ(s.StatusLine(),
             " 2 points lie outside the charts (log T -4 to 4, log rho -3 to 3) and are not drawn");
   s.status = " Saved x.png";
-  EXPECT_EQ(s.StatusLine(), " Saved x.png; 2 points lie outside the charts (log T -4 to 4, log "
-                            "rho -3 to 3) and are not drawn");
+  EXPECT_EQ(s.StatusLine(),
+            " Saved x.png; 2 points lie outside the charts (log T -4 to 4, log "
+            "rho -3 to 3) and are not drawn");
 }
 
 }  // namespace

@@ -137,9 +137,9 @@ TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsEighteenSeries) {
   EXPECT_EQ(s.ws.nfreq, 30);  // loading parses nothing
   using enum SeriesId;
   EXPECT_EQ(s.series[kTemix].size(), 1u);
-  for (SeriesId id : {kReference, kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX,
-                      kAdjRhoYY, kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY, kAdjPhsXX, kAdjPhsXY,
-                      kAdjPhsYX, kAdjPhsYY}) {
+  for (SeriesId id :
+       {kReference, kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
+        kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
     EXPECT_EQ(s.series[id].size(), 0u) << static_cast<int>(id);
   }
 }

@@ -60,18 +60,17 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     const TempDir tmp;
     FormState window;
     window.method = c.method;
-    ASSERT_EQ(testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13,
-                                     4),
-              "");
+    ASSERT_EQ(
+        testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
+        "");
     const SiteResult* result = window.correction();
     ASSERT_NE(result, nullptr);
     CorrectedEdi file;
     ASSERT_TRUE(window.ComposeCorrectedFile(CorrectionDate(), file).ok);
 
-    std::vector<std::string> args = {"correct",  testing::SiteEdiPath(), "--model",
-                                     testing::SiteModelPath(), "--points", "13",
-                                     "-o",       tmp.Path("site_ss.edi"), "--report",
-                                     tmp.Path("r.csv")};
+    std::vector<std::string> args = {
+        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(), "--points", "13",
+        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = Cli(args);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -126,12 +125,20 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeAgainstTemData) {
     std::vector<std::string> options;
     bool cli_may_refuse;  // the command line reads transients only once it inverts them
   } cases[] = {
-      {"TEM apparent resistivity, scalar", testing::SiteTemColumnsText(),
-       CorrectionMethod::kScalar, {}, false},
-      {"TEM transients, scalar", testing::SiteTransientText(), CorrectionMethod::kScalar,
-       {"--method", "scalar"}, true},
-      {"TEM transients, tensor at the best point", testing::SiteTransientText(),
-       CorrectionMethod::kTensorAuto, {"--method", "tensor", "--points", "13", "--at", "auto"},
+      {"TEM apparent resistivity, scalar",
+       testing::SiteTemColumnsText(),
+       CorrectionMethod::kScalar,
+       {},
+       false},
+      {"TEM transients, scalar",
+       testing::SiteTransientText(),
+       CorrectionMethod::kScalar,
+       {"--method", "scalar"},
+       true},
+      {"TEM transients, tensor at the best point",
+       testing::SiteTransientText(),
+       CorrectionMethod::kTensorAuto,
+       {"--method", "tensor", "--points", "13", "--at", "auto"},
        true},
   };
   for (const auto& c : cases) {
@@ -147,8 +154,9 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeAgainstTemData) {
     window.SelectMethod(c.method);
     ASSERT_TRUE(window.Adjust().ok) << window.status;
 
-    std::vector<std::string> args = {"correct", testing::SiteEdiPath(), "--tem", tem, "-o",
-                                     tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
+    std::vector<std::string> args = {
+        "correct", testing::SiteEdiPath(),  "--tem",    tem,
+        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = Cli(args);
     if (c.cli_may_refuse && run.code != 0) {
@@ -181,9 +189,8 @@ TEST(WindowAndCommandLine, CorrectFilesWithoutFourComponentsAlike) {
     ASSERT_TRUE(window.OpenModelFile(testing::SiteModelPath()).ok);
     ASSERT_TRUE(window.LoadModel().ok) << window.status;
     ASSERT_TRUE(window.Adjust().ok) << window.status;
-    const testing::CliRun run =
-        Cli({"correct", edi, "--model", testing::SiteModelPath(), "-o", tmp.Path("site_ss.edi"),
-             "--report", tmp.Path("r.csv")});
+    const testing::CliRun run = Cli({"correct", edi, "--model", testing::SiteModelPath(), "-o",
+                                     tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")});
     ExpectAgree(window, tmp, run);
     EXPECT_NE(tmp.ReadBytes("site_ss.edi").find("Tidied before it was read"), std::string::npos);
   }

@@ -14,7 +14,8 @@ std::string SiteTemColumnsText() {
   DArray model = {0, 100, 3, 40, 250, 250, 500, 1500};
   const int n = 31;
   DArray period(n + 1, 0.0), rho, phase;
-  for (int i = 0; i < n; ++i) period[static_cast<std::size_t>(i) + 1] = 1e-5 * std::pow(10.0, 0.1 * i);
+  for (int i = 0; i < n; ++i)
+    period[static_cast<std::size_t>(i) + 1] = 1e-5 * std::pow(10.0, 0.1 * i);
   CArray z;
   LayeredForward(n, 7, rho, period, model, phase, z);
   std::string text = "# time_ms rho\n";

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QScrollBar>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include "common/state_helpers.h"

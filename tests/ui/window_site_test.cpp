@@ -117,14 +117,16 @@ TEST(WindowSite, AFailedOpenKeepsThePreviousFileWhole) {
   };
   for (const auto& file : files) {
     for (const bool model_field : {false, true}) {
-      SCOPED_TRACE(std::string(file.name) + (model_field ? " in the model field" : " in the EDI field"));
+      SCOPED_TRACE(std::string(file.name) +
+                   (model_field ? " in the model field" : " in the EDI field"));
       Window w;
       Adjusted(w);
       TForm1& f = *w.form;
       const Seen before(f);
       w.Choose(model_field ? f.FileNameEdit3 : f.FileNameEdit1, file.path);
       ASSERT_EQ(w.errors.size(), 1);
-      EXPECT_TRUE(w.errors[0].contains(QString::fromUtf8(file.reason))) << w.errors[0].toStdString();
+      EXPECT_TRUE(w.errors[0].contains(QString::fromUtf8(file.reason)))
+          << w.errors[0].toStdString();
       EXPECT_TRUE(Seen(f) == before);
       // And the next action works on the previous file.
       f.Button2->click();
@@ -173,8 +175,9 @@ TEST(WindowSite, TheSelectorsHaveTheirPlaces) {
   EXPECT_EQ(f.ComboReference->currentText(), "layered model");
   EXPECT_FALSE(f.ComboStation->isEnabled());
   // None overlaps a control that was there before.
-  for (QWidget* combo : {static_cast<QWidget*>(f.ComboReference),
-                         static_cast<QWidget*>(f.ComboStation), static_cast<QWidget*>(f.LabelStation)}) {
+  for (QWidget* combo :
+       {static_cast<QWidget*>(f.ComboReference), static_cast<QWidget*>(f.ComboStation),
+        static_cast<QWidget*>(f.LabelStation)}) {
     for (QWidget* old : {static_cast<QWidget*>(f.Label5), static_cast<QWidget*>(f.Button4),
                          static_cast<QWidget*>(f.FileNameEdit2), static_cast<QWidget*>(f.Memo3)}) {
       EXPECT_FALSE(combo->geometry().intersects(old->geometry()))
