@@ -38,6 +38,21 @@ std::optional<std::string> NotFinite(const CorrectedRow& r) {
   return std::nullopt;
 }
 
+// The lines of the record that say how the text was tidied before it was read.
+std::vector<std::string> TidyLines(const TidyRecord& t) {
+  std::vector<std::string> lines;
+  lines.push_back("Tidied before it was read: " + std::to_string(t.rows) + " of " +
+                  std::to_string(t.rows_before) + " frequencies kept (NFREQ " +
+                  std::to_string(t.rows_before) + " to " + std::to_string(t.rows) + ")");
+  for (const DroppedRow& row : t.dropped) {
+    std::string missing;
+    for (const auto& c : row.components) missing += (missing.empty() ? "" : ", ") + c;
+    lines.push_back("  left out: " + row.frequency + ", missing " + missing);
+  }
+  if (!t.report.empty()) lines.push_back("  tidy: " + t.report);
+  return lines;
+}
+
 }  // namespace
 
 std::string ProgramVersion() {
@@ -86,6 +101,7 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
   record.period = result.tie_period;
   record.c = result.c;
   record.scalar = scalar;
+  if (sounding.tidied) record.text_changes = TidyLines(*sounding.tidied);
   if (scalar) {
     record.reference = result.reference_name;
     for (std::size_t m = 0; m < 2; ++m) {

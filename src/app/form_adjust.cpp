@@ -1,6 +1,8 @@
 // "Adjust !": the static shift correction, its curves and the corrected EDI blocks; and the two
 // Save actions of what it made.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/form_state.h"
@@ -15,7 +17,16 @@ ActionResult FormState::Adjust() {
   status.clear();
   const int m = ws.nref;
   const bool scalar = method == CorrectionMethod::kScalar;
-  if (m <= 0 && !(scalar && ws.nmodel != 0 && ws.nfreq > 0)) {
+  const ReferenceKind kind = reference_kind_.value_or(ReferenceKind::kModel);
+  const bool tem_data = kind == ReferenceKind::kTemResistivity;
+  const bool have_reference = tem_data ? !tem_period_.empty() : ws.nmodel != 0;
+  if (!MethodAvailable(method) && ws.nfreq > 0 && have_reference) {
+    const SiteFailure why =
+        SoundingComplete() ? SiteFailure::kNeedsModelReference : SiteFailure::kNeedsAllComponents;
+    return Report(
+        ActionResult::Failed(" " + SiteErrorText(SiteError{why}) + "; choose the scalar method"));
+  }
+  if ((scalar || tem_data) ? !(have_reference && ws.nfreq > 0) : m <= 0) {
     return Report(ActionResult::Failed(" No TDEM model is loaded"));
   }
   // The adjustment point: the one Label1 shows, pulled back to the slider's position, and never
@@ -28,10 +39,18 @@ ActionResult FormState::Adjust() {
   if (pulled_back) k = bound;
 
   SiteReference reference;
-  reference.kind = ReferenceKind::kModel;
-  reference.name = "TDEM model: " + std::filesystem::path(model_path_).filename().string();
-  reference.model = ws.model;
-  reference.nmodel = ws.nmodel;
+  reference.kind = kind;
+  reference.name = reference_kind_
+                       ? reference_name_
+                       : "TDEM model: " + std::filesystem::path(model_path_).filename().string();
+  if (tem_data) {
+    reference.period = tem_period_;
+    reference.rho = tem_rho_;
+  } else {
+    reference.model = ws.model;
+    reference.nmodel = ws.nmodel;
+    if (kind == ReferenceKind::kTemInversion && inversion_) reference.tem = ModelOf(*inversion_);
+  }
   SiteOptions options;
   options.method = method;
   options.points = std::max(std::min(m, ws.nfreq), 0);
@@ -53,7 +72,20 @@ ActionResult FormState::Adjust() {
        {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
     series[id].Clear();
   }
-  if (draw_charts) DrawCorrected(ws, series, scalar ? &known_ : nullptr);
+  if (draw_charts) {
+    DrawCorrected(ws, series, scalar ? &known_ : nullptr);
+    if (scalar && !tem_data) {
+      // The reference the factors were estimated against: the model's curve at every period
+      // used (from a TEM inversion, only those its data constrain).
+      std::vector<double> period, rho;
+      for (std::size_t i = 0; i < result.reference.size(); ++i) {
+        const bool used = result.constrained.empty() || result.constrained[i];
+        period.push_back(static_cast<double>(ws.period[static_cast<int>(i) + 1]));
+        rho.push_back(used ? result.reference[i] : std::nan(""));
+      }
+      DrawReferencePoints(period, rho, series);
+    }
+  }
   if (write_output_tab) {
     memo4.SetLines(WriteCorrectedEdi(ws));
   } else {
@@ -62,10 +94,58 @@ ActionResult FormState::Adjust() {
   output_label = scalar ? SoundingName() + ", scalar factors against " + reference.name
                         : SoundingName() + ", tied at TDEM point " +
                               std::to_string(result.tie_point) + " of " + std::to_string(m);
+  output_report = write_output_tab ? ReportOf(result) : TextLines{};
   correction_ = std::move(result);
   corrected_sounding_ = sounding_;
   corrected_model_path_ = model_path_;
   return ActionResult::Done();
+}
+
+TextLines FormState::ReportOf(const SiteResult& r) const {
+  auto g = [](double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4g", v);
+    return std::string(buffer);
+  };
+  auto complex_text = [&g](const complex& c) {
+    const double im = static_cast<double>(c.im);
+    return g(static_cast<double>(c.re)) + (im < 0 ? " - " : " + ") + g(std::fabs(im)) + "i";
+  };
+  constexpr const char* kModes[2] = {"xy", "yx"};
+  TextLines lines;
+  if (r.method == CorrectionMethod::kScalar) {
+    lines.push_back("Scalar factors per mode (measured rho = s x undistorted rho) against " +
+                    r.reference_name);
+    for (std::size_t mode = 0; mode < 2; ++mode) {
+      const ModeFactor& f = r.factors[mode];
+      lines.push_back(std::string("  s_") + kModes[mode] + " = " +
+                      (f.estimated
+                           ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " + g(f.f.high) +
+                                 ", over " + std::to_string(f.f.overlap) + " periods)"
+                           : std::string("1: no ") + kModes[mode] + " data, left as it is"));
+    }
+  } else {
+    lines.push_back("Tensor tie against " + r.reference_name + ": Z' = Z C");
+    lines.push_back(
+        "  tie point " + std::to_string(r.tie_point) + " of " + std::to_string(r.points) +
+        " (period " + g(r.tie_period) + " s), " +
+        (r.method == CorrectionMethod::kTensorAuto
+             ? std::string("chosen automatically: the best fit to the reference among the "
+                           "well-conditioned points")
+             : std::string("chosen on the selector")));
+    lines.push_back("  C = [ " + complex_text(r.c[0][0]) + ", " + complex_text(r.c[0][1]) + " ; " +
+                    complex_text(r.c[1][0]) + ", " + complex_text(r.c[1][1]) + " ]");
+    lines.push_back("  measured / corrected rho at the tie point: xy " + g(r.factors[0].f.s) +
+                    ", yx " + g(r.factors[1].f.s));
+  }
+  lines.push_back("  misfit (rms of log10 rho, xy and yx, over the " + std::to_string(r.overlap) +
+                  " periods with a reference): " + g(r.misfit_before) + " before, " +
+                  g(r.misfit_after) + " after");
+  for (const SiteNote& n : r.notes) lines.push_back("  " + SiteNoteText(n));
+  for (const SiteWarning& w : r.warnings) lines.push_back("  warning: " + SiteWarningText(w));
+  for (std::string& line : lines) line.insert(0, ">! ");
+  lines.push_back(">!");
+  return lines;
 }
 
 std::vector<TensorRow> FormState::SoundingRows() const {
@@ -76,6 +156,7 @@ std::vector<TensorRow> FormState::SoundingRows() const {
     row.freq = ws.freq[i];
     row.z = {ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]};
     row.known = known_[static_cast<std::size_t>(i)];
+    row.zrot = read ? sounding_->rows[static_cast<std::size_t>(i - 1)].zrot : ws.zrot[i];
     row.var = read ? sounding_->rows[static_cast<std::size_t>(i - 1)].var
                    : std::array<double, kComponents>{ws.zxxvar[i], ws.zxyvar[i], ws.zyxvar[i],
                                                      ws.zyyvar[i]};

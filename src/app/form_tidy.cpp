@@ -8,8 +8,19 @@ ActionResult FormState::Tidy() {
   status.clear();
   TidiedEdi tidied;
   if (auto error = TidyEdi(memo1.lines(), tidied)) return Report(ActionResult::Failed(*error));
+  // A text tidied again keeps the record of the first tidy, which saw the file as given.
+  TidyRecord record = RecordOfTidy(tidied);
+  if (tidy_record_ && tidied_revision_ == memo1.revision()) {
+    record.rows_before = tidy_record_->rows_before;
+    record.dropped.insert(record.dropped.begin(), tidy_record_->dropped.begin(),
+                          tidy_record_->dropped.end());
+    record.report = tidy_record_->report;
+  }
   memo1.SetLines(std::move(tidied.lines));
+  tidy_record_ = std::move(record);
+  tidied_revision_ = memo1.revision();
   button2_enabled = false;  // a new text, to be read before it can be adjusted
+  ClearCorrection();
   return Report(ActionResult::Done(tidied.report));
 }
 

@@ -46,9 +46,31 @@ std::optional<std::string> MarkPlaceholders(const EdiScratch& read, const EdiDoc
   }
   if (placeholders == Placeholders::kMarkUnknown || first_partial == 0) return std::nullopt;
   std::string absent;
+  int partial = 0;  // the first component that is a placeholder in some rows but not all
   for (int c = 0; c < 4; ++c) {
-    if (missing_rows[static_cast<std::size_t>(c)] != n) continue;
+    const int missing = missing_rows[static_cast<std::size_t>(c)];
+    if (missing != n) {
+      if (missing > 0 && partial == 0) partial = c + 1;
+      continue;
+    }
     absent += (absent.empty() ? "Z" : ", Z") + std::string(kEdiComponents[c]);
+  }
+  if (placeholders == Placeholders::kAbsentComponents) {
+    const bool no_mode = missing_rows[1] == n && missing_rows[2] == n;
+    if (no_mode) {
+      return " The sounding has no " + absent + ": the file holds only placeholders (" +
+             doc.EmptyWord() + ") for them, and the correction needs Zxy or Zyx";
+    }
+    if (partial == 0) return std::nullopt;
+    for (int i = 1; i <= n; ++i) {
+      if (!rows[static_cast<std::size_t>(i - 1)].known[static_cast<std::size_t>(partial - 1)]) {
+        first_partial = i;
+        break;
+      }
+    }
+    return " Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
+           doc.EmptyWord() + ") for a missing Z" + kEdiComponents[partial - 1] +
+           " value; \"Tidy EDI\" leaves such rows out";
   }
   if (!absent.empty()) {
     return " The sounding has no " + absent + ": the file holds only placeholders (" +
@@ -114,6 +136,8 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
       row.var[static_cast<std::size_t>(c)] = Value(*read, i, kColZxxVar + 3 * c);
     }
     zrot[static_cast<std::size_t>(i - 1)] = Value(*read, i, kColRot);
+    row.zrot = IsEdiPlaceholder(Value(*read, i, kColRot), doc->empty) ? std::nan("")
+                                                                      : Value(*read, i, kColRot);
   }
   if (auto error = MarkPlaceholders(*read, *doc, placeholders, rows)) return error;
   out.file_error = TakeVariances(*doc, rows);
@@ -124,6 +148,16 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
   out.doc = std::move(doc);
   out.read = std::move(read);
   return std::nullopt;
+}
+
+TidyRecord RecordOfTidy(const TidiedEdi& tidied) {
+  TidyRecord r;
+  r.rows = tidied.rows;
+  r.rows_before = tidied.rows + static_cast<int>(tidied.dropped.size());
+  r.dropped = tidied.dropped;
+  const auto text = tidied.report.find_first_not_of(' ');
+  r.report = text == std::string::npos ? std::string() : tidied.report.substr(text);
+  return r;
 }
 
 std::optional<std::string> PlaceholderReadAsData(const Sounding& s) {

@@ -40,7 +40,8 @@ std::vector<Option> TidyOptions(TidyMode& mode) {
           FlagOption("--no-tidy", mode, TidyMode::kNever)};
 }
 
-std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env) {
+std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env,
+                                               std::optional<TidyRecord>* record) {
   TextLines lines;
   if (auto error = LoadTextFile(path, lines, kMaxInputBytes, true)) {
     ReportError(env, *error);
@@ -53,6 +54,7 @@ std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tid
     return nullptr;
   }
   env.err << TrimLeadingBlanks(tidied.report) << "\n";
+  if (record) *record = RecordOfTidy(tidied);
   return std::make_shared<const TextLines>(std::move(tidied.lines));
 }
 
@@ -71,7 +73,9 @@ std::optional<std::string> NothingRead(const Sounding& sounding) {
 
 bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
                         Placeholders placeholders, Sounding& out) {
-  std::shared_ptr<const TextLines> text = LoadEdiForCli(path, mode == TidyMode::kAlways, env);
+  std::optional<TidyRecord> record;  // what a tidy changed, for the corrected file
+  std::shared_ptr<const TextLines> text =
+      LoadEdiForCli(path, mode == TidyMode::kAlways, env, &record);
   if (!text) return false;
   out.path = path;
   if (mode == TidyMode::kAuto) {
@@ -89,10 +93,12 @@ bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
     }
     env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
             << "): " << TrimLeadingBlanks(tidied.report) << "\n";
+    record = RecordOfTidy(tidied);
     text = std::make_shared<const TextLines>(std::move(tidied.lines));
   }
   const std::optional<std::string> error = ReadSounding(text, placeholders, out);
   out.path = path;
+  out.tidied = record;
   if (!error && out.nfreq <= 0) {
     ReportFileMessage(env.err, path, *NothingRead(out));
     return false;
@@ -108,6 +114,7 @@ bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
 
 bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env) {
   state.max_view_bytes = kMaxInputBytes;
+  state.refuse_empty_files = false;
   if (const ActionResult opened = state.OpenModelFile(path); !opened.ok) {
     ReportError(env, opened.message);
     return false;

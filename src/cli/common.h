@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ std::vector<Option> TidyOptions(TidyMode& mode);
 // Loads the text of the EDI file at path (as the file chooser does) and, when tidy is set,
 // tidies it as "Tidy EDI" does. Failures go to stderr ("staticshift-cli: ..." for a file that
 // cannot be read, "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report
-// line on success. Returns the text, or nothing on failure.
-std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env);
+// line on success. Returns the text, or nothing on failure; record (when given) gets what the
+// tidy changed.
+std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env,
+                                               std::optional<TidyRecord>* record = nullptr);
 // Loads path and reads its sounding as "Get MT  tensor" does, tidying first as mode says; an
 // automatic tidy is told on stderr ("FILE: tidied first: ..."). On failure prints "FILE:
 // MESSAGE" lines on stderr and returns false. placeholders says what the reader does with

@@ -20,6 +20,7 @@ struct TensorRow {
   Tensor z{};                             // mV/km per nT
   std::array<bool, kComponents> known{};  // false where the file holds a placeholder
   std::array<double, kComponents> var{};  // variance of each component; NaN when unknown
+  double zrot = 0;  // degrees: the angle the tensor is rotated to, as read; NaN when unknown
 };
 
 // A complex 2x2 matrix, [row][column] from 0.

@@ -250,6 +250,28 @@ std::optional<SiteError> CorrectByScalar(const std::vector<TensorRow>& rows, Sit
   return std::nullopt;
 }
 
+// The spread of the rows' rotation angles (degrees, NaN ones left out) as the smallest arc that
+// holds them all on a circle of 180 degrees, since a tensor rotated by 180 degrees is the same;
+// low and high are the least and largest angle as written. 0 without angles.
+double RotationSpread(const std::vector<TensorRow>& rows, double& low, double& high) {
+  std::vector<double> folded;
+  for (const TensorRow& row : rows) {
+    if (!std::isfinite(row.zrot)) continue;
+    low = folded.empty() ? row.zrot : std::min(low, row.zrot);
+    high = folded.empty() ? row.zrot : std::max(high, row.zrot);
+    double a = std::fmod(row.zrot, 180.0);
+    if (a < 0) a += 180;
+    folded.push_back(a);
+  }
+  if (folded.size() < 2) return 0;
+  std::sort(folded.begin(), folded.end());
+  double widest_gap = folded.front() + 180 - folded.back();
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    widest_gap = std::max(widest_gap, folded[i] - folded[i - 1]);
+  }
+  return 180 - widest_gap;
+}
+
 }  // namespace
 
 std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
@@ -295,6 +317,10 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
   }
   if (r.misfit_after > std::log10(kMisfitWarningFactor)) {
     r.warnings.push_back({SiteWarningKind::kMissesReference, std::pow(10.0, r.misfit_after)});
+  }
+  double low = 0, high = 0;
+  if (const double spread = RotationSpread(rows, low, high); spread > kRotationSpreadWarning) {
+    r.warnings.push_back({SiteWarningKind::kRotationVaries, spread, 0, low, high});
   }
   result = std::move(r);
   return std::nullopt;
@@ -353,6 +379,10 @@ std::string SiteWarningText(const SiteWarning& w) {
       return "TEM apparent resistivity taken at the MT period time/194 is biased under a "
              "conductive cover, and the intervals leave that conversion out; --tem-data inverts "
              "the transients instead";
+    case SiteWarningKind::kRotationVaries:
+      return "the rotation angles vary by " + Short(w.value) +
+             " degrees across the sounding (ZROT from " + Short(w.low) + " to " + Short(w.high) +
+             "): one correction is applied to tensors given in different frames";
   }
   return {};
 }

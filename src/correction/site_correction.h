@@ -84,12 +84,20 @@ enum class SiteWarningKind {
   // TEM apparent resistivity at the MT period time / 194: biased under a conductive cover, and
   // the factors' intervals leave the conversion out.
   kApparentResistivityRoute,
+  // The rows' rotation angles span more than kRotationSpreadWarning degrees, so one correction is
+  // applied to tensors given in different frames (value: the spread in degrees, angles 180
+  // degrees apart being the same frame; low and high: the least and largest angle as written).
+  kRotationVaries,
 };
+
+// Degrees of spread in the rows' rotation angles above which a correction warns.
+inline constexpr double kRotationSpreadWarning = 1.0;
 
 struct SiteWarning {
   SiteWarningKind kind;
   double value = 0;
   int point = 0;
+  double low = 0, high = 0;
 };
 
 // The words of a warning, without "warning: ".

@@ -1,6 +1,7 @@
 // The curves of the workspace as chart points, in the colours of the series table.
 #include "plot/draw.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -61,6 +62,17 @@ void DrawReference(const Workspace& ws, PlotSeries& series) {
   for (int i = 1; i <= ws.nref; ++i) {
     Add(series, SeriesId::kReference, ChartLog10(ws.refperiod[i]), ChartLog10(ws.refrho[i]),
         std::to_string(i));
+  }
+}
+
+void DrawReferencePoints(const std::vector<double>& period, const std::vector<double>& rho,
+                         PlotSeries& series) {
+  series[SeriesId::kReference].Clear();
+  const std::size_t n = std::min(period.size(), rho.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(period[i] > 0) || !(rho[i] > 0)) continue;
+    Add(series, SeriesId::kReference, ChartLog10(period[i]), ChartLog10(rho[i]),
+        std::to_string(i + 1));
   }
 }
 

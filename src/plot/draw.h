@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "core/series.h"
 #include "core/workspace.h"
@@ -23,6 +24,13 @@ void DrawCorrected(const Workspace& ws, PlotSeries& series,
 
 // The reference curve, points 1..nref labelled with their numbers; the series is cleared first.
 void DrawReference(const Workspace& ws, PlotSeries& series);
+
+// A reference given point by point (TEM apparent resistivity, or a reference at the periods a
+// correction used): period (s) against rho (ohm.m), each labelled with its number from 1; a pair
+// without a positive period and rho (NaN where there is no reference) is not drawn. The series
+// is cleared first.
+void DrawReferencePoints(const std::vector<double>& period, const std::vector<double>& rho,
+                         PlotSeries& series);
 
 // The TEMIX data, rows 1..ntem; a time or resistivity of 0 or below is not drawn. The series is
 // cleared first.

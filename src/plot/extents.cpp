@@ -40,4 +40,19 @@ ChartExtents ExtentsHolding(const PlotSeries& series) {
   return {Widened(xlo, xhi), Widened(ylo, yhi)};
 }
 
+int PointsOutside(const PlotSeries& series, const ChartExtents& extents) {
+  int outside = 0;
+  for (int i = 0; i < kSeriesCount; ++i) {
+    const bool rho_chart = kSeriesStyles[static_cast<std::size_t>(i)].chart == 1;
+    const double ylo = rho_chart ? extents.rho.min : kChart2Style.ymin;
+    const double yhi = rho_chart ? extents.rho.max : kChart2Style.ymax;
+    for (const ChartPoint& p : series.at(i).points()) {
+      const bool within =
+          p.x >= extents.period.min && p.x <= extents.period.max && p.y >= ylo && p.y <= yhi;
+      outside += within ? 0 : 1;
+    }
+  }
+  return outside;
+}
+
 }  // namespace ss

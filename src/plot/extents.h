@@ -36,4 +36,8 @@ inline constexpr ChartExtents kWindowExtents = {
 inline constexpr int kMaxAxisIntervals = 10;
 ChartExtents ExtentsHolding(const PlotSeries& series);
 
+// How many points of the series lie beyond extents (a point on the frame lies within): the
+// charts leave them out. The phase chart spans -180 to 180 degrees.
+int PointsOutside(const PlotSeries& series, const ChartExtents& extents);
+
 }  // namespace ss

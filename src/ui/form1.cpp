@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <algorithm>
 
@@ -22,6 +23,10 @@ namespace ss {
 namespace {
 
 const QColor kMoneyGreen(192, 220, 192);
+
+// The window's client area, and the status bar docked at its bottom.
+constexpr int kWindowWidth = 1019, kWindowHeight = 658;
+constexpr int kStatusHeight = 23, kStatusTop = kWindowHeight - kStatusHeight;
 
 QFont FixedFont(int pixel_size, bool bold = false) {
   QFont f;
@@ -108,6 +113,39 @@ std::string FileNameBytes(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+// The busy cursor while an action reads, computes or shows a file: loading a file of up to 16 MB
+// or inverting TEM data takes longer than a click should.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, const QRect& r,
+                     std::initializer_list<const char*> items) {
+  auto* combo = Named(new QComboBox(parent), name, r);
+  for (const char* item : items) combo->addItem(QString::fromUtf8(item));
+  return combo;
+}
+
+// The method selector's entries, in its order.
+constexpr CorrectionMethod kMethods[] = {CorrectionMethod::kTensor, CorrectionMethod::kTensorAuto,
+                                         CorrectionMethod::kScalar};
+// The reference selector's entries, in its order.
+constexpr ReferenceSource kSources[] = {
+    ReferenceSource::kLayeredModel, ReferenceSource::kTemResistivity, ReferenceSource::kTemSmooth,
+    ReferenceSource::kTemFewLayers};
+
+template <typename T, std::size_t N>
+int IndexOf(const T (&all)[N], T value) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (all[i] == value) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -117,7 +155,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(QStringLiteral("Static shift correction software"));
-  setFixedSize(1019, 658);
+  setFixedSize(kWindowWidth, kWindowHeight);
   move(322, 142);
   setFont(SansFont(12));
   QPalette palette = this->palette();
@@ -150,6 +188,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button5 = MakeButton(Panel1, "Button5", "Get TDEM model", QRect(136, 8, 104, 25));
   Button3 = MakeButton(Panel1, "Button3", "Get Temix data", QRect(8, 40, 104, 25));
   Button3->setEnabled(false);
+  // Beside "Get Temix data", where the panel has room: the correction "Adjust !" makes.
+  ComboMethod = MakeCombo(Panel1, "ComboMethod", QRect(136, 40, 104, 25),
+                          {"Tensor tie", "Best tie", "Scalar"});
+  ComboMethod->setToolTip(
+      QStringLiteral("the correction \"Adjust !\" makes: one complex matrix tied at the TDEM "
+                     "point below (Tensor tie)\nor at the point that fits best (Best tie), or one "
+                     "factor per mode over every period (Scalar)"));
   Label2 = MakeLabel(Panel1, "Label2", "TDEM plot points :", 16, 72);
   TrackBar1 = Named(new TrackBar(Panel1), "TrackBar1", QRect(8, 88, 240, 40));
   TrackBar1->setRange(0, 10);
@@ -197,6 +242,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FileNameEdit2->setEnabled(false);
   Label5 = MakeLabel(TabSheet2, "Label5", "TDEM model", 662, 314);
   Button4 = MakeButton(TabSheet2, "Button4", "MTforward", QRect(911, 306, 75, 25));
+  // Between the caption and "MTforward": how "Get TDEM model" reads the view below; set to what
+  // a file holds when it is opened.
+  ComboReference = MakeCombo(
+      TabSheet2, "ComboReference", QRect(748, 306, 158, 25),
+      {"layered model", "TEM app. resistivity", "TEM, smooth inversion", "TEM, 3-layer inversion"});
+  ComboReference->setToolTip(
+      QStringLiteral("how \"Get TDEM model\" reads the file below: a layered model, TEM apparent "
+                     "resistivity,\nor TEM transients (our text, a Zonge .AVG) inverted into a "
+                     "model"));
+  // Below the TEMIX chooser: the station of a Zonge AVG file with several.
+  LabelStation = MakeLabel(TabSheet2, "LabelStation", "TEM station :", 662, 286);
+  ComboStation = Named(new QComboBox(TabSheet2), "ComboStation", QRect(748, 283, 158, 21));
+  ComboStation->setToolTip(
+      QStringLiteral("the station of the Zonge .AVG file below that \"Get TDEM model\" reads"));
   Button4->setEnabled(false);
   Memo3 = MakeMemo(TabSheet2, "Memo3", QRect(662, 346, 324, 216), FixedFont(13), Scroll::kAlways,
                    false);
@@ -281,6 +340,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     return QFileDialog::getSaveFileName(owner, caption, start, filter);
   };
   connect(TrackBar1, &TrackBar::clicked, this, &TForm1::TrackBar1Click);
+  connect(ComboMethod, &QComboBox::activated, this, &TForm1::ComboMethodChange);
+  connect(ComboReference, &QComboBox::activated, this, &TForm1::ComboReferenceChange);
+  connect(ComboStation, &QComboBox::activated, this, &TForm1::ComboStationChange);
   connect(UpDown1, &UpDown::stepped, this, &TForm1::UpDown1Click);
   FileNameEdit1->setAcceptHandler(
       [this](const QString& p) { return FileNameEdit1AcceptFileName(p); });
@@ -290,7 +352,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
       [this](const QString& p) { return FileNameEdit3AcceptFileName(p); });
   // The TEMIX and model dialogs start in the folder of the EDI file chosen, where a site's
   // files usually lie together.
-  for (FileNameEdit* chooser : {FileNameEdit2, FileNameEdit3}) {
+  // A bare name or a pattern typed into the EDI field is looked for there too.
+  for (FileNameEdit* chooser : {FileNameEdit1, FileNameEdit2, FileNameEdit3}) {
     chooser->setStartFolder([this] { return edi_folder_; });
   }
   connect(TrackBar1, &QSlider::valueChanged, this, [this] { ShowSliderTip(); });
@@ -310,14 +373,25 @@ void TForm1::Refresh() {
                                                 &state_.memo4};
   const std::array<QPlainTextEdit*, 4> memos = {Memo1, Memo2, Memo3, Memo4};
   for (std::size_t i = 0; i < views.size(); ++i) {
-    if (memo_shown_once_[i] && shown_memo_revision_[i] == views[i]->revision()) continue;
-    memos[i]->setPlainText(ViewText(views[i]->lines()));
+    const bool report = i == 3 && shown_report_ != state_.output_report;
+    if (memo_shown_once_[i] && shown_memo_revision_[i] == views[i]->revision() && !report) {
+      continue;
+    }
+    QString text = ViewText(views[i]->lines());
+    if (i == 3) {
+      // The Output tab: the report of the correction above its blocks.
+      shown_report_ = state_.output_report;
+      if (!shown_report_.empty() && !text.isEmpty()) {
+        text = ViewText(shown_report_) + QLatin1Char('\n') + text;
+      }
+    }
+    memos[i]->setPlainText(text);
     shown_memo_revision_[i] = views[i]->revision();
     memo_shown_once_[i] = true;
   }
 
   plots_->Update(state_.series);
-  const QString status = ViewLine(state_.status);
+  const QString status = ViewLine(state_.StatusLine());
   StatusPanels[2]->setText(status);
   // A message longer than its panel is read in full in the panel's tooltip.
   StatusPanels[2]->setToolTip(status.trimmed());
@@ -337,16 +411,50 @@ void TForm1::Refresh() {
   LabelOutputSource->setText(QString::fromStdString(state_.output_label));
   ButtonSaveEdi->setEnabled(state_.CanSaveCorrected());
   ButtonSavePlot->setEnabled(state_.CanSavePlot());
+
+  // The selectors: the method chosen, with the methods that cannot correct what was read
+  // offered disabled; the reference source; the stations of a Zonge AVG file.
+  {
+    const QSignalBlocker block_method(ComboMethod);
+    auto* model = qobject_cast<QStandardItemModel*>(ComboMethod->model());
+    for (int i = 0; i < ComboMethod->count(); ++i) {
+      model->item(i)->setEnabled(state_.MethodAvailable(kMethods[i]));
+    }
+    ComboMethod->setCurrentIndex(IndexOf(kMethods, state_.method));
+  }
+  {
+    const QSignalBlocker block_reference(ComboReference);
+    ComboReference->setCurrentIndex(IndexOf(kSources, state_.reference_source));
+  }
+  {
+    const QSignalBlocker block_station(ComboStation);
+    QStringList stations;
+    for (const auto& name : state_.tem_stations) stations << QString::fromStdString(name);
+    QStringList shown;
+    for (int i = 0; i < ComboStation->count(); ++i) shown << ComboStation->itemText(i);
+    if (shown != stations) {
+      ComboStation->clear();
+      ComboStation->addItems(stations);
+    }
+    ComboStation->setCurrentIndex(
+        static_cast<int>(stations.indexOf(QString::fromStdString(state_.tem_station))));
+    ComboStation->setEnabled(stations.size() > 1);
+  }
 }
 
-bool TForm1::AcceptFile(const ActionResult& loaded) {
-  Refresh();
+bool TForm1::AcceptFile(const std::function<ActionResult()>& open) {
+  ActionResult loaded;
+  {
+    const BusyCursor busy;
+    loaded = open();
+    Refresh();
+  }
   if (!loaded.ok) error_box_(this, QStringLiteral("Error"), ViewLine(loaded.message));
   return loaded.ok;
 }
 
 bool TForm1::FileNameEdit1AcceptFileName(const QString& path) {
-  const bool accepted = AcceptFile(state_.OpenEdiFile(FileNameBytes(path)));
+  const bool accepted = AcceptFile([&] { return state_.OpenEdiFile(FileNameBytes(path)); });
   if (accepted) edi_folder_ = QFileInfo(path).absolutePath();
   return accepted;
 }
@@ -368,11 +476,41 @@ void TForm1::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { PlaceOnItsScreen(); });
 }
 
+void TForm1::FitToArea(const QRect& area) {
+  const QSize frame_extra = frameGeometry().size() - size();
+  const int width = std::min(kWindowWidth, area.width() - frame_extra.width());
+  const int height = std::min(kWindowHeight, area.height() - frame_extra.height());
+  if (scroll_ == nullptr && width >= kWindowWidth && height >= kWindowHeight) return;
+  if (scroll_ == nullptr) {
+    // The page: the tabs and the start-up notice, at their places, in a scroll area.
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("Page"));
+    page->setFixedSize(kWindowWidth, kStatusTop);
+    const bool tabs_shown = PageControl1->isVisibleTo(this);
+    const bool notice_shown = Panel2->isVisibleTo(this);
+    PageControl1->setParent(page);
+    Panel2->setParent(page);
+    PageControl1->setVisible(tabs_shown);
+    Panel2->setVisible(notice_shown);
+    Panel2->raise();
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("PageScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(page);
+    scroll_->show();
+  }
+  const int w = std::max(width, 200), h = std::max(height, 100);
+  setFixedSize(w, h);
+  scroll_->setGeometry(0, 0, w, h - kStatusHeight);
+  StatusBar1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+}
+
 void TForm1::PlaceOnItsScreen() {
   const QScreen* on = screen();
-  if (on == nullptr) return;
+  if (on == nullptr && !screen_area_) return;
+  const QRect area = screen_area_ ? screen_area_() : on->availableGeometry();
+  FitToArea(area);
   const QRect frame = frameGeometry();
-  const QRect area = on->availableGeometry();
   const ScreenRect place = PlaceOnScreen({frame.x(), frame.y(), frame.width(), frame.height()},
                                          {area.x(), area.y(), area.width(), area.height()});
   // A window's position is that of its frame.
@@ -380,19 +518,21 @@ void TForm1::PlaceOnItsScreen() {
 }
 
 bool TForm1::FileNameEdit2AcceptFileName(const QString& path) {
-  return AcceptFile(state_.OpenTemixFile(FileNameBytes(path)));
+  return AcceptFile([&] { return state_.OpenTemixFile(FileNameBytes(path)); });
 }
 
 bool TForm1::FileNameEdit3AcceptFileName(const QString& path) {
-  return AcceptFile(state_.OpenModelFile(FileNameBytes(path)));
+  return AcceptFile([&] { return state_.OpenModelFile(FileNameBytes(path)); });
 }
 
 void TForm1::Button1Click() {
+  const BusyCursor busy;
   state_.GetMtTensor();
   Refresh();
 }
 
 void TForm1::Button2Click() {
+  const BusyCursor busy;
   state_.Adjust();
   Refresh();
 }
@@ -408,6 +548,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+  const BusyCursor busy;
   state_.LoadModel();
   Refresh();
 }
@@ -433,7 +574,27 @@ void TForm1::UpDown1Click(int direction) {
 }
 
 void TForm1::TidyEdiClick() {
+  const BusyCursor busy;
   state_.Tidy();
+  Refresh();
+}
+
+void TForm1::ComboMethodChange(int index) {
+  if (index >= 0 && index < static_cast<int>(std::size(kMethods))) {
+    state_.SelectMethod(kMethods[index]);
+  }
+  Refresh();
+}
+
+void TForm1::ComboReferenceChange(int index) {
+  if (index >= 0 && index < static_cast<int>(std::size(kSources))) {
+    state_.SelectReferenceSource(kSources[index]);
+  }
+  Refresh();
+}
+
+void TForm1::ComboStationChange(int index) {
+  if (index >= 0) state_.SelectTemStation(ComboStation->itemText(index).toStdString());
   Refresh();
 }
 

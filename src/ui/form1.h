@@ -3,9 +3,11 @@
 // widgets up to date from it; the window keeps no copy of the workspace.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -43,6 +45,16 @@ class TForm1 : public QWidget {
   // Brings every widget up to date with the state.
   void Refresh();
 
+  // The usable area of the window's screen; replaceable so that tests can put the window on a
+  // screen of any size.
+  using ScreenArea = std::function<QRect()>;
+  void setScreenArea(ScreenArea area) { screen_area_ = std::move(area); }
+  // On a usable area smaller than the window, the window shrinks to fit it and its page (the
+  // tabs and the start-up notice) scrolls; on a large enough area nothing changes. The status
+  // bar stays at the bottom.
+  void FitToArea(const QRect& area);
+  QScrollArea* pageScroll() const { return scroll_; }
+
   // Event handlers, named after their control and event.
   void Button1Click();
   void Button2Click();
@@ -54,8 +66,11 @@ class TForm1 : public QWidget {
   void TrackBar1Click();
   void UpDown1Click(int direction);
   void TidyEdiClick();
-  void SaveCorrectedEdiClick();  // "Save corrected EDI..."
-  void SavePlotClick();          // "Save plot..."
+  void SaveCorrectedEdiClick();          // "Save corrected EDI..."
+  void SavePlotClick();                  // "Save plot..."
+  void ComboMethodChange(int index);     // the method selector
+  void ComboReferenceChange(int index);  // the reference selector
+  void ComboStationChange(int index);    // the station of a Zonge AVG file
   bool FileNameEdit1AcceptFileName(const QString& path);
   bool FileNameEdit2AcceptFileName(const QString& path);
   bool FileNameEdit3AcceptFileName(const QString& path);
@@ -87,6 +102,10 @@ class TForm1 : public QWidget {
   QLabel* Label5;
   QLabel* Label6;
   QLabel* LabelOutputSource;  // which file and tie point the Output tab's blocks belong to
+  QComboBox* ComboMethod;     // Plots page: the correction "Adjust !" makes
+  QComboBox* ComboReference;  // Input page: how "Get TDEM model" reads the model view
+  QLabel* LabelStation;
+  QComboBox* ComboStation;  // Input page: the station of a Zonge AVG file
   QLabel* Label7;
   TrackBar* TrackBar1;
   UpDown* UpDown1;
@@ -108,12 +127,13 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Shows the loaded view and, when the file could not be read, the error box.
-  bool AcceptFile(const ActionResult& loaded);
   // The slider's tooltip: its position and range.
   void ShowSliderTip();
-  // The window moved onto its screen's usable area when its frame does not fit where it is.
+  // The window fitted to its screen's usable area and moved onto it when its frame does not fit
+  // where it is.
   void PlaceOnItsScreen();
+  // A file accepted in a chooser: the state's action under a busy cursor, then the error box.
+  bool AcceptFile(const std::function<ActionResult()>& open);
 
   FormState state_;
   std::unique_ptr<PlotPanel> plots_;
@@ -123,6 +143,9 @@ class TForm1 : public QWidget {
   std::array<bool, 4> memo_shown_once_{};
   bool placed_ = false;
   QString edi_folder_;  // the folder of the EDI file accepted last
+  ScreenArea screen_area_;
+  QScrollArea* scroll_ = nullptr;  // only on a screen smaller than the window
+  TextLines shown_report_;         // the report Memo4 shows above the blocks
 };
 
 }  // namespace ss

@@ -136,12 +136,14 @@ TEST(Adjust, UndrawableRowsKeepTheirText) {
   EXPECT_EQ(s.memo4.lines()[4].substr(12 * 6, 12), "  0.000E+000");
 }
 
-TEST(Adjust, TheAdjustedPhaseCurvesSurviveANewTensorRead) {
+// A fault found in use: the corrected phase curves survived a new tensor read, beside another
+// sounding's curves. Both corrected curves go with the sounding they were computed from.
+TEST(Adjust, TheCorrectedCurvesGoWithANewTensorRead) {
   FormState s = Ready();
   s.Adjust();
   s.GetMtTensor();
   EXPECT_EQ(s.series[SeriesId::kAdjRhoXY].size(), 0u);
-  EXPECT_EQ(s.series[SeriesId::kAdjPhsXY].size(), 30u);
+  EXPECT_EQ(s.series[SeriesId::kAdjPhsXY].size(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/form_state.h"
 #include "app/survey.h"
@@ -94,6 +95,41 @@ TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
             " Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
             "of ZXX is not a finite number; nothing written");
   EXPECT_TRUE(out.lines.empty());
+}
+
+// A real file whose tidy leaves rows out (NFREQ 28, 26 complete rows): the corrected file says
+// that it was tidied, and which rows were left out for what; a file read as given says nothing.
+TEST(CorrectedFile, RecordsWhatTheTidyChanged) {
+  const std::string edi = std::string(STATICSHIFT_REALEDI_DIR) + "/Py4MTX/Metronix.edi";
+  if (!std::filesystem::exists(edi)) GTEST_SKIP() << "no " << edi;
+  FormState s;
+  ASSERT_TRUE(s.OpenEdiFile(edi).ok);
+  ASSERT_TRUE(s.Tidy().ok) << s.status;
+  ASSERT_TRUE(s.GetMtTensor().ok) << s.status;
+  EXPECT_EQ(s.ws.nfreq, 26);
+  ASSERT_TRUE(s.OpenModelFile(testing::SiteModelPath()).ok);
+  ASSERT_TRUE(s.LoadModel().ok) << s.status;
+  s.SelectMethod(CorrectionMethod::kScalar);
+  ASSERT_TRUE(s.Adjust().ok) << s.status;
+  CorrectedEdi file;
+  ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", file).ok);
+  std::string text;
+  for (const auto& line : file.lines) text += line + "\n";
+  EXPECT_NE(text.find("Tidied before it was read: 26 of 28 frequencies kept (NFREQ 28 to 26)"),
+            std::string::npos);
+  EXPECT_NE(text.find("left out: 5.87890e+2 Hz, missing ZXX, ZXY, ZYX, ZYY"), std::string::npos);
+  std::size_t left_out = 0;
+  for (std::size_t at = text.find("left out: "); at != std::string::npos;
+       at = text.find("left out: ", at + 1)) {
+    ++left_out;
+  }
+  EXPECT_EQ(left_out, 2u);
+
+  FormState plain;
+  ASSERT_EQ(testing::OpenAndAdjust(plain, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
+            "");
+  ASSERT_TRUE(plain.ComposeCorrectedFile("2026-12-17T00:00:00Z", file).ok);
+  for (const auto& line : file.lines) EXPECT_EQ(line.find("Tidied"), std::string::npos);
 }
 
 TEST(Survey, CoordinatesOfAnEdiHead) {

@@ -73,7 +73,8 @@ TEST(FormState, FailedReadChangesOnlyTheStatus) {
   bad.pop_back();  // the text ends inside the last block
   s.memo1.SetLines(bad);
   s.GetMtTensor();
-  EXPECT_EQ(s.status, "Error reading tensor :zyyvar");
+  // The reader's message, and what to do: "Tidy EDI" takes the text.
+  EXPECT_EQ(s.status, std::string("Error reading tensor :zyyvar") + kTidyHint);
   EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
   s.memo1.Clear();
   s.GetMtTensor();
@@ -117,7 +118,10 @@ TEST(FormState, ZeroDiagonalsReadWithoutMessage) {
   EXPECT_EQ(s.series[SeriesId::kPhsXX].size(), 12u);
 }
 
-TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
+// The file's lines are loaded, the sounding's series and every corrected one cleared (the
+// corrected phases stayed on the chart once, beside another sounding), and the previous file's
+// status message too.
+TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsEighteenSeries) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
   s.GetMtTensor();
@@ -129,19 +133,19 @@ TEST(FormState, AcceptingAnEdiFileLoadsLinesAndClearsFourteenSeries) {
   const std::string path = tmp.Write("accept.edi", lines);
   EXPECT_TRUE(s.OpenEdiFile(path).ok);
   EXPECT_EQ(s.memo1.lines(), lines);
-  EXPECT_EQ(s.status, "kept");
+  EXPECT_EQ(s.status, "");
   EXPECT_EQ(s.ws.nfreq, 30);  // loading parses nothing
   using enum SeriesId;
-  for (SeriesId id : {kTemix, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
-    EXPECT_EQ(s.series[id].size(), 1u) << static_cast<int>(id);
-  }
-  for (SeriesId id : {kReference, kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX,
-                      kAdjRhoYY, kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY}) {
+  EXPECT_EQ(s.series[kTemix].size(), 1u);
+  for (SeriesId id :
+       {kReference, kRhoXX, kRhoXY, kRhoYX, kRhoYY, kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY,
+        kRotation, kPhsXX, kPhsXY, kPhsYX, kPhsYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
     EXPECT_EQ(s.series[id].size(), 0u) << static_cast<int>(id);
   }
 }
 
-TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
+// A file that cannot be read changes nothing: the view keeps the previous file.
+TEST(FormState, UnreadableFileChangesNothing) {
   FormState s;
   s.memo1.SetLines(EdiLines(HalfSpaceRows(30)));
   s.GetMtTensor();
@@ -149,7 +153,7 @@ TEST(FormState, UnreadableFileEmptiesTheViewOnly) {
   const ActionResult error = s.OpenEdiFile("/nonexistent/dir/x.edi");
   ASSERT_FALSE(error.ok);
   EXPECT_NE(error.message.find("/nonexistent/dir/x.edi"), std::string::npos);
-  EXPECT_TRUE(s.memo1.lines().empty());
+  EXPECT_EQ(s.memo1.lines(), EdiLines(HalfSpaceRows(30)));
   EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
 }
 

@@ -75,7 +75,9 @@ const char* const kOnlyZxy =
     ">HEAD\n  EMPTY=1.0E32\n>=MTSECT\n  NFREQ=2\n>FREQ //2\n  8 4\n"
     ">ZXYR //2\n 10 20\n>ZXYI //2\n 11 21\n>ZXY.VAR //2\n 1 2\n>END";
 
-TEST(FormTidy, ASoundingWithoutEveryComponentIsRefusedSayingWhy) {
+// The reader that refuses placeholders (the command line's --method tensor) says which
+// components are missing; "Get MT  tensor" reads the sounding and offers the scalar method.
+TEST(FormTidy, ASoundingWithoutEveryComponentIsReadForTheScalarMethod) {
   FormState s;
   s.memo1.SetLines(SplitLines(kOnlyZxy));
   ASSERT_TRUE(s.Tidy().ok) << s.status;
@@ -83,15 +85,17 @@ TEST(FormTidy, ASoundingWithoutEveryComponentIsRefusedSayingWhy) {
             " Tidied: 2 frequencies, ZXX, ZYX, ZYY are missing from the file (written "
             "as 1.0E32), no rotation block (0 used)");
   const StateSnapshot before(s);
-  EXPECT_FALSE(s.GetMtTensor().ok);
+  EXPECT_FALSE(s.GetMtTensor(FormState::Placeholders::kRefuse).ok);
   EXPECT_EQ(s.status,
             " The sounding has no ZXX, ZYX, ZYY: the file holds only placeholders (1.0E32) for "
             "them, and the correction needs all four components");
   EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
 
-  // What the command line's curves does: the sounding is read, the missing components drawn
-  // nowhere.
-  ASSERT_TRUE(s.GetMtTensor(FormState::Placeholders::kMarkUnknown).ok) << s.status;
+  // What the window does: the sounding is read, the missing components drawn nowhere, and the
+  // scalar method is the one offered.
+  ASSERT_TRUE(s.GetMtTensor().ok) << s.status;
+  EXPECT_EQ(s.status, " The sounding lacks a component: the scalar method corrects it");
+  EXPECT_EQ(s.method, CorrectionMethod::kScalar);
   EXPECT_EQ(s.ws.nfreq, 2);
   EXPECT_TRUE(s.ComponentKnown(1, 1));
   EXPECT_FALSE(s.ComponentKnown(1, 0));
@@ -152,12 +156,13 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
       continue;
     }
     EXPECT_EQ(result.message.rfind(" Tidied: ", 0), 0u) << result.message;
-    // A sounding without all four components is refused by the window's reader, which says
-    // so; the command line's curves reads what is there.
-    if (const ActionResult read = s.GetMtTensor(); !read.ok) {
+    // A sounding without all four components is refused by the reader that needs them all,
+    // which says so; the window reads it for the scalar method.
+    if (const ActionResult read = s.GetMtTensor(FormState::Placeholders::kRefuse); !read.ok) {
       EXPECT_EQ(read.message.rfind(" The sounding has no Z", 0), 0u) << read.message;
       ++partial;
-      EXPECT_TRUE(s.GetMtTensor(FormState::Placeholders::kMarkUnknown).ok) << s.status;
+      EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
+      EXPECT_EQ(s.method, CorrectionMethod::kScalar);
     }
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;

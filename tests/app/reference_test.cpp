@@ -146,7 +146,7 @@ TEST(Reference, AdjustWaitsForTheNewTextToBeRead) {
   s.memo1.SetLines({"not an EDI text"});
   EXPECT_FALSE(s.GetMtTensor().ok);
   EXPECT_FALSE(s.button2_enabled);
-  EXPECT_EQ(s.output_label, "first.edi, tied at TDEM point 1 of 4");  // what the blocks are
+  EXPECT_EQ(s.output_label, "");  // the blocks of first.edi went with it
   ASSERT_TRUE(s.OpenEdiFile(second).ok);
   ASSERT_TRUE(s.GetMtTensor().ok);
   EXPECT_TRUE(s.button2_enabled);

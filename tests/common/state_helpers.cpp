@@ -1,6 +1,47 @@
 #include "common/state_helpers.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "forward/layered_forward.h"
+#include "forward/tem_forward.h"
+#include "io/tem/transient_text.h"
+
 namespace ss::testing {
+
+std::string SiteTemColumnsText() {
+  // The bundled model: 100 ohm.m over 250 m, 3 over 500, 40 over 1500, 250 below.
+  DArray model = {0, 100, 3, 40, 250, 250, 500, 1500};
+  const int n = 31;
+  DArray period(n + 1, 0.0), rho, phase;
+  for (int i = 0; i < n; ++i)
+    period[static_cast<std::size_t>(i) + 1] = 1e-5 * std::pow(10.0, 0.1 * i);
+  CArray z;
+  LayeredForward(n, 7, rho, period, model, phase, z);
+  std::string text = "# time_ms rho\n";
+  for (int i = 1; i <= n; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.10g %.10g\n", period[static_cast<std::size_t>(i)] * 194,
+                  rho[static_cast<std::size_t>(i)]);
+    text += line;
+  }
+  return text;
+}
+
+std::string SiteTransientText() {
+  TemSounding s;
+  s.station = "site";
+  s.setup.shape = LoopShape::kSquare;
+  s.setup.size = 100;
+  for (int i = 0; i < 25; ++i) s.time.push_back(1e-5 * std::pow(10.0, 3.0 * i / 24));
+  TemForward forward;
+  if (TemForward::Prepare(s.setup, s.time, forward)) return {};
+  forward.Response(TemEarth{{100, 3, 40, 250}, {250, 500, 1500}}, &s.dbdt, nullptr);
+  for (const double v : s.dbdt) s.error.push_back(0.02 * v);
+  std::string text;
+  if (WriteTransientText(s, text)) return {};
+  return text;
+}
 
 std::string HalfSpaceEdiPath() {
   return std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/halfspace.edi";

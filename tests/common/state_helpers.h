@@ -13,6 +13,12 @@ std::string HalfSpaceEdiPath();  // tests/data/halfspace.edi: 30 frequencies, sh
 std::string SiteEdiPath();       // data/sample/site.edi, the bundled sounding
 std::string SiteModelPath();     // data/sample/site.mod, its layered model
 
+// TEM data over the bundled site's model, as TEM data files hold them: apparent resistivity as
+// two columns (time in ms against ohm.m: the model's MT curve at time / 194), and transients of
+// a 100 m square loop at 25 gates from 10 us to 10 ms with 2% errors, as our transient text.
+std::string SiteTemColumnsText();
+std::string SiteTransientText();
+
 // "Get MT  tensor" on the EDI text, then "Get TDEM model" on the model text, given as the views'
 // lines or as files to open in them. Returns the first message that stops them (the error
 // box's text or the status), "" when both did their work.

@@ -83,5 +83,45 @@ TEST(SiteCorrection, RefusesATemModelThatSeesTooShallow) {
   ASSERT_TRUE(CorrectSite(site.rows, empty, options, r));
 }
 
+// One correction applied across rows whose rotation angles differ mixes frames: every method
+// warns when the angles span more than a degree, angles 180 degrees apart being the same frame.
+TEST(SiteCorrection, WarnsWhenTheRotationAnglesVary) {
+  const struct {
+    const char* name;
+    std::vector<double> angles;  // cycled over the rows
+    double spread;               // 0: no warning
+  } cases[] = {
+      {"all zero", {0}, 0},
+      {"within a degree", {10, 10.5, 11}, 0},
+      {"a real file's -168 to 15", {-168, -100, -40, 15}, 115},
+      {"the same frame 180 degrees apart", {-170, 10, 10.4}, 0},
+      {"NaN angles left out", {5, std::nan("")}, 0},
+      {"two degrees", {0, 2}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site = MakeSite(400);
+    for (std::size_t i = 0; i < site.rows.size(); ++i) {
+      site.rows[i].zrot = c.angles[i % c.angles.size()];
+    }
+    for (CorrectionMethod method : {CorrectionMethod::kScalar, CorrectionMethod::kTensor}) {
+      SiteOptions options;
+      options.method = method;
+      options.points = 10;
+      options.tie_point = 3;
+      SiteResult r;
+      ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+      const SiteWarning* found = nullptr;
+      for (const SiteWarning& w : r.warnings) {
+        if (w.kind == SiteWarningKind::kRotationVaries) found = &w;
+      }
+      ASSERT_EQ(found != nullptr, c.spread > 0);
+      if (found == nullptr) continue;
+      EXPECT_NEAR(found->value, c.spread, 1e-9);
+      EXPECT_NE(SiteWarningText(*found).find("the rotation angles vary by"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ss

@@ -1,5 +1,6 @@
 // Files that are no EDI text at all load into the view without stalling the window, and
-// "Get MT  tensor" then answers with the reader's message.
+// "Get MT  tensor" then answers with the reader's message. (An empty file is refused when it is
+// opened: see AFailedOpenKeepsThePreviousFileWhole.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,7 +36,6 @@ TEST(BadInput, LoadsIntoTheViewAndGetsTheReadersMessage) {
   const std::string no_count =
       " end of file reached,  identifier NFREQ= not found. If exists please put space after NFREQ=";
   std::vector<BadFile> files = {
-      {"empty.edi", "", 0, "(no EDI file is loaded ?)"},
       {"many_lines.edi", ManyLines(120000), 120000, nullptr},
       {"one_line.edi", std::string(5 << 20, '7'), 1, nullptr},
       {"nfreq_line.edi", "NFREQ= 30 " + std::string(5 << 20, ' ') + "\n>FREQ\n", 2,

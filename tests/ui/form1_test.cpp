@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QTest>
 #include <QTextBlock>
@@ -205,20 +206,37 @@ TEST(Form1, TextViewsAreReadOnlyWithTheirFontsScrollBarsAndWrapping) {
   }
   // The note and the how-to, line by line, blanks included.
   const QStringList note = MemoLines(f.Memo5);
-  ASSERT_EQ(note.size(), 48);
-  EXPECT_EQ(note[6], "   NFREQ=  30 ");
-  EXPECT_EQ(note[14], "2. Make sure there is no  // marker in the EDI file :");
-  EXPECT_EQ(note[35], "5. The variance is not analyzed by the software. ");
-  for (int i = 0; i < 48; ++i) EXPECT_EQ(note[i], QString::fromUtf8(kNoteLines[i]));
-  // How to tidy a field file and how to save.
-  EXPECT_TRUE(note[37].startsWith("6. A field EDI file") && note[37].contains("\"Tidy EDI\""));
-  EXPECT_TRUE(note[39].contains("\"Save corrected EDI...\"") &&
-              note[39].contains("\"Save plot...\""));
+  ASSERT_EQ(note.size(), static_cast<int>(kNoteLines.size()));
+  for (std::size_t i = 0; i < kNoteLines.size(); ++i) {
+    EXPECT_EQ(note[static_cast<int>(i)], QString::fromUtf8(kNoteLines[i]));
+  }
   const QStringList howto = MemoLines(f.Memo6);
-  ASSERT_EQ(howto.size(), 17);
-  EXPECT_EQ(howto[2], "2, Clik load EDI file button");
-  EXPECT_EQ(howto[9], "9. Slide the TDEM plot points slider  to the max ");
-  EXPECT_EQ(howto[16], "tab");
+  ASSERT_EQ(howto.size(), static_cast<int>(kHowToLines.size()));
+}
+
+// The Note tab tells the truth about this program: no advice against the //n counts the saved
+// files carry, variances propagated, buttons named as they are, points numbered once.
+TEST(Form1, TheNoteTellsWhatTheProgramDoes) {
+  QString note;
+  for (const char* line : kNoteLines) note += QString::fromUtf8(line) + '\n';
+  EXPECT_FALSE(note.contains("no  // marker"));
+  EXPECT_FALSE(note.contains("not analyzed"));
+  EXPECT_TRUE(note.contains("Variances are propagated"));
+  QStringList numbers;
+  for (const char* line : kNoteLines) {
+    const QString text = QString::fromUtf8(line);
+    static const QRegularExpression kPoint(QStringLiteral("^(\\d+)\\. "));
+    if (const auto m = kPoint.match(text); m.hasMatch()) numbers << m.captured(1);
+  }
+  EXPECT_EQ(numbers, QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
+  QString howto;
+  for (const char* line : kHowToLines) howto += QString::fromUtf8(line) + '\n';
+  for (const char* button : {"Get MT  tensor", "Get TDEM model", "Adjust !", "Tidy EDI",
+                             "Save corrected EDI...", "Save plot..."}) {
+    EXPECT_TRUE(howto.contains(QString::fromUtf8(button))) << button;
+  }
+  EXPECT_FALSE(howto.contains("Get EDI tensor"));
+  EXPECT_FALSE(howto.contains("Clik"));
 }
 
 TEST(Form1, AgreeShowsTheInputPageAndDeclineClosesTheWindow) {
@@ -371,7 +389,10 @@ TEST(Form1, ModelSliderSelectorAndAdjustReachTheWidgets) {
     EXPECT_EQ(f.plots().series(i)->count(), 30) << i;
   }
   EXPECT_FALSE(f.Memo4->toPlainText().isEmpty());
-  EXPECT_EQ(f.Memo4->document()->blockCount(), static_cast<int>(f.state().memo4.lines().size()));
+  // The report of the correction above the blocks.
+  EXPECT_EQ(f.Memo4->document()->blockCount(),
+            static_cast<int>(f.state().output_report.size() + f.state().memo4.lines().size()));
+  EXPECT_TRUE(f.Memo4->toPlainText().startsWith(">! Tensor tie against TDEM model: "));
 }
 
 TEST(Form1, FailedReadChangesOnlyTheStatusText) {
@@ -404,10 +425,8 @@ TEST(Form1, UnreadableFileShowsTheErrorBoxAndChangesNothingElse) {
   ASSERT_EQ(w.errors.size(), 1);
   EXPECT_TRUE(w.errors[0].contains(QString::fromStdString(missing)));
   EXPECT_TRUE(w.errors[0].contains("No such file or directory"));
-  // The view was emptied; the field, the series and the status stay as they were.
-  EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
+  // The view, the field, the series and the status stay as they were: the previous file whole.
   Seen after(f);
-  after.memos[0] = before.memos[0];
   EXPECT_TRUE(after.SameButStatus(before));
   EXPECT_EQ(after.status, before.status);
   EXPECT_EQ(f.FileNameEdit1->text(), QString::fromStdString(HalfSpaceEdiPath()));

@@ -111,12 +111,10 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   EXPECT_EQ(ReadFileBytes(saved), ReadFileBytes(cli));
   EXPECT_NE(ReadFileBytes(saved).find("on 2026-12-17T00:00:00Z"), std::string::npos);
 
-  // Loading another file afterwards does not change what is saved: the last adjustment is.
-  window_.Choose(form().FileNameEdit1, testing::HalfSpaceEdiPath());
-  form().Button1->click();
+  // An existing file is replaced (the dialog has asked before).
   tmp_.Write("again.edi", {"an older file"});
   answer_ = QString::fromStdString((dir_ / "again.edi").string());
-  form().ButtonSaveEdi->click();  // the dialog has asked before replacing it
+  form().ButtonSaveEdi->click();
   EXPECT_EQ(ReadFileBytes(dir_ / "again.edi"), ReadFileBytes(cli));
 
   // The input file itself is never replaced.
@@ -125,6 +123,10 @@ TEST_F(Form1Save, CorrectedFileIsTheCommandLinesFile) {
   form().ButtonSaveEdi->click();
   EXPECT_TRUE(form().StatusPanels[2]->text().startsWith(" Not saved: refusing to overwrite"));
   EXPECT_EQ(ReadFileBytes(SiteEdiPath()), before);
+
+  // The correction belongs to its sounding: another file opened, there is nothing to save.
+  window_.Choose(form().FileNameEdit1, testing::HalfSpaceEdiPath());
+  EXPECT_FALSE(form().ButtonSaveEdi->isEnabled());
 }
 
 TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {

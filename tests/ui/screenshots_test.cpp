@@ -3,11 +3,14 @@
 // <build dir>/screenshots/.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include "common/state_helpers.h"
+#include "common/temp_dir.h"
 #include "plot/plot_export.h"
 #include "plot/plot_style.h"
 #include "ui_fixture.h"
@@ -103,6 +106,71 @@ TEST(Screenshots, SavesPointsOutsideTheExtents) {
   SavePicture(state.series, kWindowExtents, "export_outside");
   // The command line's picture of them: extents widened to whole decades that hold them all.
   SavePicture(state.series, ExtentsHolding(state.series), "export_outside_widened");
+}
+
+// TEM apparent resistivity as the reference: the Plots tab with the TEM data drawn as the
+// reference, and the Output tab after a scalar correction (factors, intervals, warnings).
+TEST(Screenshots, SavesAScalarCorrectionAgainstTemData) {
+  const testing::TempDir tmp;
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  f.Button6->click();
+  w.Choose(f.FileNameEdit1, SiteEdiPath());
+  w.Choose(f.FileNameEdit3, tmp.WriteBytes("site.tem", testing::SiteTemColumnsText()));
+  ASSERT_TRUE(f.grab().save(Shot("input_tem")));
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  f.Button1->click();
+  f.Button5->click();
+  f.Button2->click();
+  EXPECT_EQ(f.state().status, "");
+  ASSERT_TRUE(f.grab().save(Shot("plots_tem")));
+  f.PageControl1->setCurrentWidget(f.TabSheet3);
+  ASSERT_TRUE(f.grab().save(Shot("output_scalar_tem")));
+}
+
+// A rho/phase-only real file, tidied and corrected by the scalar method against TEM transients
+// inverted into a model; its rotation angles vary, which the Output tab warns of.
+TEST(Screenshots, SavesATidiedFileAgainstATemInversion) {
+  const std::string edi = std::string(STATICSHIFT_REALEDI_DIR) + "/Py4MTX/MT_03_01.edi";
+  if (!QFile::exists(QString::fromStdString(edi))) GTEST_SKIP() << "no " << edi;
+  const testing::TempDir tmp;
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  f.Button6->click();
+  w.Choose(f.FileNameEdit1, edi);
+  w.Choose(f.FileNameEdit3, tmp.WriteBytes("site.tem", testing::SiteTransientText()));
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  f.Button1->click();
+  ASSERT_TRUE(f.grab().save(Shot("plots_tidy_hint")));
+  f.ButtonTidy->click();
+  f.Button1->click();
+  f.Button5->click();
+  ASSERT_TRUE(f.grab().save(Shot("plots_tem_inversion")));
+  f.ComboMethodChange(2);
+  f.Button2->click();
+  ASSERT_TRUE(f.grab().save(Shot("plots_tem_inversion_adjusted")));
+  f.PageControl1->setCurrentWidget(f.TabSheet3);
+  ASSERT_TRUE(f.grab().save(Shot("output_tem_inversion")));
+  f.PageControl1->setCurrentWidget(f.TabSheet5);
+  ASSERT_TRUE(f.grab().save(Shot("note_new")));
+}
+
+// The window on a 1024 x 600 screen: it fits, and its page scrolls.
+TEST(Screenshots, SavesTheWindowOnASmallScreen) {
+  Window w;
+  TForm1& f = *w.form;
+  f.setScreenArea([] { return QRect(0, 0, 1024, 600); });
+  f.show();
+  QCoreApplication::processEvents();
+  f.Button6->click();
+  w.Choose(f.FileNameEdit1, SiteEdiPath());
+  f.PageControl1->setCurrentWidget(f.TabSheet1);
+  f.Button1->click();
+  ASSERT_TRUE(f.grab().save(Shot("small_screen_1024x600")));
+  f.pageScroll()->verticalScrollBar()->setValue(f.pageScroll()->verticalScrollBar()->maximum());
+  ASSERT_TRUE(f.grab().save(Shot("small_screen_1024x600_scrolled")));
 }
 
 }  // namespace

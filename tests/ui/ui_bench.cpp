@@ -28,6 +28,7 @@ void LoadAndDraw(benchmark::State& state, const std::string& bytes) {
   const ss::testing::TempDir tmp("ui_bench");
   const std::string path = tmp.WriteBytes("load.edi", bytes);
   ss::TForm1 form;
+  form.setErrorBox([](QWidget*, const QString&, const QString&) {});  // an empty file is refused
   form.show();
   form.Button6Click();
   for (auto _ : state) {
@@ -49,6 +50,10 @@ void BM_LoadManyLines8MB(benchmark::State& s) {
 }
 void BM_LoadOneLine5MB(benchmark::State& s) {
   LoadAndDraw(s, std::string(5 << 20, '7'));
+}
+// The largest file the view takes (just under 16 MB), under the busy cursor while it loads.
+void BM_LoadManyLines16MB(benchmark::State& s) {
+  LoadAndDraw(s, ManyLines((16 << 20) / 64 - 1));
 }
 // 1024 lines of 8191 characters: every line cut in the view.
 void BM_LoadLongLines8MB(benchmark::State& s) {
@@ -135,6 +140,7 @@ BENCHMARK(BM_Action150_Adjust)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadEmpty)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadManyLines8MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadManyLines16MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOneLine5MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLongLines8MB)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,8 @@
 
 namespace ss::uitest {
 
-// A window whose choosers "pick" next_file and whose error boxes are recorded, not shown.
+// A window whose choosers "pick" next_file and whose error boxes are recorded, not shown, on a
+// 1920 x 1050 usable area.
 struct Window {
   Window();
   // Picks path in the chooser (as if confirmed in the dialog).

@@ -20,21 +20,32 @@ namespace {
 
 using uitest::Window;
 
-// The offscreen platform's screen (800 x 800) is narrower and, with the frame, lower than the
-// window at its fixed place: the window moves to its left edge and up onto it, and keeps its
-// size.
-TEST(WindowFit, OnASmallScreenTheWindowMovesOntoIt) {
+// The offscreen platform's screen (800 x 800) is narrower than the window: the window shrinks to
+// its width, its page scrolls, and it moves onto the screen.
+TEST(WindowFit, OnASmallScreenTheWindowFitsOntoIt) {
   Window w;
   TForm1& f = *w.form;
+  f.setScreenArea({});  // the platform's own screen
   const QRect area = f.screen()->availableGeometry();
   ASSERT_LT(area.width(), 1019) << "the test needs a screen smaller than the window";
   f.show();
   QCoreApplication::processEvents();
   const QRect frame = f.frameGeometry();
-  ASSERT_GT(frame.height() + 142, area.height());
-  EXPECT_EQ(frame.left(), area.left());
-  EXPECT_EQ(frame.bottom(), area.bottom());
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_GE(f.width(), area.width() - 20);  // the frame's border aside
+  EXPECT_EQ(f.height(), 658);
+  ASSERT_NE(f.pageScroll(), nullptr);
+}
+
+// On a screen with room for it, at its fixed place, as it always was.
+TEST(WindowFit, OnALargeScreenTheWindowStaysAtItsPlace) {
+  Window w;
+  TForm1& f = *w.form;
+  f.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(322, 142));
   EXPECT_EQ(f.size(), QSize(1019, 658));
+  EXPECT_EQ(f.pageScroll(), nullptr);
 }
 
 // The Plots page is as high as Chart1, and the plot area's frame is drawn over the grid at all
@@ -64,7 +75,7 @@ TEST(WindowFit, ThePlotsPageHoldsChart1AndItsFrameShows) {
 }
 
 // A path typed into a chooser and confirmed with Enter is taken like a chosen one, and one that
-// cannot be read is told as for a chosen one (the error box; the view emptied), the field
+// cannot be read is told as for a chosen one (the error box; the view keeps its file), the field
 // going back to the path it showed.
 TEST(WindowFit, EnterInAChooserAcceptsTheTypedPath) {
   Window w;
@@ -78,7 +89,7 @@ TEST(WindowFit, EnterInAChooserAcceptsTheTypedPath) {
   QTest::keyClick(edit, Qt::Key_Return);
   ASSERT_EQ(w.errors.size(), 1);
   EXPECT_TRUE(w.errors[0].contains("/no/such/file.edi"));
-  EXPECT_TRUE(f.state().memo1.lines().empty());
+  EXPECT_FALSE(f.state().memo1.lines().empty());
   EXPECT_EQ(edit->text(), QString::fromStdString(testing::SiteEdiPath()));
   EXPECT_TRUE(w.asked_start.isEmpty());  // no dialog was opened
   // A pattern opens the dialog, as the button does.
@@ -133,9 +144,11 @@ TEST(WindowFit, TooltipsTellWhatTheControlsDoAndShow) {
   EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 4 (from 1 to 10)");
   f.TrackBar1->setSliderPosition(7);
   EXPECT_EQ(f.TrackBar1->toolTip(), "TDEM plot points: 7 (from 1 to 10)");
-  f.FileNameEdit1->edit()->setText(QStringLiteral("/no/such/folder/with/a/long/name/site.edi"));
+  const testing::TempDir tmp;
+  f.FileNameEdit1->edit()->setText(QString::fromStdString(
+      tmp.WriteBytes("nocount.edi", ">HEAD\n>=MTSECT\n   NFREQ=30\n>END\n")));
   QTest::keyClick(f.FileNameEdit1->edit(), Qt::Key_Return);
-  f.Button1->click();  // the failed load left the text: a message of some length
+  f.Button1->click();  // the reader's message, of some length
   EXPECT_FALSE(f.StatusPanels[2]->text().isEmpty());
   EXPECT_EQ(f.StatusPanels[2]->toolTip(), f.StatusPanels[2]->text().trimmed());
 }

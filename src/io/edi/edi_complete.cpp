@@ -33,15 +33,22 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
       "MT sounding: " + OneLine(r.edi_file),
-      "Reference: " + OneLine(r.reference),
-      "Method: scalar shift factors per mode (measured rho = s x undistorted rho), the median of",
-      "log10(rho / reference) over the " + std::to_string(r.overlap) +
-          " periods where the reference exists, with a bootstrap interval:",
-      "  s_xy = " + factor(0),
-      "  s_yx = " + factor(1),
-      "Corrected impedances: ZXX and ZXY divided by sqrt(s_xy), ZYX and ZYY by sqrt(s_yx);",
-      "variances divided by s of their row; phases unchanged; apparent resistivities recomputed.",
   };
+  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  lines.insert(
+      lines.end(),
+      {
+          "Reference: " + OneLine(r.reference),
+          "Method: scalar shift factors per mode (measured rho = s x undistorted rho), the median "
+          "of",
+          "log10(rho / reference) over the " + std::to_string(r.overlap) +
+              " periods where the reference exists, with a bootstrap interval:",
+          "  s_xy = " + factor(0),
+          "  s_yx = " + factor(1),
+          "Corrected impedances: ZXX and ZXY divided by sqrt(s_xy), ZYX and ZYY by sqrt(s_yx);",
+          "variances divided by s of their row; phases unchanged; apparent resistivities "
+          "recomputed.",
+      });
   for (auto& line : lines) line.insert(0, indent);
   return lines;
 }
@@ -51,16 +58,21 @@ TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
       "MT sounding: " + OneLine(r.edi_file),
-      "TDEM model: " + OneLine(r.model_file),
-      "Tied to the model's response at TDEM point " + std::to_string(r.point) + " of " +
-          std::to_string(r.points) + " (period " + FormatEdiValue(r.period, "unknown") + " s)",
-      "Corrected impedances Z' = Z C, with Z = [ZXX ZXY; ZYX ZYY] and C below, one row per",
-      "line, each entry as its real and imaginary part:",
-      "  C row 1: " + ComplexText(r.c[0][0]) + "   " + ComplexText(r.c[0][1]),
-      "  C row 2: " + ComplexText(r.c[1][0]) + "   " + ComplexText(r.c[1][1]),
-      "Variances: var(Z'_rj) = var(Z_r1) |C_1j|^2 + var(Z_r2) |C_2j|^2; apparent resistivities",
-      "and phases recomputed from Z'.",
   };
+  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  lines.insert(
+      lines.end(),
+      {
+          "TDEM model: " + OneLine(r.model_file),
+          "Tied to the model's response at TDEM point " + std::to_string(r.point) + " of " +
+              std::to_string(r.points) + " (period " + FormatEdiValue(r.period, "unknown") + " s)",
+          "Corrected impedances Z' = Z C, with Z = [ZXX ZXY; ZYX ZYY] and C below, one row per",
+          "line, each entry as its real and imaginary part:",
+          "  C row 1: " + ComplexText(r.c[0][0]) + "   " + ComplexText(r.c[0][1]),
+          "  C row 2: " + ComplexText(r.c[1][0]) + "   " + ComplexText(r.c[1][1]),
+          "Variances: var(Z'_rj) = var(Z_r1) |C_1j|^2 + var(Z_r2) |C_2j|^2; apparent resistivities",
+          "and phases recomputed from Z'.",
+      });
   for (auto& line : lines) line.insert(0, indent);
   return lines;
 }

@@ -40,6 +40,9 @@ struct CorrectionRecord {
   std::array<double, 2> factor{};  // s_xy, s_yx
   std::array<double, 2> low{}, high{};
   int overlap = 0;  // periods of the sounding where the reference exists
+  // What was done to the text before it was read (it was tidied: rows kept and left out, and
+  // why), one line each; empty when it was read as given.
+  std::vector<std::string> text_changes;
 };
 
 // The tensors of a document, one row per value of its >FREQ block: frequency, the eight
