@@ -33,7 +33,8 @@ struct Sounding {
   std::vector<TensorRow> rows;
   std::vector<double> zrot;  // degrees, as read
   // Why no corrected file can be written from the document (its blocks named >FREQ and >ZXXR
-  // ... >ZYYI do not hold what the reader took, or cannot be read by name), or nothing.
+  // ... >ZYYI do not hold what the reader took, or cannot be read by name; its >ZROT block does
+  // not hold one angle per row as the reader took them), or nothing.
   std::optional<std::string> file_error;
 };
 
@@ -44,7 +45,8 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
                                         Placeholders placeholders, Sounding& out);
 
 // A note naming the first value the reader took that is a placeholder for a missing number,
-// which the text should be tidied for; nothing when every value read is data.
+// which the text should be tidied for; nothing when every value read is data or belongs to a
+// component marked unknown.
 std::optional<std::string> PlaceholderReadAsData(const Sounding& sounding);
 
 }  // namespace ss

@@ -65,8 +65,12 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     ASSERT_TRUE(window.ComposeCorrectedFile(CorrectionDate(), file).ok);
 
     std::vector<std::string> args = {
-        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(), "--points", "13",
+        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(),
         "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
+    // The tensor methods take the window's 13 reference points; the scalar method takes none.
+    if (c.method != CorrectionMethod::kScalar) {
+      args.insert(args.end(), {"--points", "13"});
+    }
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = Cli(args);
     ASSERT_EQ(run.code, 0) << run.err;
