@@ -49,6 +49,11 @@ std::vector<std::string> TidyLines(const TidyRecord& t) {
     for (const auto& c : row.components) missing += (missing.empty() ? "" : ", ") + c;
     lines.push_back("  left out: " + row.frequency + ", missing " + missing);
   }
+  for (const DroppedRow& row : t.partial) {
+    std::string missing;
+    for (const auto& c : row.components) missing += (missing.empty() ? "" : ", ") + c;
+    lines.push_back("  kept with placeholders: " + row.frequency + ", missing " + missing);
+  }
   if (!t.report.empty()) lines.push_back("  tidy: " + t.report);
   return lines;
 }
@@ -106,11 +111,13 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
     record.reference = result.reference_name;
     for (std::size_t m = 0; m < 2; ++m) {
       const ShiftFactor& f = result.factors[m].f;
+      record.estimated[m] = result.factors[m].estimated;
       record.factor[m] = f.s;
       record.low[m] = f.low;
       record.high[m] = f.high;
+      record.mode_overlap[m] = f.overlap;
     }
-    record.overlap = std::min(result.factors[0].f.overlap, result.factors[1].f.overlap);
+    record.overlap = ScalarOverlap(result);
   }
   out = ComposeCorrectedEdi(*sounding.doc, result.rows, record);
   return std::nullopt;

@@ -122,7 +122,7 @@ TextLines FormState::ReportOf(const SiteResult& r) const {
                       (f.estimated
                            ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " + g(f.f.high) +
                                  ", over " + std::to_string(f.f.overlap) + " periods)"
-                           : std::string("1: no ") + kModes[mode] + " data, left as it is"));
+                           : std::string("not estimated: no ") + kModes[mode] + " data, left as it is"));
     }
   } else {
     lines.push_back("Tensor tie against " + r.reference_name + ": Z' = Z C");

@@ -2,6 +2,7 @@
 #include "app/sounding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -117,6 +118,45 @@ std::optional<std::string> TakeVariances(const EdiDocument& doc, std::vector<Ten
   return std::nullopt;
 }
 
+// Why the document's >ZROT block cannot go into a corrected file as it is, or nothing: the
+// corrected file copies it, and its impedance blocks name it (ROT=ZROT), so it must hold the
+// angle the reader took for every row, one value per frequency.
+std::optional<std::string> CheckRotation(const EdiDocument& doc, const std::vector<double>& zrot) {
+  const EdiBlock* block = doc.Find("ZROT");
+  if (block == nullptr) return std::nullopt;
+  std::string problem;
+  if (block->values.size() != zrot.size()) {
+    problem = "block >ZROT holds " + std::to_string(block->values.size()) + " values for " +
+              std::to_string(zrot.size()) + " frequencies";
+  } else {
+    for (std::size_t i = 0; i < zrot.size() && problem.empty(); ++i) {
+      const EdiValue& v = block->values[i];
+      if (v.kind == EdiValueKind::kNotANumber || !Same(v.number, zrot[i])) {
+        problem = "block >ZROT does not hold the angle \"Get MT  tensor\" read at frequency " +
+                  std::to_string(i + 1);
+      }
+    }
+  }
+  if (problem.empty()) return std::nullopt;
+  // A comma between digits ("30,0") is read as two values: a decimal comma, most likely.
+  const TextLines& lines = doc.lines();
+  for (std::size_t l = block->header + 1; l < block->end; ++l) {
+    const std::string& line = lines[l];
+    for (std::size_t c = 1; c + 1 < line.size(); ++c) {
+      if (line[c] == ',' && std::isdigit(static_cast<unsigned char>(line[c - 1])) != 0 &&
+          std::isdigit(static_cast<unsigned char>(line[c + 1])) != 0) {
+        problem += " (line " + std::to_string(l + 1) + " has a comma between digits, which " +
+                   "separates two values: a decimal comma?)";
+        l = block->end - 1;
+        break;
+      }
+    }
+  }
+  return " Cannot write the corrected file: " + problem +
+         ", so it would lose the rotation angles the impedances are given in; correct the block "
+         "first";
+}
+
 }  // namespace
 
 std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
@@ -141,6 +181,7 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
   }
   if (auto error = MarkPlaceholders(*read, *doc, placeholders, rows)) return error;
   out.file_error = TakeVariances(*doc, rows);
+  if (!out.file_error) out.file_error = CheckRotation(*doc, zrot);
   out.nfreq = read->nfreq;
   out.rows = std::move(rows);
   out.zrot = std::move(zrot);
@@ -155,6 +196,7 @@ TidyRecord RecordOfTidy(const TidiedEdi& tidied) {
   r.rows = tidied.rows;
   r.rows_before = tidied.rows + static_cast<int>(tidied.dropped.size());
   r.dropped = tidied.dropped;
+  r.partial = tidied.partial;
   const auto text = tidied.report.find_first_not_of(' ');
   r.report = text == std::string::npos ? std::string() : tidied.report.substr(text);
   return r;
@@ -165,6 +207,12 @@ std::optional<std::string> PlaceholderReadAsData(const Sounding& s) {
   const int n = std::clamp(s.nfreq, 0, kMaxRows);
   for (int i = 1; i <= n; ++i) {
     for (int column = 0; column < kEdiColumns; ++column) {
+      // The values of a component marked unknown are placeholders read as such, not as data.
+      const int component = column >= kColZxxReal ? (column - kColZxxReal) / 3 : -1;
+      if (component >= 0 && static_cast<std::size_t>(i) <= s.rows.size() &&
+          !s.rows[static_cast<std::size_t>(i - 1)].known[static_cast<std::size_t>(component)]) {
+        continue;
+      }
       const double v = Value(*s.read, i, column);
       if (!IsEdiPlaceholder(v, s.doc->empty)) continue;
       char text[32];

@@ -29,6 +29,7 @@ struct TidyRecord {
   int rows_before = 0;              // rows of the text as given
   int rows = 0;                     // rows written
   std::vector<DroppedRow> dropped;  // rows left out, and what they lacked
+  std::vector<DroppedRow> partial;  // rows kept with placeholders for what they lacked
   std::string report;               // the tidy's report, without its leading blank
 };
 
@@ -47,7 +48,8 @@ struct Sounding {
   std::vector<TensorRow> rows;
   std::vector<double> zrot;  // degrees, as read
   // Why no corrected file can be written from the document (its blocks named >FREQ and >ZXXR
-  // ... >ZYYI do not hold what the reader took, or cannot be read by name), or nothing.
+  // ... >ZYYI do not hold what the reader took, or cannot be read by name; its >ZROT block does
+  // not hold one angle per row as the reader took them), or nothing.
   std::optional<std::string> file_error;
   // What tidying changed in the text before it was read; nothing when it was read as given.
   std::optional<TidyRecord> tidied;
@@ -61,7 +63,8 @@ std::optional<std::string> ReadSounding(std::shared_ptr<const TextLines> text,
                                         Placeholders placeholders, Sounding& out);
 
 // A note naming the first value the reader took that is a placeholder for a missing number,
-// which the text should be tidied for; nothing when every value read is data.
+// which the text should be tidied for; nothing when every value read is data or belongs to a
+// component marked unknown.
 std::optional<std::string> PlaceholderReadAsData(const Sounding& sounding);
 
 }  // namespace ss

@@ -27,8 +27,14 @@ using SurveyPlotRenderer = std::function<std::optional<std::string>(
     const std::vector<SurveySite>& sites, PictureFormat format, std::string& bytes)>;
 
 // LAT= and LONG= of an EDI head in decimal degrees, written as decimal degrees or as
-// degrees:minutes:seconds ("-22:22:14.9"); nothing when absent or not a coordinate.
-std::optional<double> EdiCoordinate(const TextLines& edi, const char* key);
+// degrees:minutes:seconds ("-22:22:14.9"), with a sign or a hemisphere letter before or after
+// ("30:00:00 S", "S30:00:00", "151.2E"; south and west negative). Nothing when absent or not a
+// coordinate: a word that is not one, minutes or seconds of 60 or more, a latitude beyond 90 or
+// a longitude beyond 180 degrees, a letter of the other axis, a sign with a letter; why (when
+// given) then receives the reason ("LAT=95 is not a latitude (-90 to 90 degrees)"), and stays
+// as it was when the key is absent or fine.
+std::optional<double> EdiCoordinate(const TextLines& edi, const char* key,
+                                    std::string* why = nullptr);
 
 // An option of an EDI head as written, its quotes taken off (DATAID="S100" gives S100); nothing
 // when the head has none.

@@ -1,11 +1,14 @@
 // staticshift-cli correct: the correction of one site or of a whole survey, each site read and
 // corrected by the same code as the window's "Get MT  tensor" and "Adjust !".
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -103,32 +106,55 @@ std::string Normal(const std::string& path) {
   return ec ? fs::absolute(path).lexically_normal().string() : p.string();
 }
 
-// Two sites that would write the same output: a message naming both, before anything is written.
-// The outputs of a batch share their folder, which is made normal once; two outputs that are
-// links to one file are not found here, but every output that is a link is refused when it
-// would be written.
+// Two outputs of the run that are one file (two sites' corrected files, a site's file and the
+// report or the survey plot, two outputs on standard output...): a message naming both, before
+// anything is written. A site given twice under two names ("site.edi", "./site.edi") is told as
+// given twice. The outputs of a batch share their folder, which is made normal once; two outputs
+// that are links to one file are not found here, but every output that is a link is refused when
+// it would be written.
 std::optional<std::string> SharedOutput(const Options& o) {
-  std::map<std::string, std::string> writer;  // output -> the site that writes it
-  std::map<fs::path, std::string> folders;    // folder as given -> normal
+  struct Writer {
+    std::string who;   // a site, or an option
+    std::string site;  // the site's normal path, for a site's output in a batch
+    bool picture = false;
+  };
+  std::map<std::string, Writer> writer;     // output (normal, or "-") -> who writes it
+  std::map<fs::path, std::string> folders;  // folder as given -> normal
   const auto normal = [&folders](const std::string& path) {
     const fs::path p(path);
     auto [it, added] = folders.try_emplace(p.parent_path());
     if (added) it->second = Normal(p.parent_path().empty() ? "." : p.parent_path().string());
     return (fs::path(it->second) / p.filename()).string();
   };
+  const auto claim = [&](const std::string& path, Writer w) -> std::optional<std::string> {
+    if (path.empty()) return std::nullopt;
+    const bool out = IsStandardOutput(path);
+    const auto [it, added] = writer.try_emplace(out ? "-" : normal(path), w);
+    if (added) return std::nullopt;
+    const Writer& first = it->second;
+    if (!w.site.empty() && first.site == w.site && first.picture == w.picture) {
+      return w.who + " is given twice";
+    }
+    const std::string what = out ? "standard output" : path;
+    if (!w.site.empty() && !first.site.empty()) {
+      return first.who + " and " + w.who + " would both write " + what +
+             "; correct them into different folders";
+    }
+    return first.who + " and " + w.who + " would both write " + what +
+           (out ? "; only one output can go there" : "; give each its own file");
+  };
+  const bool batch = o.sites.size() > 1;
+  if (o.out_file.empty() && o.out_dir.empty()) {
+    if (auto shared = claim("-", {"the corrected blocks", "", false})) return shared;
+  }
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
-    for (const std::string* path : {&out.edi, &out.plot}) {
-      if (path->empty()) continue;
-      const auto [it, added] = writer.emplace(normal(*path), site);
-      if (!added && it->second != site) {
-        return it->second + " and " + site + " would both write " + *path +
-               "; correct them into different folders";
-      }
-      if (!added) return site + " is given twice";
-    }
+    const std::string key = batch ? normal(site) : std::string();
+    if (auto shared = claim(out.edi, {batch ? site : "-o", key, false})) return shared;
+    if (auto shared = claim(out.plot, {batch ? site : "--plot", key, true})) return shared;
   }
-  return std::nullopt;
+  if (auto shared = claim(o.report, {"--report", "", false})) return shared;
+  return claim(o.survey_plot, {"--survey-plot", "", false});
 }
 
 // The inputs of the run by the file they are (device and inode), so that an output that would
@@ -284,13 +310,34 @@ std::optional<std::string> PrepareTemRun(const Options& o, TemRun& run) {
   return std::nullopt;
 }
 
+// What every site of a run shares: the TEM data, read once.
+struct Shared {
+  const TemRun* tem_run = nullptr;     // --tem-data
+  const SiteReference* tem = nullptr;  // --tem
+};
+
+// Reads the TEM data of --tem into the reference of every site, and what the reader noted.
+std::optional<std::string> ReadTemReference(const Options& o, SiteReference& reference,
+                                            std::vector<std::string>& notes) {
+  TemReference tem;
+  if (auto error = LoadTemReference(o.tem, AvgChoice{o.tem_station, o.tem_frequency, ""}, tem)) {
+    return error;
+  }
+  notes = std::move(tem.notes);
+  reference.kind = ReferenceKind::kTemResistivity;
+  reference.name = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
+  reference.period = std::move(tem.period);
+  reference.rho = std::move(tem.rho);
+  return std::nullopt;
+}
+
 // The reference of a site: TEM data, or its layered model (with the model's path).
 std::optional<std::string> ReadReference(const Options& o, const std::string& site,
-                                         const TemRun* tem_run, std::size_t index,
+                                         const Shared& shared, std::size_t index,
                                          SiteReference& reference, std::string& model,
                                          std::string& failed_file, SiteRow& row) {
   std::vector<std::string>& notes = row.notes;
-  if (tem_run != nullptr) {
+  if (const TemRun* tem_run = shared.tem_run) {
     failed_file = site;
     const std::optional<std::size_t> at = tem_run->station[index];
     if (!at) {
@@ -321,17 +368,8 @@ std::optional<std::string> ReadReference(const Options& o, const std::string& si
     reference.tem = ModelOf(r);
     return std::nullopt;
   }
-  if (!o.tem.empty()) {
-    failed_file = o.tem;
-    TemReference tem;
-    if (auto error = LoadTemReference(o.tem, AvgChoice{o.tem_station, "", ""}, tem)) {
-      return error;
-    }
-    for (const auto& note : tem.notes) notes.push_back("TEM data: " + note);
-    reference.kind = ReferenceKind::kTemResistivity;
-    reference.name = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
-    reference.period = std::move(tem.period);
-    reference.rho = std::move(tem.rho);
+  if (shared.tem != nullptr) {
+    reference = *shared.tem;
     return std::nullopt;
   }
   model = ModelFor(o, site);
@@ -373,9 +411,9 @@ int ReferencePoints(int nfreq, int points) {
 }
 
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
-bool CorrectSite(const Options& o, const std::string& site, std::size_t index,
-                 const TemRun* tem_run, const std::string& date, InputFiles& all_inputs,
-                 CliEnv& env, std::ostream& err, bool to_stdout, SiteRow* report) {
+bool CorrectSite(const Options& o, const std::string& site, std::size_t index, const Shared& shared,
+                 const std::string& date, InputFiles& all_inputs, CliEnv& env, std::ostream& err,
+                 bool to_stdout, SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   auto fail = [&](const std::string& file, const std::string& message) {
@@ -397,23 +435,37 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index,
     return false;
   }
   if (!o.survey_plot.empty()) {  // only the survey plot needs where the site lies
-    row.lat = EdiCoordinate(*sounding.text, "LAT");
-    row.lon = EdiCoordinate(*sounding.text, "LONG");
+    std::string why;
+    row.lat = EdiCoordinate(*sounding.text, "LAT", &why);
+    if (row.lat) row.lon = EdiCoordinate(*sounding.text, "LONG", &why);
+    if (!why.empty()) row.notes.push_back(why + "; the site is left off the survey map");
+    if (!row.lon) row.lat.reset();
   }
-  bool complete = true;
-  for (const TensorRow& r : sounding.rows) {
-    for (const bool known : r.known) complete = complete && known;
-  }
+  // The tensor method ties at the reference points: their rows need all four components.
+  const bool complete =
+      TensorPointsComplete(sounding.rows, ReferencePoints(sounding.nfreq, o.points));
   Method method = o.method;
   if (method == Method::kDefault) {
-    method = !o.tem.empty() || !o.tem_data.empty() || !complete ? Method::kScalar : Method::kTensor;
+    const bool tem = !o.tem.empty() || !o.tem_data.empty();
+    method = tem || !complete ? Method::kScalar : Method::kTensor;
+    bool whole = true;  // every component measured in some row
+    for (std::size_t c = 0; c < 4; ++c) {
+      whole = whole && std::any_of(sounding.rows.begin(), sounding.rows.end(),
+                                   [c](const TensorRow& r) { return r.known[c]; });
+    }
+    if (!tem && !complete && whole) {
+      row.notes.push_back(
+          "a row among the tensor method's reference points lacks a component (a placeholder), so "
+          "the scalar method corrects the sounding; --method tensor needs those rows complete");
+    }
   }
 
-  SiteReference reference;
+  SiteReference own;
   std::string model, failed_file;
-  if (auto error = ReadReference(o, site, tem_run, index, reference, model, failed_file, row)) {
+  if (auto error = ReadReference(o, site, shared, index, own, model, failed_file, row)) {
     return fail(failed_file, *error);
   }
+  const SiteReference& reference = shared.tem != nullptr ? *shared.tem : own;
   row.reference = reference.name;
   SiteOptions options;
   options.method = method == Method::kScalar ? CorrectionMethod::kScalar
@@ -421,24 +473,41 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index,
                                              : CorrectionMethod::kTensor;
   const int points = ReferencePoints(sounding.nfreq, o.points);
   options.points = points;
-  options.tie_point = o.at >= 0 ? std::clamp(o.at, 1, std::max(points, 1)) : 1;
+  options.tie_point = o.at > 0 ? o.at : 1;  // a point beyond the reference points is refused
   SiteResult result;
   const bool scalar = options.method == CorrectionMethod::kScalar;
   row.method = scalar ? "scalar" : "tensor";
+  // What was asked for and cannot be done as asked is said.
+  const bool tie_asked = o.at > 0 || o.at_auto || o.points > 0;
+  if (scalar && tie_asked) {
+    row.notes.push_back(
+        "the sounding lacks a component and is corrected by the scalar method, which takes no tie "
+        "point: --at and --points are not used");
+  } else if (!scalar && o.points > points) {
+    row.notes.push_back("--points " + std::to_string(o.points) + ": this sounding's " +
+                        std::to_string(sounding.nfreq) + " frequencies give at most " +
+                        std::to_string(points) + " reference points; " + std::to_string(points) +
+                        " used");
+  }
   if (auto error = CorrectSite(sounding.rows, reference, options, result)) {
     row.overlap = result.overlap;
     row.misfit_before = result.misfit_before;
-    return fail(site, WithHint(*error));
+    std::string message = WithHint(*error);
+    if (error->kind == SiteFailure::kTiePointOutOfRange) {
+      message += " (--at takes 1 to " + std::to_string(points) + " here)";
+    }
+    return fail(site, message);
   }
   row.tie_point = result.tie_point;
   row.points = result.points;
   for (std::size_t m = 0; m < 2; ++m) {
+    // A factor the scalar method did not estimate (no data of its mode) stays empty.
+    if (scalar && !result.factors[m].estimated) continue;
     row.factor[m] = result.factors[m].f.s;
     row.low[m] = result.factors[m].f.low;
     row.high[m] = result.factors[m].f.high;
   }
-  row.overlap =
-      scalar ? std::max(result.factors[0].f.overlap, result.factors[1].f.overlap) : result.overlap;
+  row.overlap = scalar ? ScalarOverlap(result) : result.overlap;
   row.misfit_before = result.misfit_before;
   row.misfit_after = result.misfit_after;
   for (const SiteNote& note : result.notes) row.notes.push_back(SiteNoteText(note));
@@ -470,12 +539,15 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index,
     if (auto error = BuildCorrectedEdi(sounding, result, model, date, file)) {
       return fail(site, *error);
     }
-    if (auto error = WriteFileSafely(out.edi, file.lines, o.force,
-                                     [&] { return inputs_and_any_at(out.edi); })) {
+    if (IsStandardOutput(out.edi)) {
+      for (const auto& line : file.lines) env.out << line << '\n';
+    } else if (auto error = WriteFileSafely(out.edi, file.lines, o.force,
+                                            [&] { return inputs_and_any_at(out.edi); })) {
       return fail(site, *error);
     }
     if (!file.left_out.empty()) {
-      messages << site << ": left out of " << out.edi << ":";
+      messages << site << ": left out of "
+               << (IsStandardOutput(out.edi) ? "the corrected file" : out.edi) << ":";
       for (const auto& b : file.left_out) messages << " " << b;
       messages << "\n";
     }
@@ -524,14 +596,15 @@ int CmdCorrect(const Invocation& call) {
                    o.method = v == "scalar" ? Method::kScalar : Method::kTensor;
                    return true;
                  }),
-      CountOption("--points", o.points),
-      TextOption("--at", "auto or a point number",
+      TextOption("--points", "a whole number >= 1",
+                 [&o](const std::string& v) { return StrToInt32(v, o.points) && o.points >= 1; }),
+      TextOption("--at", "auto or a point number >= 1",
                  [&o](const std::string& v) {
                    if (v == "auto") {
                      o.at_auto = true;
                      return true;
                    }
-                   return StrToInt32(v, o.at) && o.at >= 0;
+                   return StrToInt32(v, o.at) && o.at >= 1;
                  }),
       TextOption("--report", "a file name", o.report),
       TextOption("--survey-plot", "a file name",
@@ -571,17 +644,6 @@ int CmdCorrect(const Invocation& call) {
   if (o.out_file.empty() && o.out_dir.empty() && o.sites.size() > 1) {
     return UsageError(env, "several sites need -d DIR");
   }
-  if (auto shared = SharedOutput(o)) {
-    ReportError(env, *shared);  // a usage error, told without the usage
-    return 2;
-  }
-  // No site's output may replace any input of the run, whichever site reads it.
-  std::vector<std::string> inputs;
-  for (const auto& site : o.sites) {
-    inputs.push_back(site);
-    if (o.tem.empty() && o.tem_data.empty()) inputs.push_back(ModelFor(o, site));
-  }
-  if (!o.tem.empty()) inputs.push_back(o.tem);
   if ((!o.tem.empty()) + (!o.model.empty()) + (!o.tem_data.empty()) > 1) {
     return UsageError(env, "give one reference: --model, --tem or --tem-data");
   }
@@ -597,17 +659,42 @@ int CmdCorrect(const Invocation& call) {
   if (o.at_auto && o.method == Method::kScalar) {
     return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
-  // The output folder is made only once the command is known to be right.
-  if (!o.out_dir.empty()) {
-    std::error_code ec;
-    fs::create_directories(o.out_dir, ec);
-    if (!fs::is_directory(o.out_dir, ec)) {
-      ReportError(env, "cannot use " + o.out_dir + " as output folder");
+  // The tie point of the tensor method has no meaning for the scalar method: said, not ignored.
+  if ((o.at > 0 || o.at_auto || o.points > 0) && o.method != Method::kTensor &&
+      (o.method == Method::kScalar || !o.tem.empty() || !o.tem_data.empty())) {
+    const std::string which = o.method == Method::kScalar ? "--method scalar"
+                              : !o.tem.empty()            ? "the default with --tem"
+                                                          : "the default with --tem-data";
+    return UsageError(env,
+                      "--at and --points choose the tie point of the tensor method; the "
+                      "scalar method (" +
+                          which + ") takes none");
+  }
+  if (auto shared = SharedOutput(o)) {
+    ReportError(env, *shared);  // a usage error, told without the usage
+    return 2;
+  }
+  // No site's output may replace any input of the run, whichever site reads it.
+  std::vector<std::string> inputs;
+  for (const auto& site : o.sites) {
+    inputs.push_back(site);
+    if (o.tem.empty() && o.tem_data.empty()) inputs.push_back(ModelFor(o, site));
+  }
+  if (!o.tem.empty()) inputs.push_back(o.tem);
+  if (!o.tem_data.empty()) inputs.push_back(o.tem_data);
+
+  // The TEM data are read once, before anything is made.
+  Shared shared;
+  SiteReference tem_reference;
+  if (!o.tem.empty()) {
+    std::vector<std::string> notes;
+    if (auto error = ReadTemReference(o, tem_reference, notes)) {
+      ReportFileMessage(env.err, o.tem, *error);
       return 1;
     }
+    for (const auto& note : notes) env.err << o.tem << ": " << note << "\n";
+    shared.tem = &tem_reference;
   }
-  InputFiles all_inputs(inputs);
-  const std::string date = CorrectionDate();
   std::unique_ptr<TemRun> tem_run;
   if (!o.tem_data.empty()) {
     tem_run = std::make_unique<TemRun>();
@@ -616,7 +703,45 @@ int CmdCorrect(const Invocation& call) {
       return 1;
     }
     for (const auto& note : tem_run->data.notes) env.err << o.tem_data << ": " << note << "\n";
+    shared.tem_run = tem_run.get();
   }
+
+  // The output folder is made only once the command is known to be right; the report and the
+  // survey plot, written last, are checked before the first site is written.
+  std::vector<fs::path> made;  // folders made, deepest last
+  if (!o.out_dir.empty()) {
+    std::error_code ec;
+    for (fs::path p = fs::path(o.out_dir).lexically_normal(); !p.empty() && !fs::exists(p, ec);
+         p = p.parent_path()) {
+      made.insert(made.begin(), p);
+      if (p == p.parent_path()) break;
+    }
+    std::error_code make_error;
+    fs::create_directories(o.out_dir, make_error);
+    if (!fs::is_directory(o.out_dir, ec)) {
+      const bool there = fs::exists(fs::symlink_status(o.out_dir, ec));
+      const std::string reason = there        ? "it exists and is not a folder"
+                                 : make_error ? make_error.message()
+                                              : "it could not be made";
+      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + reason);
+      return 1;
+    }
+    if (::access(o.out_dir.c_str(), W_OK | X_OK) != 0) {
+      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + std::strerror(errno));
+      return 1;
+    }
+  }
+  for (const std::string* last : {&o.report, &o.survey_plot}) {
+    if (last->empty() || IsStandardOutput(*last)) continue;
+    if (auto error = CheckOutputPath(*last, o.force, inputs)) {
+      std::error_code ec;
+      for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
+      ReportError(env, *error);
+      return 1;
+    }
+  }
+  InputFiles all_inputs(inputs);
+  const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();
   const bool batch = o.sites.size() > 1;
@@ -631,7 +756,7 @@ int CmdCorrect(const Invocation& call) {
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
     SiteRow row;
-    if (!CorrectSite(o, site, i, tem_run.get(), date, all_inputs, env, site_err, to_stdout, &row)) {
+    if (!CorrectSite(o, site, i, shared, date, all_inputs, env, site_err, to_stdout, &row)) {
       ++failed;
     }
     if (row.picture_failed) ++pictures_failed;
@@ -655,7 +780,7 @@ int CmdCorrect(const Invocation& call) {
     env.err << "\n";
   }
   if (!o.report.empty()) {
-    if (auto error = WriteFileSafely(o.report, report, o.force, inputs)) {
+    if (auto error = WriteOutput(env, o.report, report, o.force, inputs)) {
       ReportError(env, *error);
       return 1;
     }

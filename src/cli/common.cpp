@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "io/edi/edi_tidy.h"
+#include "io/safe_write.h"
 
 namespace ss {
 
@@ -19,6 +20,17 @@ std::string Format17(double v) {
 std::string TrimLeadingBlanks(const std::string& s) {
   const auto pos = s.find_first_not_of(' ');
   return pos == std::string::npos ? std::string() : s.substr(pos);
+}
+
+bool IsStandardOutput(const std::string& path) {
+  return path == "-" || path == "/dev/stdout";
+}
+
+std::optional<std::string> WriteOutput(CliEnv& env, const std::string& path, const TextLines& lines,
+                                       bool force, const std::vector<std::string>& inputs) {
+  if (!IsStandardOutput(path)) return WriteFileSafely(path, lines, force, inputs);
+  for (const auto& line : lines) env.out << line << '\n';
+  return std::nullopt;  // standard output is checked when the command ends
 }
 
 void ReportError(CliEnv& env, const std::string& message) {
@@ -41,7 +53,7 @@ std::vector<Option> TidyOptions(TidyMode& mode) {
 }
 
 std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env,
-                                               std::optional<TidyRecord>* record) {
+                                               TidyRows rows, std::optional<TidyRecord>* record) {
   TextLines lines;
   if (auto error = LoadTextFile(path, lines, kMaxInputBytes, true)) {
     ReportError(env, *error);
@@ -49,7 +61,7 @@ std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tid
   }
   if (!tidy) return std::make_shared<const TextLines>(std::move(lines));
   TidiedEdi tidied;
-  if (auto error = TidyEdi(lines, tidied)) {
+  if (auto error = TidyEdi(lines, tidied, rows)) {
     ReportFileMessage(env.err, path, *error);
     return nullptr;
   }
@@ -73,9 +85,11 @@ std::optional<std::string> NothingRead(const Sounding& sounding) {
 
 bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
                         Placeholders placeholders, Sounding& out) {
+  const TidyRows rows =
+      placeholders == Placeholders::kMarkUnknown ? TidyRows::kAnyComponent : TidyRows::kComplete;
   std::optional<TidyRecord> record;  // what a tidy changed, for the corrected file
   std::shared_ptr<const TextLines> text =
-      LoadEdiForCli(path, mode == TidyMode::kAlways, env, &record);
+      LoadEdiForCli(path, mode == TidyMode::kAlways, env, rows, &record);
   if (!text) return false;
   out.path = path;
   if (mode == TidyMode::kAuto) {
@@ -85,7 +99,7 @@ bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
     const std::optional<std::string> reason = first ? first : NothingRead(out);
     if (!reason) return true;
     TidiedEdi tidied;
-    if (auto error = TidyEdi(*text, tidied)) {
+    if (auto error = TidyEdi(*text, tidied, rows)) {
       // An empty text gets the same message from both: say it once.
       if (*reason != *error) ReportFileMessage(env.err, path, *reason);
       ReportFileMessage(env.err, path, *error);

@@ -13,6 +13,7 @@
 #include "app/sounding.h"
 #include "cli/arg_parser.h"
 #include "cli/cli.h"
+#include "io/edi/edi_tidy.h"
 
 namespace ss {
 
@@ -24,21 +25,32 @@ enum class TidyMode { kAuto, kAlways, kNever };
 std::vector<Option> TidyOptions(TidyMode& mode);
 
 // Loads the text of the EDI file at path (as the file chooser does) and, when tidy is set,
-// tidies it as "Tidy EDI" does. Failures go to stderr ("staticshift-cli: ..." for a file that
-// cannot be read, "FILE: MESSAGE" for one that cannot be tidied), and so does the tidy report
-// line on success. Returns the text, or nothing on failure; record (when given) gets what the
-// tidy changed.
+// tidies it as "Tidy EDI" does (keeping the rows rows says). Failures go to stderr
+// ("staticshift-cli: ..." for a file that cannot be read, "FILE: MESSAGE" for one that cannot be
+// tidied), and so does the tidy report line on success. Returns the text, or nothing on failure;
+// record (when given) gets what the tidy changed.
 std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tidy, CliEnv& env,
+                                               TidyRows rows = TidyRows::kComplete,
                                                std::optional<TidyRecord>* record = nullptr);
 // Loads path and reads its sounding as "Get MT  tensor" does, tidying first as mode says; an
 // automatic tidy is told on stderr ("FILE: tidied first: ..."). On failure prints "FILE:
 // MESSAGE" lines on stderr and returns false. placeholders says what the reader does with
-// components the file lacks.
+// components the file lacks; when it marks them unknown, tidy keeps every row that has a
+// component (the others stay placeholders), and a placeholder so marked needs no tidying.
 bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
                         Placeholders placeholders, Sounding& out);
 // Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
 // stderr as LoadEdiForCli's do. Returns false on failure.
 bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env);
+
+// Whether an output named so goes to standard output: "-", or /dev/stdout (a link to whatever
+// standard output is, which no output file may be).
+bool IsStandardOutput(const std::string& path);
+
+// Writes lines to path as every output file is written (see WriteFileSafely), or to standard
+// output when path names it. Returns the message of a write that failed.
+std::optional<std::string> WriteOutput(CliEnv& env, const std::string& path, const TextLines& lines,
+                                       bool force, const std::vector<std::string>& inputs);
 
 // "staticshift-cli: MESSAGE" on stderr: a file that cannot be opened or written, or a run that
 // cannot start.

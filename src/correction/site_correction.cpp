@@ -117,15 +117,12 @@ std::vector<CorrectedRow> ApplyToRows(const std::vector<TensorRow>& rows, const 
   return out;
 }
 
-// The tensor methods' checks: all four components, impedances in the reference, and a usable,
-// finite reference at every point.
+// The tensor methods' checks: impedances in the reference, all four components and a usable,
+// finite reference at every point. Rows beyond the points may lack components: what of them the
+// matrix can correct is corrected, the rest stays unknown.
 std::optional<SiteError> CheckTensorInputs(const std::vector<TensorRow>& rows, const SiteResult& r,
                                            int points) {
-  for (const TensorRow& row : rows) {
-    for (const bool known : row.known) {
-      if (!known) return SiteError{SiteFailure::kNeedsAllComponents};
-    }
-  }
+  if (!TensorPointsComplete(rows, points)) return SiteError{SiteFailure::kNeedsAllComponents};
   if (r.reference_kind != ReferenceKind::kModel &&
       r.reference_kind != ReferenceKind::kTemInversion) {
     return SiteError{SiteFailure::kNeedsModelReference};
@@ -322,8 +319,25 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
   if (const double spread = RotationSpread(rows, low, high); spread > kRotationSpreadWarning) {
     r.warnings.push_back({SiteWarningKind::kRotationVaries, spread, 0, low, high});
   }
+  for (std::size_t m = 0; m < 2; ++m) {
+    const ModeFactor& f = r.factors[m];
+    const bool made = f.estimated || options.method != CorrectionMethod::kScalar;
+    if (made && !(f.f.s >= 1 / kFactorWarningRange && f.f.s <= kFactorWarningRange)) {
+      SiteWarning w{SiteWarningKind::kFactorOutOfRange, f.f.s};
+      w.mode = static_cast<int>(m);
+      r.warnings.push_back(w);
+    }
+  }
   result = std::move(r);
   return std::nullopt;
+}
+
+int ScalarOverlap(const SiteResult& result) {
+  int overlap = 0;
+  for (const ModeFactor& m : result.factors) {
+    if (m.estimated) overlap = std::max(overlap, m.f.overlap);
+  }
+  return overlap;
 }
 
 std::string SiteErrorText(const SiteError& e) {
@@ -375,6 +389,10 @@ std::string SiteWarningText(const SiteWarning& w) {
     case SiteWarningKind::kMissesReference:
       return "the corrected curves miss the reference by a factor of " + Short(w.value) +
              " (rms) over the overlap";
+    case SiteWarningKind::kFactorOutOfRange:
+      return std::string("s_") + kModes[w.mode] + " is " + Short(w.value) + ", outside " +
+             Short(1 / kFactorWarningRange) + " to " + Short(kFactorWarningRange) +
+             ": check the units of the reference and of the sounding";
     case SiteWarningKind::kApparentResistivityRoute:
       return "TEM apparent resistivity taken at the MT period time/194 is biased under a "
              "conductive cover, and the intervals leave that conversion out; --tem-data inverts "
@@ -396,6 +414,16 @@ std::string SiteNoteText(const SiteNote& n) {
       return std::string("no ") + kModes[n.mode] + " data: that mode is left as it is";
   }
   return {};
+}
+
+bool TensorPointsComplete(const std::vector<TensorRow>& rows, int points) {
+  const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(std::max(points, 0)));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const bool known : rows[i].known) {
+      if (!known) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace ss

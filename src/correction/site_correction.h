@@ -56,7 +56,7 @@ enum class SiteFailure {
   kReferenceNotFinite,   // the model gives no finite response at row
   kTiePointOutOfRange,   // tie_point outside 1..points
   kNoInverse,            // the tensor at row has no inverse
-  kNeedsAllComponents,   // the tensor methods and a sounding that lacks a component
+  kNeedsAllComponents,   // the tensor methods and a reference point's row that lacks a component
   kNeedsModelReference,  // the tensor methods and a reference without impedances
   kNoWellConditionedPoint,
   kTooLittleOverlap,  // mode: too few periods with a reference (detail: how many)
@@ -88,6 +88,7 @@ enum class SiteWarningKind {
   // applied to tensors given in different frames (value: the spread in degrees, angles 180
   // degrees apart being the same frame; low and high: the least and largest angle as written).
   kRotationVaries,
+  kFactorOutOfRange,  // a factor beyond 1/kFactorWarningRange..kFactorWarningRange (value, mode)
 };
 
 // Degrees of spread in the rows' rotation angles above which a correction warns.
@@ -98,6 +99,7 @@ struct SiteWarning {
   double value = 0;
   int point = 0;
   double low = 0, high = 0;
+  int mode = 0;  // kFactorOutOfRange: 0 xy, 1 yx
 };
 
 // The words of a warning, without "warning: ".
@@ -163,5 +165,12 @@ struct SiteResult {
 std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
                                      const SiteReference& reference, const SiteOptions& options,
                                      SiteResult& result);
+
+// The scalar method's overlap, as every record of it states it: the most periods any factor was
+// estimated over (0 when no factor was).
+int ScalarOverlap(const SiteResult& result);
+
+// Whether rows 1..points (the tensor methods' reference points) hold all four components.
+bool TensorPointsComplete(const std::vector<TensorRow>& rows, int points);
 
 }  // namespace ss

@@ -23,6 +23,9 @@ inline constexpr std::uint64_t kBootstrapSeed = 20261217;
 inline constexpr double kIllConditioned = 0.1;
 // Corrected curves that miss the reference by more than this factor (rms) are warned about.
 inline constexpr double kMisfitWarningFactor = 1.5;
+// A shift factor beyond 1/kFactorWarningRange .. kFactorWarningRange is warned about: a static
+// shift that large says more about the units of the data than about the earth.
+inline constexpr double kFactorWarningRange = 1e3;
 
 // The reference interpolated at periods, linearly in log10(period)-log10(rho), inside the
 // reference's period range only (NaN outside it: never extrapolated). ref_period increases.

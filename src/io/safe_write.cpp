@@ -213,6 +213,20 @@ std::string Joined(const TextLines& lines) {
 
 }  // namespace
 
+std::optional<std::string> CheckOutputPath(const std::string& path, bool overwrite,
+                                           const std::vector<std::string>& protected_paths) {
+  Target kind = Target::kNone;
+  if (auto error = CheckTarget(path, overwrite, protected_paths, kind)) return error;
+  if (kind == Target::kStream) return std::nullopt;  // written into in place
+  // A new file, or one replaced, is made in its folder.
+  const fs::path folder = FolderOf(path);
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return CannotWrite(path, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return CannotWrite(path, std::strerror(ENOTDIR));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, std::strerror(errno));
+  return std::nullopt;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;

@@ -44,6 +44,13 @@ std::optional<std::string> WriteFileSafely(
     const std::string& path, const TextLines& lines, bool overwrite,
     const std::function<std::vector<std::string>()>& protected_paths);
 
+// Whether path could be written now as WriteBytesSafely writes it, without writing anything: the
+// same refusals (an existing file without overwrite, an input, a directory, a symbolic link...),
+// and a folder that is missing, is not a folder or cannot be written into, told as the write
+// would tell it. A run checks its last outputs with it before it writes its first.
+std::optional<std::string> CheckOutputPath(const std::string& path, bool overwrite,
+                                           const std::vector<std::string>& protected_paths = {});
+
 // Whether two paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);
 

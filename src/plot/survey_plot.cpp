@@ -111,7 +111,7 @@ void DrawMap(QPainter& p, const std::vector<SurveySite>& sites, const QRect& are
   p.setBrush(Qt::NoBrush);
   p.drawRect(plot);
   p.drawText(QRect(area.left(), area.top() + 6, area.width(), 24), Qt::AlignCenter,
-             QStringLiteral("Sites coloured by sqrt(s_xy s_yx)"));
+             QStringLiteral("Sites coloured by sqrt(s_xy s_yx), or the one factor estimated"));
   p.drawText(QRect(plot.left(), plot.bottom() + 4, plot.width(), 16), Qt::AlignCenter,
              QStringLiteral("longitude %1 to %2").arg(lon0, 0, 'f', 3).arg(lon1, 0, 'f', 3));
   p.save();
@@ -121,11 +121,14 @@ void DrawMap(QPainter& p, const std::vector<SurveySite>& sites, const QRect& are
              QStringLiteral("latitude %1 to %2").arg(lat0, 0, 'f', 3).arg(lat1, 0, 'f', 3));
   p.restore();
   for (const auto& s : sites) {
-    if (!s.lat || !s.lon || !Positive(s.s[0]) || !Positive(s.s[1])) continue;
+    // A site with one factor (the other mode not measured) is coloured by that one.
+    const bool xy = Positive(s.s[0]), yx = Positive(s.s[1]);
+    if (!s.lat || !s.lon || !(xy || yx)) continue;
+    const double colour = xy && yx ? std::sqrt(s.s[0] * s.s[1]) : xy ? s.s[0] : s.s[1];
     const double px = plot.left() + (*s.lon - lon0) / (lon1 - lon0) * plot.width();
     const double py = plot.bottom() - (*s.lat - lat0) / (lat1 - lat0) * plot.height();
     p.setPen(Qt::black);
-    p.setBrush(FactorColour(std::sqrt(s.s[0] * s.s[1])));
+    p.setBrush(FactorColour(colour));
     p.drawEllipse(QPointF(px, py), 6, 6);
     p.drawText(QPointF(px + 8, py + 4), QString::fromStdString(s.name).left(14));
   }

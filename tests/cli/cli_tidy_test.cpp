@@ -74,8 +74,9 @@ TEST(CliTidy, CurvesTidiesWhatTheReaderRefusesUnlessToldNotTo) {
 }
 
 // Regression: a 1.0E+32 placeholder that the positional reader takes as a number gave
-// rhoxx = 4e59 on the command line. Untidied, curves shows no value there; tidied, the row goes.
-TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
+// rhoxx = 4e59 on the command line. The reader marks it unknown, so the row stays with the values
+// it has (it was once tidied away, Zxy and Zyx with it).
+TEST(CliTidy, PlaceholdersAreUnknownValuesAndTheirRowsStay) {
   std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(3);
   rows[0].z[0] = 1.0e32;  // ZXXR
   rows[0].z[9] = 1.0e32;  // ZYYR
@@ -88,13 +89,9 @@ TEST(CliTidy, PlaceholdersTheReaderWouldTakeForDataAreTidiedAway) {
 
   const CliRun plain = Cli({"curves", path});
   ASSERT_EQ(plain.code, 0) << plain.err;
-  EXPECT_EQ(plain.err, path +
-                           ": tidied first (frequency 1 holds the placeholder 1e+32 for a missing "
-                           "value, which the reader would take as data): Tidied: 2 frequencies, "
-                           "1 row with missing values left out (1000 Hz: ZXX, ZYY), rotation "
-                           "angles from 10 to 20\n");
-  EXPECT_EQ(Lines(plain.out).size(), 3u);  // the header and the two complete rows
-  EXPECT_EQ(plain.out.find("e+60"), std::string::npos);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(Lines(plain.out).size(), 4u);  // the header and all three rows
+  EXPECT_EQ(plain.out, strict.out);
 }
 
 TEST(CliTidy, CurvesShowWhatASingleComponentSoundingHas) {

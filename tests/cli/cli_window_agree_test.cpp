@@ -54,8 +54,12 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     ASSERT_TRUE(window.ComposeCorrectedFile(CorrectionDate(), file).ok);
 
     std::vector<std::string> args = {
-        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(), "--points", "13",
+        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(),
         "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
+    // The tensor methods take the window's 13 reference points; the scalar method takes none.
+    if (c.method != CorrectionMethod::kScalar) {
+      args.insert(args.end(), {"--points", "13"});
+    }
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = Cli(args);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -90,8 +94,12 @@ void ExpectAgree(const FormState& window, const TempDir& tmp, const testing::Cli
   EXPECT_EQ(tmp.ReadBytes("site_ss.edi"), text);
   const auto row = testing::ReportRows(tmp.ReadBytes("r.csv")).at(0);
   EXPECT_EQ(row.at("tie_point"), result->tie_point > 0 ? std::to_string(result->tie_point) : "");
-  EXPECT_EQ(row.at("s_xy"), Short(result->factors[0].f.s));
-  EXPECT_EQ(row.at("s_yx"), Short(result->factors[1].f.s));
+  // A factor the scalar method could not estimate (no data of its mode) is left empty.
+  for (std::size_t m = 0; m < 2; ++m) {
+    const ModeFactor& f = result->factors[m];
+    const bool shown = f.estimated || result->method != CorrectionMethod::kScalar;
+    EXPECT_EQ(row.at(m == 0 ? "s_xy" : "s_yx"), shown ? Short(f.f.s) : "");
+  }
   EXPECT_EQ(row.at("misfit_before"), Short(result->misfit_before));
   EXPECT_EQ(row.at("misfit_after"), Short(result->misfit_after));
   std::string warnings;

@@ -344,6 +344,38 @@ bool FitColumn(const Tensor& zt, const Tensor& zo, std::size_t j, const std::vec
   return true;
 }
 
+// The written file with only the rows whose frequency the tidied text holds: tidy leaves out a
+// row that lacks a component, and the correction keeps it with placeholders where its
+// components are missing (those rows must hold the placeholder or a number in every block).
+Edi RowsOfTidied(const Edi& t, const Edi& o, Faults& f) {
+  const Block* tf = t.Find("FREQ");
+  const Block* of = o.Find("FREQ");
+  if (!tf || !of || of->values.size() <= tf->values.size()) return o;
+  std::vector<std::size_t> keep;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < of->values.size(); ++i) {
+    if (k < tf->values.size() && of->values[i].text == tf->values[k].text) {
+      keep.push_back(i);
+      ++k;
+    }
+  }
+  if (k != tf->values.size()) return o;  // not a superset: the >FREQ check names it
+  const std::size_t n = of->values.size();
+  Edi out = o;
+  for (Block& b : out.blocks) {
+    if (b.values.size() != n) continue;
+    std::vector<Value> kept;
+    kept.reserve(keep.size());
+    for (std::size_t i : keep) kept.push_back(b.values[i]);
+    for (const Value& v : b.values) {
+      if (!std::isfinite(v.num)) f.Add("partial", ">", b.id, " holds ", v.text, " in a kept row");
+    }
+    b.values = std::move(kept);
+    if (b.count == static_cast<int>(n)) b.count = static_cast<int>(keep.size());
+  }
+  return out;
+}
+
 void CheckCorrected(const Edi& t, const Edi& o, Faults& f) {
   const Block* tf = t.Find("FREQ");
   const Block* of = o.Find("FREQ");
@@ -536,7 +568,17 @@ TEST_F(RealEdiRoundTrip, CorrectedFileIsTheTidiedTextTimesOneMatrix) {
       f.Add("correct", "correct exits ", r.code, ": ", r.err);
       continue;
     }
-    CheckCorrected(Scan(tidy.out), Scan(ReadFileBytes(out)), f);
+    // A row among the reference points that lacks a component (tidy leaves it out, the
+    // correction keeps it) makes the default the scalar method, and says so.
+    if (tidy.err.find("left out") != std::string::npos &&
+        ReadFileBytes(out).find("Method: scalar shift factors") != std::string::npos) {
+      if (r.err.find("lacks a component") == std::string::npos) {
+        f.Add("partial", "the scalar method is used without a word: ", r.err);
+      }
+      continue;
+    }
+    const Edi tidied_text = Scan(tidy.out);
+    CheckCorrected(tidied_text, RowsOfTidied(tidied_text, Scan(ReadFileBytes(out)), f), f);
     const CliRun curves = Cli({"curves", out});
     if (curves.code != 0) f.Add("curves", "curves exits ", curves.code, ": ", curves.err);
     ++corrected;

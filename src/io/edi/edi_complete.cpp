@@ -26,9 +26,17 @@ std::string ComplexText(const complex& c) {
 
 TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
   auto factor = [&r](std::size_t m) {
+    if (!r.estimated[m]) {
+      return std::string("not estimated (the sounding holds no ") + (m == 0 ? "xy" : "yx") +
+             " data; that mode is left as it is)";
+    }
+    // A factor taken over fewer periods than the others says over how many.
+    const std::string over = r.mode_overlap[m] < r.overlap
+                                 ? ", over " + std::to_string(r.mode_overlap[m]) + " of them"
+                                 : std::string();
     return FormatEdiValue(r.factor[m], "unknown") + " (95% interval " +
            FormatEdiValue(r.low[m], "unknown") + " to " + FormatEdiValue(r.high[m], "unknown") +
-           ")";
+           over + ")";
   };
   TextLines lines = {
       "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),

@@ -36,10 +36,12 @@ struct CorrectionRecord {
   // The scalar method instead: the electric-field rows divided by sqrt(s) of their mode, with the
   // factors estimated over the overlap with the reference and their 95% intervals.
   bool scalar = false;
-  std::string reference;           // what the factors were estimated against: "TEM data: x.tem ..."
-  std::array<double, 2> factor{};  // s_xy, s_yx
+  std::string reference;  // what the factors were estimated against: "TEM data: x.tem ..."
+  std::array<bool, 2> estimated{true, true};  // false: the sounding holds no data of that mode
+  std::array<double, 2> factor{};             // s_xy, s_yx
   std::array<double, 2> low{}, high{};
-  int overlap = 0;  // periods of the sounding where the reference exists
+  std::array<int, 2> mode_overlap{};  // periods each factor was estimated over
+  int overlap = 0;  // periods of the sounding where the reference exists: the most of any factor
   // What was done to the text before it was read (it was tidied: rows kept and left out, and
   // why), one line each; empty when it was read as given.
   std::vector<std::string> text_changes;

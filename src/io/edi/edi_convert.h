@@ -39,8 +39,9 @@ struct TransferFunction {
 // Z = C[o,r]·C[h,r]^-1, with C the complex cross-power matrix of each block, h the local
 // magnetic channels, o the electric ones and r the reference pair (remote RX/RY, else a second
 // HX/HY, else a second EX/EY, else the local HX/HY). Variances from the residual powers and
-// AVGT=. A cross-power equal to EMPTY makes only the outputs that need it unknown. Returns a
-// message (beginning with a blank) when the spectra cannot be used.
+// AVGT=. A cross-power equal to EMPTY makes only the outputs that need it unknown. The rotation
+// angle of a row is its block's ROTSPEC=, 0 without one. Returns a message (beginning with a
+// blank) when the spectra cannot be used, a ROTSPEC= that is not an angle among them.
 std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferFunction& out);
 
 // Impedances from apparent resistivity and phase: |Z| = sqrt(5·f·rho), argument = the phase as

@@ -344,9 +344,16 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     }
     row.freq_text = freq->value;
     row.tensor.freq = f;
+    // The frame of the spectra: ROTSPEC= when given (an angle it does not give is refused
+    // rather than taken as 0), else 0.
     const EdiOption* rot = b.Option("ROTSPEC");
     double angle = 0;
-    if (rot != nullptr && StrToDouble(rot->value, angle)) {
+    if (rot != nullptr && !(StrToDouble(rot->value, angle) && std::isfinite(angle))) {
+      return " Cannot convert the spectra: the block at FREQ=" + freq->value +
+             " has ROTSPEC=" + rot->value + ", which is not an angle in degrees (line " +
+             std::to_string(b.header + 1) + ")";
+    }
+    if (rot != nullptr) {
       row.rotation_text = rot->value;
       out.has_rotation = true;
     } else {

@@ -139,6 +139,12 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
     r += ", " + Plural(t.dropped.size(), "row", "rows") + " with missing values left out (" +
          JoinNames(rows, "; ") + ")";
   }
+  if (!t.partial.empty()) {
+    std::vector<std::string> rows;
+    for (const auto& d : t.partial) rows.push_back(d.frequency + ": " + JoinNames(d.components));
+    r += ", " + Plural(t.partial.size(), "row", "rows") +
+         " kept with placeholders for missing components (" + JoinNames(rows, "; ") + ")";
+  }
   if (t.variances_replaced > 0) {
     r += ", " +
          Plural(static_cast<std::size_t>(t.variances_replaced), "NaN/INF variance",
@@ -262,7 +268,7 @@ void AppendMtSection(const EdiDocument& doc, const EdiSection* spectra, const Tr
 
 }  // namespace
 
-std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
+std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyRows keep) {
   out = TidiedEdi{};
   if (lines.empty()) return std::string("(no EDI file is loaded ?)");
   const EdiDocument doc = ParseEdiDocument(lines);
@@ -420,7 +426,17 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
     for (std::size_t m = 0; m < kMissingSlots; ++m) {
       if (missing[m]) row.components.push_back(kMissingLabels[m]);
     }
-    out.dropped.push_back(std::move(row));
+    // A row with its frequency, its rotation angle and a component of the sounding may be kept,
+    // the missing components staying placeholders.
+    bool usable = keep == TidyRows::kAnyComponent && !missing[0] && !missing[1];
+    bool any_component = false;
+    for (int c = 0; c < kComponents; ++c) {
+      const auto cc = static_cast<std::size_t>(c);
+      any_component = any_component || (!absent[cc] && !missing[2 + cc]);
+    }
+    usable = usable && any_component;
+    (usable ? out.partial : out.dropped).push_back(std::move(row));
+    if (usable) kept.push_back(i);
   }
   if (kept.empty()) {
     std::vector<std::string> names;
@@ -481,15 +497,17 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
   // The fourteen blocks, and the converted tipper.
   std::vector<std::string_view> words;
   words.reserve(kept.size());
-  auto append_values = [&](const std::vector<EdiValue>& values, bool variance) {
+  auto append_values = [&](const std::vector<EdiValue>& values, bool variance, bool impedance) {
     words.clear();
     for (int i : kept) {
       const EdiValue& v = values[static_cast<std::size_t>(i)];
       std::string_view w = v.text;
       double number = 0;
-      if (variance && v.missing() && !StrToDouble(v.text, number)) {  // NaN or INF
+      // NaN or INF: the reader takes only a number, the file's EMPTY value among them. An
+      // impedance is missing only in a row kept with a missing component.
+      if ((variance || impedance) && v.missing() && !StrToDouble(v.text, number)) {
         w = empty_word;
-        ++out.variances_replaced;
+        if (variance) ++out.variances_replaced;
       }
       words.push_back(w);
     }
@@ -513,14 +531,14 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out) {
       if (IsVariance(k)) out.variances_added.push_back(kPositionalBlocks[k]);
       AppendValueLines(words, out.lines);
     } else {
-      append_values(*columns.values[k], IsVariance(k));
+      append_values(*columns.values[k], IsVariance(k), k >= 2 && !IsVariance(k));
     }
   }
   if (!columns.extra.empty()) out.lines.push_back(">!****TIPPER****!");
   for (const auto& [name, values] : columns.extra) {
     std::string header = ">" + name;
     out.lines.push_back(header.append(" ROT=ZROT //").append(count));
-    append_values(values, false);
+    append_values(values, false, false);
   }
 
   // The spectra section, the other blocks and whatever lies between them, in file order.

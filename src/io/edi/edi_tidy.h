@@ -26,11 +26,18 @@ struct DroppedRow {
   std::vector<std::string> components;  // what was missing: "FREQ", "ZROT", "ZXX" ... "ZYY"
 };
 
+// Which rows tidy keeps: only complete ones (what "Get MT  tensor" reads: a missing value of a
+// component the sounding has leaves its row out), or every row of which something can be used (a
+// frequency, a rotation angle and at least one component: the other components' missing values
+// stay placeholders), for readers that mark placeholders unknown.
+enum class TidyRows { kComplete, kAnyComponent };
+
 struct TidiedEdi {
   TextLines lines;                  // the tidied text
   std::string report;               // one status line saying what changed, beginning with a blank
   int rows = 0;                     // rows written
   std::vector<DroppedRow> dropped;  // rows left out for a missing value, in file order
+  std::vector<DroppedRow> partial;  // TidyRows::kAnyComponent: rows kept with missing components
   bool reordered = false;           // rows were not in order of decreasing frequency
   bool rotation_added = false;      // no ZROT block: rotation angles of 0 written
   std::vector<std::string> variances_added;   // .VAR blocks absent from the file, written as 0
@@ -54,6 +61,7 @@ struct TidiedEdi {
 // "(no EDI file is loaded ?)" for an empty text) when the file cannot be tidied: no impedance
 // blocks, a block whose number of values differs from the frequency count, a value that is not a
 // number, no complete row, or more rows than the reader takes. out is complete only on success.
-std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out);
+std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out,
+                                   TidyRows rows = TidyRows::kComplete);
 
 }  // namespace ss
