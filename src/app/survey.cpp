@@ -109,7 +109,9 @@ std::optional<double> EdiCoordinate(const TextLines& edi, const char* key, std::
       }
       std::string reason;
       const std::optional<double> degrees = ParseCoordinate(value, latitude, reason);
-      if (!degrees && why != nullptr) *why = std::string(key) + "=" + value + " " + reason;
+      if (!degrees && why != nullptr) {
+        *why = std::string(key).append("=").append(value).append(" ").append(reason);
+      }
       return degrees;
     }
   }

@@ -389,7 +389,7 @@ std::optional<std::string> ReadReference(const Options& o, const std::string& si
 
 // What the CLI adds to a failure of the correction: the option that would do.
 std::string WithHint(const SiteError& e) {
-  const std::string text = " " + SiteErrorText(e);
+  std::string text = " " + SiteErrorText(e);
   switch (e.kind) {
     case SiteFailure::kNeedsAllComponents:
       return text + "; use --method scalar";

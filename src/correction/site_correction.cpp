@@ -68,6 +68,7 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
   }
   if (ref.kind == ReferenceKind::kTemResistivity) {
     std::vector<double> periods;
+    periods.reserve(rows.size());
     for (const TensorRow& row : rows)
       periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
     out.reference = InterpolateReference(ref.period, ref.rho, periods);
@@ -92,6 +93,7 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
 // The apparent resistivities of mode m's component in every row, NaN where it is not known.
 std::vector<double> ModeRho(const std::vector<TensorRow>& rows, std::size_t component) {
   std::vector<double> rho;
+  rho.reserve(rows.size());
   for (const TensorRow& row : rows) {
     rho.push_back(row.known[component]
                       ? static_cast<double>(ApparentResistivity(row.z[component], row.freq))
@@ -102,6 +104,7 @@ std::vector<double> ModeRho(const std::vector<TensorRow>& rows, std::size_t comp
 
 std::vector<double> CorrectedRho(const std::vector<CorrectedRow>& rows, std::size_t component) {
   std::vector<double> rho;
+  rho.reserve(rows.size());
   for (const CorrectedRow& row : rows) {
     rho.push_back(row.known[component] ? static_cast<double>(row.rho[component]) : kNaN);
   }

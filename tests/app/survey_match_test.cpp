@@ -60,5 +60,40 @@ TEST(EdiHeadText, ReadsAnOptionOfTheHead) {
   EXPECT_EQ(EdiHeadText(edi, "ACQBY"), std::nullopt);
 }
 
+// Coordinates of the head as the survey map places a site: hemisphere letters read, values out of
+// range refused with the reason (LAT=30:00:00 S was drawn in the north, LAT=95 on the map).
+TEST(EdiCoordinate, ReadsHemispheresAndRefusesWhatIsOutOfRange) {
+  const struct {
+    const char* line;
+    const char* key;
+    std::optional<double> degrees;
+    const char* why;
+  } cases[] = {
+      {"LAT=-22:30:00", "LAT", -22.5, ""},
+      {"LAT=30:00:00 S", "LAT", -30.0, ""},
+      {"LAT=S30:00:00", "LAT", -30.0, ""},
+      {"LONG=151.5E", "LONG", 151.5, ""},
+      {"LONG=10:30 W", "LONG", -10.5, ""},
+      {"LAT=\"12.25\"", "LAT", 12.25, ""},
+      {"LAT=95", "LAT", std::nullopt, "LAT=95 is not a latitude (-90 to 90 degrees)"},
+      {"LONG=400", "LONG", std::nullopt, "LONG=400 is not a longitude (-180 to 180 degrees)"},
+      {"LAT=30:75:00", "LAT", std::nullopt, "LAT=30:75:00 is not a coordinate"},
+      {"LAT=30E", "LAT", std::nullopt, "LAT=30E has the letter E, not N or S"},
+      {"LAT=-30 S", "LAT", std::nullopt, "LAT=-30 S has both a sign and a hemisphere letter"},
+      {"ELEV=0", "LAT", std::nullopt, ""},  // absent: no reason
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const TextLines edi = {">HEAD", std::string("  ") + c.line, ">END"};
+    std::string why;
+    const std::optional<double> got = EdiCoordinate(edi, c.key, &why);
+    EXPECT_EQ(got.has_value(), c.degrees.has_value());
+    if (got && c.degrees) {
+      EXPECT_NEAR(*got, *c.degrees, 1e-12);
+    }
+    EXPECT_EQ(why, c.why);
+  }
+}
+
 }  // namespace
 }  // namespace ss

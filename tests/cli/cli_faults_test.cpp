@@ -412,6 +412,85 @@ std::vector<Row> Rows() {
                 },
                 Expect{1, {"row 39", "not a finite number; nothing written"}}}),
 
+      // Every output of a run is its own file, and what is written last is checked first.
+      named("-o and --report one file",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "-o", "F:same.out", "--report",
+                          "F:same.out", "--force"}),
+                Expect{2, {"-o and --report would both write", "same.out"}}}),
+      named("--plot and --survey-plot one file",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "-o", "F:o.edi", "--plot",
+                          "F:p.svg", "--survey-plot", "F:p.svg"}),
+                Expect{2, {"--plot and --survey-plot would both write", "p.svg"}}}),
+      named("one site under two names",
+            Row{"", [](Fixture& f, S&, Expect&) {
+                  const S again = f.dir.dir().string() + "/./site.edi";
+                  return std::vector<S>{"correct", f.site, again, "--model", f.model, "-d",
+                                        f.Path("out")};
+                },
+                Expect{2, {"is given twice"}}}),
+      named("an existing report, before any site is written",
+            Row{"", [](Fixture& f, S&, Expect&) {
+                  const S report = f.Write("r.csv", "earlier\n");
+                  return std::vector<S>{"correct", f.site, "--model", f.model, "-o",
+                                        f.Path("o.edi"), "--report", report};
+                },
+                Expect{1, {"r.csv exists (use --force to replace it)"}}}),
+      named("a report in a missing folder, before any site is written",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "-o", "F:o.edi", "--report",
+                          "F:none/r.csv"}),
+                Expect{1, {"r.csv"}}}),
+      named("--report - is standard output",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "-o", "F:o.edi", "--report", "-"}),
+                Expect{0, {}, {"o.edi"}}}),
+      named("an output folder below a file",
+            Row{"", [](Fixture& f, S&, Expect&) {
+                  f.Write("afile", "x\n");
+                  return std::vector<S>{"correct", f.site, "--model", f.model, "-d",
+                                        f.Path("afile/sub")};
+                },
+                Expect{1, {"as output folder: Not a directory"}}}),
+
+      // A rotation block the reader takes but that does not hold the angles read.
+      named("a >ZROT word with a decimal comma",
+            Row{"", [](Fixture& f, S&, Expect& e) {
+                  std::string t = ReadFileBytes(testing::SiteEdiPath());
+                  const auto at = t.find("0.000000E+00", t.find(">ZROT"));
+                  t.replace(at, 12, "30,0");
+                  e.err_has.push_back(f.Write("comma.edi", t));
+                  return std::vector<S>{"correct", f.Path("comma.edi"), "--model", f.model, "-o",
+                                        f.Path("o.edi")};
+                },
+                Expect{1, {"comma between digits", "correct the block first"}}}),
+      named("a >ZROT block of 41 values for 40 rows",
+            Row{"", [](Fixture& f, S&, Expect&) {
+                  std::string t = ReadFileBytes(testing::SiteEdiPath());
+                  t.insert(t.find('>', t.find('\n', t.find(">ZROT"))), "  0.0\n");
+                  const S p = f.Write("zrot41.edi", t);
+                  return std::vector<S>{"correct", p, "--model", f.model, "-o", f.Path("o.edi")};
+                },
+                Expect{1, {"block >ZROT holds 41 values for 40 frequencies"}}}),
+
+      // Options that mean nothing where they are given, or beyond their range.
+      named("--at with --tem",
+            Row{"", [](Fixture& f, S&, Expect&) {
+                  const S tem = f.Write("t.tem", "0.01 100\n0.1 100\n1 100\n10 100\n");
+                  return std::vector<S>{"correct", f.site, "--tem", tem, "--at", "3", "-o",
+                                        f.Path("o.edi")};
+                },
+                Expect{2, {"the scalar method (the default with --tem) takes none"}}}),
+      named("--at auto with --method scalar",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "--method", "scalar", "--at",
+                          "auto", "-o", "F:o.edi"}),
+                Expect{2, {"--at auto"}}}),
+      named("--at 999", Row{"", args({"correct", "SITE", "--model", "MODEL", "--at", "999", "-o",
+                                      "F:o.edi"}),
+                            Expect{1, {"there is no TDEM point 999 (--at takes 1 to 4 here)"}}}),
+      named("--points 0", Row{"", args({"correct", "SITE", "--points", "0"}),
+                              Expect{2, {"--points needs a whole number >= 1"}}}),
+      named("--tem-station without TEM data",
+            Row{"", args({"correct", "SITE", "--model", "MODEL", "--tem-station", "3"}),
+                Expect{2, {"--tem-station and --tem-frequency choose among the TEM data"}}}),
+
       // Usage.
       named("an unknown option", Row{"", args({"curves", "--tiddy", "SITE"}), Expect{2, {"--tiddy"}}}),
       named("--points not a number", Row{"", args({"correct", "SITE", "--points", "x"}), Expect{2, {"--points"}}}),

@@ -174,5 +174,46 @@ TEST_F(CliShift, WhatItRefuses) {
   }
 }
 
+// What the scalar method must not state as measured or as sound: a factor of a mode the sounding
+// does not have, a factor far outside any plausible shift, and a site the survey map cannot place.
+TEST_F(CliShift, WhatIsNotMeasuredOrNotPlausibleIsSaid) {
+  // A half-space of 100 ohm.m with Zxy only (Zyx, Zxx, Zyy all placeholders), shifted by 4 in xy.
+  std::vector<testing::EdiRow> rows = testing::HalfSpaceRows(20, 400);
+  for (auto& r : rows) {
+    for (int k : {0, 1, 2, 6, 7, 8, 9, 10, 11}) r.z[k] = 1.0e32;
+  }
+  const std::string edi = tmp_.Write("xy_only.edi", testing::EdiLines(rows));
+  const std::string model = tmp_.WriteBytes("half.mod", "100 9999\n");
+  const CliRun one = Cli({"correct", edi, "--model", model, "-o", tmp_.Path("xy_ss.edi"),
+                          "--report", tmp_.Path("one.csv")});
+  ASSERT_EQ(one.code, 0) << one.err;
+  const auto row = testing::ReportRows(tmp_.ReadBytes("one.csv")).at(0);
+  EXPECT_EQ(row.at("method"), "scalar");
+  EXPECT_NEAR(std::stod(row.at("s_xy")), 4, 0.01);
+  for (const char* empty : {"s_yx", "s_yx_lo", "s_yx_hi"}) EXPECT_EQ(row.at(empty), "") << empty;
+  const std::string file = tmp_.ReadBytes("xy_ss.edi");
+  EXPECT_NE(file.find("s_yx = not estimated"), std::string::npos) << file.substr(0, 3000);
+  // The overlap the report gives is the one the file states.
+  EXPECT_NE(file.find("over the " + row.at("overlap") + " periods"), std::string::npos)
+      << row.at("overlap");
+  EXPECT_EQ(file.find("over the 0 periods"), std::string::npos);
+
+  // TEM data in the wrong units by 1e300: the factors are told to be implausible.
+  std::string tem = "# time_ms rho\n";
+  for (const char* t : {"0.01", "0.03", "0.1", "0.3", "1", "3", "10"}) {
+    tem += std::string(t) + " 1e302\n";
+  }
+  const CliRun huge =
+      Cli({"correct", site_, "--tem", tmp_.WriteBytes("huge.txt", tem), "-o", tmp_.Path("h.edi")});
+  ASSERT_EQ(huge.code, 0) << huge.err;
+  EXPECT_NE(huge.err.find("outside 0.001 to 1000: check the units"), std::string::npos) << huge.err;
+
+  // A bad TEM file for a survey of two sites is read, and refused, once.
+  const std::string bad = tmp_.WriteBytes("bad.txt", "time rho\n1,23 45,6\n");
+  const CliRun twice = Cli({"correct", site_, edi, "--tem", bad, "-d", tmp_.Path("out")});
+  EXPECT_EQ(twice.code, 1);
+  EXPECT_EQ(testing::Lines(twice.err).size(), 1u) << twice.err;
+}
+
 }  // namespace
 }  // namespace ss

@@ -47,6 +47,8 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
       lines.end(),
       {
           "Reference: " + OneLine(r.reference),
+          // One line of the record, broken only in the source.
+          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
           "Method: scalar shift factors per mode (measured rho = s x undistorted rho), the median "
           "of",
           "log10(rho / reference) over the " + std::to_string(r.overlap) +

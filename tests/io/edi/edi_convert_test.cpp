@@ -324,6 +324,10 @@ TEST(EdiSpectra, SpectraItCannotUse) {
        "not 49 for 7 channels"},
       {"no frequency", replace("FREQ=1.00000000000000000E+01", "F=10"),
        " Cannot convert the spectra: a >SPECTRA block has no FREQ= (line 27)"},
+      {"a frame angle that is not a number (it was read as 0 without a word)",
+       replace("ROTSPEC=0", "ROTSPEC=abc"),
+       " Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01 has ROTSPEC=abc, "
+       "which is not an angle in degrees (line 27)"},
       {"a word that is not a number", replace("// 49\n  ", "// 49\n  x"),
        " Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01, value 1 "
        "\"x1.18000000000000016E+00\" is not a number"},
