@@ -84,13 +84,13 @@ std::string CorrectionDate() {
 std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const SiteResult& result,
                                              const std::string& model_path, const std::string& date,
                                              CorrectedEdi& out) {
-  if (!sounding.doc) return std::string(" No adjustment to save: press \"Adjust !\" first");
+  if (!sounding.doc) return std::string("No adjustment to save: press \"Adjust !\" first");
   if (sounding.file_error) return sounding.file_error;
   // Nothing that is not a finite number goes into the file: a frequency of 0, say, gives an
   // infinite apparent resistivity. Unknown variances and errors (NaN) are written as EMPTY.
   for (std::size_t i = 0; i < result.rows.size(); ++i) {
     if (auto what = NotFinite(result.rows[i])) {
-      return " Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
+      return "Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
              FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): " + *what +
              " is not a finite number; nothing written";
     }

@@ -24,17 +24,17 @@ ActionResult FormState::Adjust() {
     const SiteFailure why =
         SoundingComplete() ? SiteFailure::kNeedsModelReference : SiteFailure::kNeedsAllComponents;
     return Report(
-        ActionResult::Failed(" " + SiteErrorText(SiteError{why}) + "; choose the scalar method"));
+        ActionResult::Failed(SiteErrorText(SiteError{why}) + "; choose the scalar method"));
   }
   if ((scalar || tem_data) ? !(have_reference && ws.nfreq > 0) : m <= 0) {
-    return Report(ActionResult::Failed(" No TDEM model is loaded"));
+    return Report(ActionResult::Failed(std::string(kNoTdemModel)));
   }
   // The adjustment point: the one Label1 shows, pulled back to the slider's position, and never
   // beyond the reference points that exist.
   int k = tie_point < 1 ? 1 : tie_point;
   int bound = trackbar1.position();
   bound = std::min({bound, m, static_cast<int>(ws.refz.size()) - 1, ws.nfreq});
-  if (bound < 1 && !scalar) return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  if (bound < 1 && !scalar) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
   const bool pulled_back = bound < k;
   if (pulled_back) k = bound;
 
@@ -57,7 +57,7 @@ ActionResult FormState::Adjust() {
   options.tie_point = k;
   SiteResult result;
   if (auto error = CorrectSite(SoundingRows(), reference, options, result)) {
-    return Report(ActionResult::Failed(" " + SiteErrorText(*error)));
+    return Report(ActionResult::Failed(SiteErrorText(*error)));
   }
   if (method == CorrectionMethod::kTensorAuto) {
     updown1.SetPosition(result.tie_point);
@@ -173,7 +173,7 @@ std::string FormState::SoundingName() const {
 
 ActionResult FormState::ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const {
   if (!correction_ || !corrected_sounding_) {
-    return ActionResult::Failed(" No adjustment to save: press \"Adjust !\" first");
+    return ActionResult::Failed("No adjustment to save: press \"Adjust !\" first");
   }
   if (auto error =
           BuildCorrectedEdi(*corrected_sounding_, *correction_, corrected_model_path_, date, out)) {
@@ -189,9 +189,9 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
   if (!composed.ok) return Report(composed);
   if (auto error = WriteFileSafely(path, file.lines, overwrite,
                                    {corrected_sounding_->path, corrected_model_path_})) {
-    return Report(ActionResult::Failed(" Not saved: " + *error));
+    return Report(ActionResult::Failed("Not saved: " + *error));
   }
-  std::string saved = " Saved " + path;
+  std::string saved = "Saved " + path;
   if (!file.left_out.empty()) {
     saved += "; left out:";
     for (const auto& b : file.left_out) saved += " " + b;
@@ -202,10 +202,10 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
 ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& render,
                                  bool overwrite) {
   status.clear();
-  if (!render) return Report(ActionResult::Failed(" Not saved: " + std::string(kNoPlotting)));
+  if (!render) return Report(ActionResult::Failed("Not saved: " + std::string(kNoPlotting)));
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   if (!format) {
-    return Report(ActionResult::Failed(" Not saved: " + path +
+    return Report(ActionResult::Failed("Not saved: " + path +
                                        " is not a picture's name: use .png, .svg or .jpg"));
   }
   std::string bytes;
@@ -215,8 +215,8 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
         path, bytes, overwrite,
         {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
   }
-  if (error) return Report(ActionResult::Failed(" Not saved: " + *error));
-  return Report(ActionResult::Done(" Saved " + path));
+  if (error) return Report(ActionResult::Failed("Not saved: " + *error));
+  return Report(ActionResult::Done("Saved " + path));
 }
 
 bool FormState::CanSavePlot() const {

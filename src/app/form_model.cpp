@@ -76,7 +76,7 @@ ActionResult FormState::UseModel(LayeredModel read, ReferenceKind kind, std::str
   if (ws.nfreq <= 0) {
     // Nothing to compute the curve at yet: say so, rather than seem to do nothing.
     return Report(ActionResult::Done(
-        " TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
+        "TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
         "periods"));
   }
   response_ = std::move(response);
@@ -88,7 +88,7 @@ ActionResult FormState::LoadTemResistivity() {
   TemReference tem;
   if (auto error =
           ReadTemReference(memo3.lines(), AvgChoice{tem_station, "", ""}, tem, memo3_mde_)) {
-    return Report(ActionResult::Failed(" " + *error));
+    return Report(ActionResult::Failed(*error));
   }
   ClearCorrection();
   series[SeriesId::kReference].Clear();
@@ -102,7 +102,7 @@ ActionResult FormState::LoadTemResistivity() {
   tem_period_ = std::move(tem.period);
   tem_rho_ = std::move(tem.rho);
   if (draw_charts) DrawTemData();
-  std::string message = " TEM apparent resistivity read: " + std::to_string(tem_period_.size()) +
+  std::string message = "TEM apparent resistivity read: " + std::to_string(tem_period_.size()) +
                         " times (" + tem.form + ")";
   if (!tem.notes.empty()) message += "; " + tem.notes.front();
   if (const std::string said = FallBackToScalar(); !said.empty()) message += "; " + said;
@@ -119,14 +119,14 @@ ActionResult FormState::LoadTemTransients() {
   std::vector<std::string> notes;
   if (auto error = ReadTemTransients(memo3.lines(), memo3_mde_, AvgChoice{tem_station, "", ""},
                                      sounding, notes)) {
-    return Report(ActionResult::Failed(" " + *error));
+    return Report(ActionResult::Failed(*error));
   }
   TemInversionOptions options;
   const bool smooth = reference_source == ReferenceSource::kTemSmooth;
   options.kind = smooth ? TemInversionKind::kSmooth : TemInversionKind::kFewLayers;
   TemInversionResult result;
   if (auto error = InvertTem(sounding, options, result)) {
-    return Report(ActionResult::Failed(" The TEM inversion failed: " + *error));
+    return Report(ActionResult::Failed("The TEM inversion failed: " + *error));
   }
   const std::string how = smooth ? "smooth" : std::to_string(options.few_layers) + " layers";
   std::string name = "TEM inversion: " + FileName(memo3_path_) + " (" + how;
@@ -140,7 +140,7 @@ ActionResult FormState::LoadTemTransients() {
     inversion_ = previous;
     return used;
   }
-  std::string message = " TEM transients inverted (" + how +
+  std::string message = "TEM transients inverted (" + how +
                         "): chi^2/N = " + Short3(inversion_->chi2) + " over " +
                         std::to_string(inversion_->time.size()) +
                         " gates, depth of investigation " + Short3(inversion_->doi) + " m";
@@ -176,12 +176,12 @@ ActionResult FormState::ComputeReferenceCurve() {
   status.clear();
   if (reference_kind_ == ReferenceKind::kTemResistivity) {
     return Report(ActionResult::Failed(
-        " The TEM apparent resistivity is drawn as it is: the slider sets the points of a "
+        "The TEM apparent resistivity is drawn as it is: the slider sets the points of a "
         "model's curve"));
   }
-  if (ws.nmodel == 0) return Report(ActionResult::Failed(" No TDEM model is loaded"));
+  if (ws.nmodel == 0) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
   if (ws.nref == 0 && ws.nfreq == 0) {
-    return Report(ActionResult::Failed(" TDEM curve need frequency data from MT"));
+    return Report(ActionResult::Failed(std::string(kTdemNeedsMt)));
   }
   ReferenceCurve curve;
   if (auto error = ReferenceFromResponse(Response(), trackbar1.position(), curve)) {

@@ -55,7 +55,7 @@ FormState::FormState() {
 }
 
 ActionResult FormState::Report(ActionResult result) {
-  status = result.message;
+  status = StatusText(result.message);
   return result;
 }
 
@@ -199,7 +199,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
       return Report(ActionResult::Done(reference.message + (said.empty() ? "" : "; " + said)));
     }
   }
-  return Report(ActionResult::Done(said.empty() ? said : " " + said));
+  return Report(ActionResult::Done(said));
 }
 
 void FormState::StepTiePoint(int direction) {

@@ -18,6 +18,7 @@
 #include "correction/reference.h"
 #include "correction/site_correction.h"
 #include "inversion/tem_inversion.h"
+#include "io/fixed_texts.h"
 #include "plot/picture_format.h"
 
 namespace ss {
@@ -35,8 +36,9 @@ inline constexpr const char* kTidyHint =
 
 // What an action did. ok tells whether it did its work; message is the text it reports (the
 // status message for the actions that report in the status bar, the error box's text for a
-// file that cannot be loaded): empty, a report such as " Tidied: 3 frequencies", or the message
-// that stopped it.
+// file that cannot be loaded): empty, a report such as "Tidied: 3 frequencies", or the message
+// that stopped it. The status bar shows it through StatusText: a fixed text as it is, any other
+// message after a blank.
 struct ActionResult {
   bool ok = true;
   std::string message;

@@ -30,7 +30,7 @@ std::optional<std::string> MarkPlaceholders(const EdiScratch& read, const EdiDoc
   int first_partial_component = 0;
   for (int i = 1; i <= n; ++i) {
     if (IsEdiPlaceholder(Value(read, i, kColFreq), doc.empty)) {
-      return " Frequency " + std::to_string(i) + " is a placeholder (" + doc.EmptyWord() +
+      return "Frequency " + std::to_string(i) + " is a placeholder (" + doc.EmptyWord() +
              ") for a missing value; \"Tidy EDI\" leaves such rows out";
     }
     for (int c = 0; c < 4; ++c) {
@@ -59,7 +59,7 @@ std::optional<std::string> MarkPlaceholders(const EdiScratch& read, const EdiDoc
   if (placeholders == Placeholders::kAbsentComponents) {
     const bool no_mode = missing_rows[1] == n && missing_rows[2] == n;
     if (no_mode) {
-      return " The sounding has no " + absent + ": the file holds only placeholders (" +
+      return "The sounding has no " + absent + ": the file holds only placeholders (" +
              doc.EmptyWord() + ") for them, and the correction needs Zxy or Zyx";
     }
     if (partial == 0) return std::nullopt;
@@ -69,17 +69,17 @@ std::optional<std::string> MarkPlaceholders(const EdiScratch& read, const EdiDoc
         break;
       }
     }
-    return " Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
+    return "Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
            doc.EmptyWord() + ") for a missing Z" + kEdiComponents[partial - 1] +
            " value; \"Tidy EDI\" leaves such rows out";
   }
   if (!absent.empty()) {
-    return " The sounding has no " + absent + ": the file holds only placeholders (" +
+    return "The sounding has no " + absent + ": the file holds only placeholders (" +
            doc.EmptyWord() + ") for " + (absent.size() > 3 ? "them" : "it") +
            ", and the correction needs all four components";
   }
-  return " Frequency " + std::to_string(first_partial) + " holds a placeholder (" +
-         doc.EmptyWord() + ") for a missing Z" + kEdiComponents[first_partial_component] +
+  return "Frequency " + std::to_string(first_partial) + " holds a placeholder (" + doc.EmptyWord() +
+         ") for a missing Z" + kEdiComponents[first_partial_component] +
          " value; \"Tidy EDI\" leaves such rows out";
 }
 
@@ -94,10 +94,10 @@ bool Same(double a, double b) {
 std::optional<std::string> TakeVariances(const EdiDocument& doc, std::vector<TensorRow>& rows) {
   std::vector<TensorRow> named;
   if (auto error = ReadTensorRows(doc, named)) {
-    return " Cannot write the corrected file:" + *error + "; tidy the EDI file first";
+    return "Cannot write the corrected file:" + *error + "; tidy the EDI file first";
   }
   if (named.size() != rows.size()) {
-    return " Cannot write the corrected file: >FREQ holds " + std::to_string(named.size()) +
+    return "Cannot write the corrected file: >FREQ holds " + std::to_string(named.size()) +
            " values, but " + std::to_string(rows.size()) +
            " frequencies were read; tidy the EDI file first";
   }
@@ -109,7 +109,7 @@ std::optional<std::string> TakeVariances(const EdiDocument& doc, std::vector<Ten
              Same(static_cast<double>(named[i].z[c].im), static_cast<double>(rows[i].z[c].im));
     }
     if (!same) {
-      return " Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
+      return "Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
              "hold what \"Get MT  tensor\" read at frequency " +
              std::to_string(i + 1) + "; tidy the EDI file first";
     }
@@ -152,7 +152,7 @@ std::optional<std::string> CheckRotation(const EdiDocument& doc, const std::vect
       }
     }
   }
-  return " Cannot write the corrected file: " + problem +
+  return "Cannot write the corrected file: " + problem +
          ", so it would lose the rotation angles the impedances are given in; correct the block "
          "first";
 }
@@ -217,8 +217,8 @@ std::optional<std::string> PlaceholderReadAsData(const Sounding& s) {
       if (!IsEdiPlaceholder(v, s.doc->empty)) continue;
       char text[32];
       const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      return " frequency " + std::to_string(i) + " holds the placeholder " +
-             std::string(text, end) + " for a missing value, which the reader would take as data";
+      return "frequency " + std::to_string(i) + " holds the placeholder " + std::string(text, end) +
+             " for a missing value, which the reader would take as data";
     }
   }
   return std::nullopt;

@@ -186,18 +186,33 @@ class InputFiles {
 };
 
 // One row of the survey report.
+// What became of a site, in the report.
+enum class SiteStatus { kFailed, kCorrected };
+
+const char* SiteStatusWord(SiteStatus s) {
+  return s == SiteStatus::kCorrected ? "corrected" : "failed";
+}
+
+// The report's word for a method: the two tensor methods are one ("tensor").
+const char* MethodWord(CorrectionMethod m) {
+  return m == CorrectionMethod::kScalar ? "scalar" : "tensor";
+}
+
 struct SiteRow {
-  std::string site, edi, reference, method;
-  std::string station;  // the TEM station of --tem-data
+  std::string site, edi, reference;
+  std::optional<CorrectionMethod> method;  // none before the method is known
+  std::string station;                     // the TEM station of --tem-data
   double tem_chi2 = std::nan(""), tem_doi = std::nan("");
   int tie_point = 0, points = 0;
   std::array<double, 2> factor{std::nan(""), std::nan("")};
   std::array<double, 2> low{std::nan(""), std::nan("")}, high{std::nan(""), std::nan("")};
   int overlap = 0;
   double misfit_before = std::nan(""), misfit_after = std::nan("");
-  std::string status = "failed", message;
+  SiteStatus status = SiteStatus::kFailed;
+  std::string message;
   bool picture_failed = false;  // corrected, but its picture was not written
-  std::vector<std::string> notes, warnings;
+  std::vector<std::string> notes;
+  std::vector<SiteWarning> warnings;
   std::optional<double> lat, lon;
 };
 
@@ -230,13 +245,15 @@ constexpr const char* kReportHeader =
 
 // The report's line of a site.
 std::string ReportLine(const SiteRow& r) {
-  const bool scalar = r.method == "scalar";
+  const bool scalar = r.method == CorrectionMethod::kScalar;
   std::string message = r.message;
-  for (const auto& w : r.warnings) message += (message.empty() ? "warning: " : "; warning: ") + w;
+  for (const SiteWarning& w : r.warnings) {
+    message += (message.empty() ? "warning: " : "; warning: ") + SiteWarningText(w);
+  }
   const std::vector<std::string> f = {r.site,
                                       r.edi,
                                       r.reference,
-                                      r.method,
+                                      r.method ? MethodWord(*r.method) : "",
                                       r.tie_point > 0 ? std::to_string(r.tie_point) : "",
                                       r.points > 0 ? std::to_string(r.points) : "",
                                       Short(r.factor[0]),
@@ -251,7 +268,7 @@ std::string ReportLine(const SiteRow& r) {
                                       r.station,
                                       Short(r.tem_chi2),
                                       Short(r.tem_doi),
-                                      r.status,
+                                      SiteStatusWord(r.status),
                                       message};
   std::string line;
   for (std::size_t i = 0; i < f.size(); ++i) {
@@ -389,7 +406,7 @@ std::optional<std::string> ReadReference(const Options& o, const std::string& si
 
 // What the CLI adds to a failure of the correction: the option that would do.
 std::string WithHint(const SiteError& e) {
-  std::string text = " " + SiteErrorText(e);
+  std::string text = SiteErrorText(e);
   switch (e.kind) {
     case SiteFailure::kNeedsAllComponents:
       return text + "; use --method scalar";
@@ -419,7 +436,7 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
-    report->message = TrimLeadingBlanks(message);
+    report->message = std::string(Unpadded(message));
     return false;
   };
   SiteRow& row = *report;
@@ -476,7 +493,7 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   options.tie_point = o.at > 0 ? o.at : 1;  // a point beyond the reference points is refused
   SiteResult result;
   const bool scalar = options.method == CorrectionMethod::kScalar;
-  row.method = scalar ? "scalar" : "tensor";
+  row.method = options.method;
   // What was asked for and cannot be done as asked is said.
   const bool tie_asked = o.at > 0 || o.at_auto || o.points > 0;
   if (scalar && tie_asked) {
@@ -511,10 +528,11 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   row.misfit_before = result.misfit_before;
   row.misfit_after = result.misfit_after;
   for (const SiteNote& note : result.notes) row.notes.push_back(SiteNoteText(note));
-  for (const SiteWarning& warning : result.warnings)
-    row.warnings.push_back(SiteWarningText(warning));
+  row.warnings = result.warnings;
   for (const auto& note : row.notes) messages << site << ": " << note << "\n";
-  for (const auto& warning : row.warnings) messages << site << ": warning: " << warning << "\n";
+  for (const SiteWarning& w : row.warnings) {
+    messages << site << ": warning: " << SiteWarningText(w) << "\n";
+  }
 
   const Outputs out = OutputsFor(o, site);
   std::vector<std::string> inputs = {site};
@@ -553,7 +571,7 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
     }
   }
   err << messages.str();  // what was tidied or left out on the way
-  row.status = "corrected";
+  row.status = SiteStatus::kCorrected;
   // The site is corrected whether or not its picture can be drawn and written.
   if (!out.plot.empty()) {
     const PlotSeries series = DrawSite(sounding, result, points);
@@ -765,9 +783,9 @@ int CmdCorrect(const Invocation& call) {
       env.err << site_err.str();
     }
     if (!o.report.empty()) report.push_back(ReportLine(row));
-    if (!o.survey_plot.empty() && row.status == "corrected") {
-      plotted.push_back(
-          {row.site, row.method == "scalar", row.factor, row.low, row.high, row.lat, row.lon});
+    if (!o.survey_plot.empty() && row.status == SiteStatus::kCorrected) {
+      plotted.push_back({row.site, row.method == CorrectionMethod::kScalar, row.factor, row.low,
+                         row.high, row.lat, row.lon});
     }
   }
   if (progress) env.err << "\r\033[K";

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "io/edi/edi_tidy.h"
+#include "io/fixed_texts.h"
 #include "io/safe_write.h"
 
 namespace ss {
@@ -15,11 +16,6 @@ std::string Format17(double v) {
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
   return std::string(buffer, result.ptr);
-}
-
-std::string TrimLeadingBlanks(const std::string& s) {
-  const auto pos = s.find_first_not_of(' ');
-  return pos == std::string::npos ? std::string() : s.substr(pos);
 }
 
 bool IsStandardOutput(const std::string& path) {
@@ -38,7 +34,7 @@ void ReportError(CliEnv& env, const std::string& message) {
 }
 
 void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message) {
-  err << file << ": " << TrimLeadingBlanks(message) << "\n";
+  err << file << ": " << Unpadded(message) << "\n";
 }
 
 int UsageError(CliEnv& env, const std::string& message) {
@@ -65,7 +61,7 @@ std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tid
     ReportFileMessage(env.err, path, *error);
     return nullptr;
   }
-  env.err << TrimLeadingBlanks(tidied.report) << "\n";
+  env.err << tidied.report << "\n";
   if (record) *record = RecordOfTidy(tidied);
   return std::make_shared<const TextLines>(std::move(tidied.lines));
 }
@@ -76,7 +72,7 @@ namespace {
 // it took a placeholder for data. Nothing when it is fine.
 std::optional<std::string> NothingRead(const Sounding& sounding) {
   if (sounding.nfreq <= 0) {
-    return " NFREQ= says " + std::to_string(sounding.nfreq) + ": no frequency was read";
+    return "NFREQ= says " + std::to_string(sounding.nfreq) + ": no frequency was read";
   }
   return PlaceholderReadAsData(sounding);
 }
@@ -105,8 +101,7 @@ bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
       ReportFileMessage(env.err, path, *error);
       return false;
     }
-    env.err << path << ": tidied first (" << TrimLeadingBlanks(*reason)
-            << "): " << TrimLeadingBlanks(tidied.report) << "\n";
+    env.err << path << ": tidied first (" << Unpadded(*reason) << "): " << tidied.report << "\n";
     record = RecordOfTidy(tidied);
     text = std::make_shared<const TextLines>(std::move(tidied.lines));
   }

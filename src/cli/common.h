@@ -55,11 +55,9 @@ std::optional<std::string> WriteOutput(CliEnv& env, const std::string& path, con
 // "staticshift-cli: MESSAGE" on stderr: a file that cannot be opened or written, or a run that
 // cannot start.
 void ReportError(CliEnv& env, const std::string& message);
-// "FILE: MESSAGE" on err, without the message's leading blanks: what an action said about the
-// file it worked on.
+// "FILE: MESSAGE" on err (a fixed text of the window without its leading blank): what an action
+// said about the file it worked on.
 void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message);
-// The status message as the CLI reports it: leading blanks removed.
-std::string TrimLeadingBlanks(const std::string& s);
 
 // Prints "staticshift-cli: MESSAGE" (when there is one) and the program's usage on stderr and
 // returns 2, the exit code of a usage error.

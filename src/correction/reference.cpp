@@ -54,7 +54,7 @@ std::optional<std::string> ReferenceFromResponse(const ModelResponse& response, 
   const int n = count < 0 ? 0 : count;
   for (int i = 1; i <= n; ++i) {
     if (i > response.rows || !response.usable[i]) {
-      return " TDEM curve needs positive periods: frequency " + std::to_string(i) +
+      return "TDEM curve needs positive periods: frequency " + std::to_string(i) +
              " of the MT data is 0 or below";
     }
   }
@@ -69,7 +69,7 @@ std::optional<std::string> ReferenceFromResponse(const ModelResponse& response, 
                         std::isfinite(static_cast<double>(curve.z[i].re)) &&
                         std::isfinite(static_cast<double>(curve.z[i].im));
     if (!finite) {
-      return " TDEM curve could not be computed at frequency " + std::to_string(i) +
+      return "TDEM curve could not be computed at frequency " + std::to_string(i) +
              ": check the TDEM model";
     }
   }

@@ -69,7 +69,7 @@ std::optional<std::string> EstimateShift(const std::vector<double>& measured,
   }
   out.overlap = static_cast<int>(d.size());
   if (out.overlap < kMinOverlap) {
-    return " only " + std::to_string(out.overlap) + " of the sounding's periods lie within the " +
+    return "only " + std::to_string(out.overlap) + " of the sounding's periods lie within the " +
            "reference's range (" + std::to_string(kMinOverlap) + " are needed)";
   }
   out.s = std::pow(10.0, Median(d));
@@ -129,7 +129,7 @@ std::optional<std::string> EstimateShiftWithReference(const std::vector<double>&
   out = ShiftFactor{};
   const std::size_t n = reference.size();
   if (measured.size() != n || constrained.size() != n || reference_cov.size() != n * n) {
-    return std::string(" the sounding, the reference and its covariance differ in size");
+    return std::string("the sounding, the reference and its covariance differ in size");
   }
   std::vector<std::size_t> used;
   std::vector<double> d;
@@ -142,7 +142,7 @@ std::optional<std::string> EstimateShiftWithReference(const std::vector<double>&
   const std::size_t m = used.size();
   out.overlap = static_cast<int>(m);
   if (out.overlap < kMinOverlap) {
-    return " only " + std::to_string(out.overlap) + " of the sounding's periods lie where the " +
+    return "only " + std::to_string(out.overlap) + " of the sounding's periods lie where the " +
            "reference is constrained (" + std::to_string(kMinOverlap) + " are needed)";
   }
   out.s = std::pow(10.0, Median(d));

@@ -5,11 +5,12 @@
 
 #include "core/numconv.h"
 #include "core/tokenize.h"
+#include "io/fixed_texts.h"
 
 namespace ss {
 
 std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel& out) {
-  if (lines.empty()) return std::string("(no TDEM model is loaded?).");
+  if (lines.empty()) return std::string(kNoModelLoaded);
   std::string text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     text += ReaderLine(lines, i);  // without a byte-order mark before the first
@@ -37,7 +38,7 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
     return true;
   });
   const int pairs = static_cast<int>(rho.size()) - 1;
-  if (!ok || pairs < 1) return std::string(" Error reading TDEM model");
+  if (!ok || pairs < 1) return std::string(kBadModel);
   out.model.assign(2 * pairs + 1, 0.0);
   for (int i = 1; i <= pairs; ++i) {
     out.model[i] = rho[i];
@@ -65,12 +66,12 @@ std::optional<std::string> CheckLayeredModel(const LayeredModel& m) {
   const int p = m.layers();
   for (int i = 1; i <= p; ++i) {
     if (!(m.model[i] > 0)) {
-      return " TDEM model: the resistivity of layer " + std::to_string(i) + " is 0 or below";
+      return "TDEM model: the resistivity of layer " + std::to_string(i) + " is 0 or below";
     }
   }
   for (int i = 1; i < p; ++i) {
     if (!(m.model[p + i] > 0)) {
-      return " TDEM model: the thickness of layer " + std::to_string(i) + " is 0 or below";
+      return "TDEM model: the thickness of layer " + std::to_string(i) + " is 0 or below";
     }
   }
   return std::nullopt;

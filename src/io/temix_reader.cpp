@@ -6,10 +6,6 @@
 
 namespace ss {
 
-const char* const kTemixNotLoaded = "(no TEMIX file is loaded?).";
-const char* const kTemixNoData = " end of file reached,  identifier <DATA> not found";
-const char* const kTemixUnreadable = " Unable to read TEMIX data";
-
 namespace {
 
 constexpr int kHeaderLines = 4;

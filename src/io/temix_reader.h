@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "io/fixed_texts.h"
 #include "io/text_lines.h"
 
 namespace ss {
 
-// Status messages of "Get Temix data", blanks included.
-extern const char* const kTemixNotLoaded;   // "(no TEMIX file is loaded?)."
-extern const char* const kTemixNoData;      // no "<DATA>" line before an "<END" line or the end
-extern const char* const kTemixUnreadable;  // a value is not a number, or the text ends early
+// Its status messages (io/fixed_texts.h): kTemixNotLoaded for no text, kTemixNoData for no
+// "<DATA>" line before an "<END" line or the end, kTemixUnreadable for a value that is not a
+// number or a text that ends early.
 
 // A transient time divided by this factor gives the equivalent MT period in seconds.
 constexpr long double kTemixTimeToPeriod = 194.0L;

@@ -30,7 +30,7 @@ TEST(CorrectedFile, NothingToWriteBeforeAnAdjustment) {
   CorrectedEdi out;
   const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message, " No adjustment to save: press \"Adjust !\" first");
+  EXPECT_EQ(r.message, "No adjustment to save: press \"Adjust !\" first");
   EXPECT_FALSE(s.CanSaveCorrected());
 }
 
@@ -51,7 +51,7 @@ TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
   const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message,
-            " Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
+            "Cannot write the corrected file: the blocks named >FREQ and >ZXXR ... >ZYYI do not "
             "hold what \"Get MT  tensor\" read at frequency 1; tidy the EDI file first");
 
   FormState plain;
@@ -92,7 +92,7 @@ TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
   const ActionResult r = s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message,
-            " Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
+            "Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
             "of ZXX is not a finite number; nothing written");
   EXPECT_TRUE(out.lines.empty());
 }

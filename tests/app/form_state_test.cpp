@@ -192,11 +192,11 @@ TEST(FormState, ActionsReturnWhetherTheyWorkedAndTheStatusShowsTheirMessage) {
     const ActionResult r = step.run();
     EXPECT_EQ(r.ok, step.ok);
     if (std::string(step.name) == "tidy the tensor text") {
-      EXPECT_EQ(r.message.rfind(" Tidied: 30 frequencies", 0), 0u) << r.message;
+      EXPECT_EQ(r.message.rfind("Tidied: 30 frequencies", 0), 0u) << r.message;
     } else {
       EXPECT_EQ(r.message, step.message);
     }
-    EXPECT_EQ(s.status, r.message);
+    EXPECT_EQ(s.status, StatusText(r.message));
   }
 }
 

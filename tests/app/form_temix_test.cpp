@@ -86,7 +86,7 @@ TEST(GetTemixData, FailureChangesOnlyTheStatus) {
   for (const auto& c : cases) {
     s.memo2.SetLines(c.lines);
     s.GetTemixData();
-    EXPECT_EQ(s.status, c.message);
+    EXPECT_EQ(s.status, StatusText(c.message));
     EXPECT_EQ(s.ws.ntem, 2);
     EXPECT_EQ(s.ws.temperiod, period);
     EXPECT_EQ(s.ws.temrho, rho);

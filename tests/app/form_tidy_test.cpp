@@ -116,10 +116,10 @@ TEST(FormTidy, APlaceholderInOneRowIsNamed) {
   };
   const Case cases[] = {
       {"an impedance", 4,
-       " Frequency 2 holds a placeholder (1.0E32) for a missing ZXY value; \"Tidy EDI\" leaves "
+       "Frequency 2 holds a placeholder (1.0E32) for a missing ZXY value; \"Tidy EDI\" leaves "
        "such rows out"},
       {"a frequency", -2,
-       " Frequency 2 is a placeholder (1.0E32) for a missing value; \"Tidy EDI\" leaves such rows "
+       "Frequency 2 is a placeholder (1.0E32) for a missing value; \"Tidy EDI\" leaves such rows "
        "out"},
   };
   for (const auto& c : cases) {
@@ -130,7 +130,7 @@ TEST(FormTidy, APlaceholderInOneRowIsNamed) {
     s.memo1.SetLines(testing::EdiLines(rows));
     const StateSnapshot before(s);
     EXPECT_FALSE(s.GetMtTensor().ok);
-    EXPECT_EQ(s.status, c.message);
+    EXPECT_EQ(s.status, StatusText(c.message));
     EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
   }
 }
@@ -148,18 +148,18 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
     ASSERT_TRUE(s.OpenEdiFile(e.path().string()).ok);
     const auto revision = s.memo1.revision();
     const ActionResult result = s.Tidy();
-    EXPECT_EQ(s.status, result.message);
+    EXPECT_EQ(s.status, StatusText(result.message));
     if (!result.ok) {
-      EXPECT_EQ(result.message.rfind(" Cannot tidy: ", 0), 0u) << result.message;
+      EXPECT_EQ(result.message.rfind("Cannot tidy: ", 0), 0u) << result.message;
       EXPECT_EQ(s.memo1.revision(), revision);  // a refusal leaves the text
       ++refused;
       continue;
     }
-    EXPECT_EQ(result.message.rfind(" Tidied: ", 0), 0u) << result.message;
+    EXPECT_EQ(result.message.rfind("Tidied: ", 0), 0u) << result.message;
     // A sounding without all four components is refused by the reader that needs them all,
     // which says so; the window reads it for the scalar method.
     if (const ActionResult read = s.GetMtTensor(FormState::Placeholders::kRefuse); !read.ok) {
-      EXPECT_EQ(read.message.rfind(" The sounding has no Z", 0), 0u) << read.message;
+      EXPECT_EQ(read.message.rfind("The sounding has no Z", 0), 0u) << read.message;
       ++partial;
       EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
       EXPECT_EQ(s.method, CorrectionMethod::kScalar);

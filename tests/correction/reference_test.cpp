@@ -89,7 +89,7 @@ TEST(ComputeReference, CountOfZeroOrBelowGivesNoPoint) {
 // sounding does not have; rows beyond the count are not looked at. The workspace keeps the curve
 // it had.
 TEST(ComputeReference, RowsWithoutAPositivePeriodAreRefused) {
-  const std::string message = " TDEM curve needs positive periods: frequency ";
+  const std::string message = "TDEM curve needs positive periods: frequency ";
   const extended kInf = std::numeric_limits<extended>::infinity();
   const struct {
     extended period;  // of row 6
@@ -143,7 +143,7 @@ TEST(ComputeReference, ModelWithoutAFiniteCurveIsRefused) {
   for (const auto& c : cases) {
     ReferenceCurve curve;
     EXPECT_EQ(ComputeReference(ws, c.model, c.nmodel, 8, curve),
-              " TDEM curve could not be computed at frequency 1: check the TDEM model")
+              "TDEM curve could not be computed at frequency 1: check the TDEM model")
         << c.name;
   }
 }

@@ -55,7 +55,7 @@ TEST(StaticShift, FactorIsTheMedianRatioWithAnInterval) {
 TEST(StaticShift, TooLittleOverlapIsRefused) {
   ShiftFactor f;
   EXPECT_EQ(EstimateShift({1, 2, 3, 4}, {1, std::nan(""), -1, 4}, 1, f).value_or(""),
-            " only 2 of the sounding's periods lie within the reference's range (3 are needed)");
+            "only 2 of the sounding's periods lie within the reference's range (3 are needed)");
 }
 
 TEST(StaticShift, MisfitAndConditioning) {

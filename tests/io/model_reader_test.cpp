@@ -81,9 +81,9 @@ TEST(ModelReader, NonPositiveLayersAreNamed) {
     const char* text;
     std::optional<std::string> error;
   } cases[] = {
-      {"40 100 0 45 3 9999", " TDEM model: the resistivity of layer 2 is 0 or below"},
-      {"40 100 20 45 -3 9999", " TDEM model: the resistivity of layer 3 is 0 or below"},
-      {"40 -100 20 45 3 9999", " TDEM model: the thickness of layer 1 is 0 or below"},
+      {"40 100 0 45 3 9999", "TDEM model: the resistivity of layer 2 is 0 or below"},
+      {"40 100 20 45 -3 9999", "TDEM model: the resistivity of layer 3 is 0 or below"},
+      {"40 -100 20 45 3 9999", "TDEM model: the thickness of layer 1 is 0 or below"},
       {"40 100 20 45 3 0", std::nullopt},  // the basement's thickness is never used
       {"40 100 20 45 3 9999", std::nullopt},
   };

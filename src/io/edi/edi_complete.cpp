@@ -143,16 +143,16 @@ extended CorrectedValue(const EdiBlockKind& kind, const CorrectedRow& row) {
 std::optional<std::string> ReadTensorRows(const EdiDocument& doc, std::vector<TensorRow>& rows) {
   rows.clear();
   const EdiBlock* freq = doc.Find("FREQ");
-  if (freq == nullptr) return std::string(" no >FREQ block");
+  if (freq == nullptr) return std::string("no >FREQ block");
   const std::size_t n = freq->values.size();
   auto check = [&](const EdiBlock* b, const std::string& name) -> std::optional<std::string> {
     if (b->values.size() != n) {
-      return " block >" + name + " holds " + std::to_string(b->values.size()) + " values for " +
+      return "block >" + name + " holds " + std::to_string(b->values.size()) + " values for " +
              std::to_string(n) + " frequencies";
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (b->values[i].kind == EdiValueKind::kNotANumber) {
-        return " block >" + name + ", value " + std::to_string(i + 1) + " \"" + b->values[i].text +
+        return "block >" + name + ", value " + std::to_string(i + 1) + " \"" + b->values[i].text +
                "\" is not a number";
       }
     }
@@ -166,7 +166,7 @@ std::optional<std::string> ReadTensorRows(const EdiDocument& doc, std::vector<Te
       parts[c][p] = doc.Find(name);
       if (parts[c][p] == nullptr) {
         if (p == 2) continue;
-        return " no >" + name + " block";
+        return "no >" + name + " block";
       }
       if (auto error = check(parts[c][p], name)) return error;
     }

@@ -9,6 +9,7 @@
 
 #include "core/numconv.h"
 #include "core/tokenize.h"
+#include "io/fixed_texts.h"
 
 namespace ss {
 
@@ -71,49 +72,45 @@ constexpr int kEdiWordSlots = kMaxRows + 1;
 }  // namespace
 
 std::optional<std::string> ReadEdiImpedances(const TextLines& lines, EdiScratch& out) {
-  if (lines.empty()) return std::string("(no EDI file is loaded ?)");
+  if (lines.empty()) return std::string(kNoEdiLoaded);
 
   LineCursor cursor(lines);
   WordList words(kEdiWordSlots);
   int count = 0;
   for (;;) {
     if (cursor.AtEnd()) {
-      return std::string(
-          " end of file reached,  identifier NFREQ= not found. If exists please put space after "
-          "NFREQ=");
+      return std::string(kNfreqNotFound);
     }
     count = cursor.Read(words);
     if (count == 0) continue;
     if (words[1] == ">END") {
-      return std::string(
-          " end of file reached,  identifier NFREQ= not found. If exists please put space after "
-          "NFREQ=");
+      return std::string(kNfreqNotFound);
     }
     if (words[1] == "NFREQ=") break;
   }
 
   std::int32_t nfreq = 0;
   if (count < 2 || !StrToInt32(words[2], nfreq)) {
-    return std::string("Error reading the number of the frequenciey: ");
+    return std::string(kBadFrequencyCount);
   }
   if (nfreq > kMaxRows) {
-    return "Maximum number of the freuency is 150, you have :" + std::to_string(nfreq);
+    return std::string(kTooManyFrequencies) + std::to_string(nfreq);
   }
   out.nfreq = nfreq;
 
   for (;;) {
-    if (cursor.AtEnd()) return std::string(" end of file reached,  identifier >FREQ not found");
+    if (cursor.AtEnd()) return std::string(kFreqHeaderNotFound);
     if (cursor.Read(words) > 0 && words[1] == ">FREQ") break;
   }
 
   std::string text;
-  if (!ReadBlock(cursor, text, out, kColFreq)) return std::string("Error reading frequency data");
+  if (!ReadBlock(cursor, text, out, kColFreq)) return std::string(kBadFrequencies);
   cursor.Skip();
-  if (!ReadBlock(cursor, text, out, kColRot)) return std::string("Error reading rotation angles");
+  if (!ReadBlock(cursor, text, out, kColRot)) return std::string(kBadRotation);
   cursor.Skip();
   for (int k = 0; k < 12; ++k) {
     if (!ReadBlock(cursor, text, out, kColZxxReal + k)) {
-      return std::string("Error reading tensor :") + kComponentLabels[k];
+      return std::string(kBadTensor) + kComponentLabels[k];
     }
   }
   return std::nullopt;

@@ -33,7 +33,7 @@ std::optional<std::string> ResistivityPhaseToImpedances(const EdiDocument& doc,
                                                         TransferFunction& out) {
   out = TransferFunction{};
   const EdiBlock* freq = doc.Find("FREQ");
-  if (freq == nullptr) return std::string(" Cannot convert resistivity and phase: no >FREQ block");
+  if (freq == nullptr) return std::string("Cannot convert resistivity and phase: no >FREQ block");
   const std::size_t n = freq->values.size();
   std::array<ComponentBlocks, kComponents> comps;
   const EdiBlock* rotation = doc.Find("RHOROT");
@@ -64,17 +64,17 @@ std::optional<std::string> ResistivityPhaseToImpedances(const EdiDocument& doc,
   }
   if (names.empty()) {
     return std::string(
-        " Cannot convert resistivity and phase: no component has both a resistivity and a phase "
+        "Cannot convert resistivity and phase: no component has both a resistivity and a phase "
         "block");
   }
   for (const EdiBlock* b : used) {
     if (b->values.size() != n) {
-      return " Cannot convert resistivity and phase: block >" + b->name + " holds " +
+      return "Cannot convert resistivity and phase: block >" + b->name + " holds " +
              std::to_string(b->values.size()) + " values, >FREQ " + std::to_string(n);
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (b->values[i].kind == EdiValueKind::kNotANumber) {
-        return " Cannot convert resistivity and phase: block >" + b->name + ", value " +
+        return "Cannot convert resistivity and phase: block >" + b->name + ", value " +
                std::to_string(i + 1) + " \"" + b->values[i].text + "\" is not a number";
       }
     }

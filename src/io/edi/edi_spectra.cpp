@@ -305,20 +305,20 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
       }
       if (found == nullptr) found = first;
       if (found == nullptr) {
-        return " Cannot convert the spectra: channel " + ids[k] +
+        return "Cannot convert the spectra: channel " + ids[k] +
                " of >=SPECTRASECT has no >HMEAS or >EMEAS line";
       }
       c.type = found->type;
       channels.push_back(std::move(c));
     }
   }
-  if (channels.empty()) return std::string(" Cannot convert the spectra: no channels are defined");
+  if (channels.empty()) return std::string("Cannot convert the spectra: no channels are defined");
   const Roles roles = AssignRoles(channels);
   if (roles.hx < 0 || roles.hy < 0) {
-    return std::string(" Cannot convert the spectra: no HX and HY channels");
+    return std::string("Cannot convert the spectra: no HX and HY channels");
   }
   if (roles.ex < 0 && roles.ey < 0) {
-    return std::string(" Cannot convert the spectra: no EX or EY channel");
+    return std::string("Cannot convert the spectra: no EX or EY channel");
   }
   const std::size_t n = channels.size();
 
@@ -328,17 +328,17 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     TransferRow row;
     double f = 0;
     if (freq == nullptr || !StrToDouble(freq->value, f)) {
-      return " Cannot convert the spectra: a >SPECTRA block has no FREQ= (line " +
+      return "Cannot convert the spectra: a >SPECTRA block has no FREQ= (line " +
              std::to_string(b.header + 1) + ")";
     }
     if (b.values.size() != n * n) {
-      return " Cannot convert the spectra: the block at FREQ=" + freq->value + " holds " +
+      return "Cannot convert the spectra: the block at FREQ=" + freq->value + " holds " +
              std::to_string(b.values.size()) + " values, not " + std::to_string(n * n) + " for " +
              std::to_string(n) + " channels";
     }
     for (std::size_t i = 0; i < b.values.size(); ++i) {
       if (b.values[i].kind == EdiValueKind::kNotANumber) {
-        return " Cannot convert the spectra: the block at FREQ=" + freq->value + ", value " +
+        return "Cannot convert the spectra: the block at FREQ=" + freq->value + ", value " +
                std::to_string(i + 1) + " \"" + b.values[i].text + "\" is not a number";
       }
     }
@@ -349,7 +349,7 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     const EdiOption* rot = b.Option("ROTSPEC");
     double angle = 0;
     if (rot != nullptr && !(StrToDouble(rot->value, angle) && std::isfinite(angle))) {
-      return " Cannot convert the spectra: the block at FREQ=" + freq->value +
+      return "Cannot convert the spectra: the block at FREQ=" + freq->value +
              " has ROTSPEC=" + rot->value + ", which is not an angle in degrees (line " +
              std::to_string(b.header + 1) + ")";
     }
@@ -384,7 +384,7 @@ std::optional<std::string> SpectraToImpedances(const EdiDocument& doc, TransferF
     }
     out.rows.push_back(std::move(row));
   }
-  if (out.rows.empty()) return std::string(" Cannot convert the spectra: no >SPECTRA blocks");
+  if (out.rows.empty()) return std::string("Cannot convert the spectra: no >SPECTRA blocks");
   out.has_tipper = roles.hz >= 0;
   out.source =
       "the spectra of " + std::to_string(n) + " channels (reference " + roles.reference + ")";

@@ -52,8 +52,8 @@ std::string Shortest(double v) {
 }
 
 std::string NoImpedanceMessage(const EdiDocument& doc) {
-  if (doc.blocks.empty()) return " Cannot tidy: no data blocks found; is this an EDI file?";
-  return " Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI), spectra, or resistivity and phase "
+  if (doc.blocks.empty()) return "Cannot tidy: no data blocks found; is this an EDI file?";
+  return "Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI), spectra, or resistivity and phase "
          "blocks in this file";
 }
 
@@ -119,7 +119,7 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 }
 
 std::string Report(const TidiedEdi& t, const std::string& empty_word) {
-  std::string r = " Tidied: " + Plural(t.rows, "frequency", "frequencies");
+  std::string r = "Tidied: " + Plural(t.rows, "frequency", "frequencies");
   if (!t.converted_from.empty()) r += ", impedances computed from " + t.converted_from;
   if (!t.absent_components.empty()) {
     r += ", " + JoinNames(t.absent_components) +
@@ -279,7 +279,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
   for (int k = 0; k < kPositionalBlockCount; ++k) {
     const char* name = kPositionalBlocks[k];
     if (doc.CountOf(name) > 1) {
-      return std::string(" Cannot tidy: the file has more than one >") + name + " block";
+      return std::string("Cannot tidy: the file has more than one >") + name + " block";
     }
     columns.blocks[k] = doc.Find(name);
     if (columns.blocks[k] != nullptr) columns.values[k] = &columns.blocks[k]->values;
@@ -319,9 +319,9 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     }
   }
   const std::vector<EdiValue>* freq = columns.values[0];
-  if (freq == nullptr) return std::string(" Cannot tidy: no >FREQ block");
+  if (freq == nullptr) return std::string("Cannot tidy: no >FREQ block");
   if (!absent_parts.empty()) {
-    return " Cannot tidy: no " + JoinNames(absent_parts) +
+    return "Cannot tidy: no " + JoinNames(absent_parts) +
            (absent_parts.size() == 1 ? " block" : " blocks");
   }
 
@@ -339,7 +339,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     if (nfreq_word.empty() && header_nfreq != nullptr) nfreq_word = header_nfreq->value;
     if (!nfreq_word.empty()) {
       if (!StrToInt32(nfreq_word, n)) {
-        return " Cannot tidy: NFREQ=" + nfreq_word + " is not a number of frequencies";
+        return "Cannot tidy: NFREQ=" + nfreq_word + " is not a number of frequencies";
       }
       said = "NFREQ= says " + std::to_string(n);
     } else if (freq_block->count) {
@@ -350,11 +350,11 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       said = ">FREQ holds " + std::to_string(n);
     }
   }
-  if (n <= 0) return " Cannot tidy: " + said + ", no frequencies";
+  if (n <= 0) return "Cannot tidy: " + said + ", no frequencies";
   const auto count_n = static_cast<std::size_t>(n);
   for (int k = 0; k < kPositionalBlockCount; ++k) {
     if (columns.values[k] == nullptr || columns.values[k]->size() == count_n) continue;
-    return std::string(" Cannot tidy: block >") + kPositionalBlocks[k] + " holds " +
+    return std::string("Cannot tidy: block >") + kPositionalBlocks[k] + " holds " +
            std::to_string(columns.values[k]->size()) + " values, but " + said;
   }
   for (int k = 0; k < kPositionalBlockCount; ++k) {
@@ -362,7 +362,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     for (std::size_t i = 0; i < count_n; ++i) {
       const EdiValue& v = (*columns.values[k])[i];
       if (v.kind == EdiValueKind::kNotANumber) {
-        return std::string(" Cannot tidy: block >") + kPositionalBlocks[k] + ", value " +
+        return std::string("Cannot tidy: block >") + kPositionalBlocks[k] + ", value " +
                std::to_string(i + 1) + " " + Quote(v.text) + " is not a number";
       }
     }
@@ -391,7 +391,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
   if (present_off_diagonal == 0) {
     out.absent_components.clear();
     return std::string(
-        " Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only "
+        "Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only "
         "missing values");
   }
   auto component_of = [](int k) { return k < 2 ? -1 : (k - 2) / 3; };
@@ -444,12 +444,12 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       if (all_missing[m]) names.push_back(kMissingLabels[m]);
     }
     out.dropped.clear();
-    if (names.empty()) return std::string(" Cannot tidy: every frequency has a missing value");
-    return " Cannot tidy: every frequency misses a value; " + JoinNames(names) +
+    if (names.empty()) return std::string("Cannot tidy: every frequency has a missing value");
+    return "Cannot tidy: every frequency misses a value; " + JoinNames(names) +
            (names.size() == 1 ? " holds" : " hold") + " only missing values";
   }
   if (kept.size() > static_cast<std::size_t>(kMaxRows)) {
-    return " Cannot tidy: " + std::to_string(kept.size()) +
+    return "Cannot tidy: " + std::to_string(kept.size()) +
            " frequencies, more than the 150 this program reads";
   }
   out.rows = static_cast<int>(kept.size());
@@ -574,10 +574,10 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
   // The text must read back with as many rows as were written.
   auto scratch = std::make_unique<EdiScratch>();
   if (auto error = ReadEdiImpedances(out.lines, *scratch)) {
-    return " Cannot tidy: the tidied text does not read back: " + *error;
+    return "Cannot tidy: the tidied text does not read back: " + *error;
   }
   if (scratch->nfreq != out.rows) {
-    return " Cannot tidy: the tidied text reads back " + std::to_string(scratch->nfreq) +
+    return "Cannot tidy: the tidied text reads back " + std::to_string(scratch->nfreq) +
            " frequencies, not " + count + ": another line of the head begins with NFREQ=";
   }
   // Nor may its EMPTY value change: the missing values are written with the file's own. A line
@@ -588,7 +588,7 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     const auto as_read = [](const std::string& word) {
       return word.empty() ? std::string("none") : "EMPTY=" + word;
     };
-    return " Cannot tidy: laid out anew, the file would read " + as_read(tidied.empty_word) +
+    return "Cannot tidy: laid out anew, the file would read " + as_read(tidied.empty_word) +
            " where it reads " + as_read(doc.empty_word);
   }
   return std::nullopt;

@@ -34,7 +34,7 @@ enum class TidyRows { kComplete, kAnyComponent };
 
 struct TidiedEdi {
   TextLines lines;                  // the tidied text
-  std::string report;               // one status line saying what changed, beginning with a blank
+  std::string report;               // one status line saying what changed
   int rows = 0;                     // rows written
   std::vector<DroppedRow> dropped;  // rows left out for a missing value, in file order
   std::vector<DroppedRow> partial;  // TidyRows::kAnyComponent: rows kept with missing components

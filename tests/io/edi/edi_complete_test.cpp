@@ -122,10 +122,10 @@ TEST(EdiComplete, ReadsTheTensorRowsByName) {
     const char* message;
   };
   const Case cases[] = {
-      {">ZYYI //2", ">ZYYJ //2", " no >ZYYI block"},
-      {"  0.01 1.0E+32", "  0.01", " block >ZYYR holds 1 values for 2 frequencies"},
-      {"  -30 -40", "  -30 x40", " block >ZYXR, value 2 \"x40\" is not a number"},
-      {">FREQ ORDER=DEC //2", ">FREQUENCIES", " no >FREQ block"},
+      {">ZYYI //2", ">ZYYJ //2", "no >ZYYI block"},
+      {"  0.01 1.0E+32", "  0.01", "block >ZYYR holds 1 values for 2 frequencies"},
+      {"  -30 -40", "  -30 x40", "block >ZYXR, value 2 \"x40\" is not a number"},
+      {">FREQ ORDER=DEC //2", ">FREQUENCIES", "no >FREQ block"},
   };
   for (const auto& c : cases) {
     TextLines lines = kInput;

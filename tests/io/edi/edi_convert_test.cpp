@@ -313,23 +313,23 @@ TEST(EdiSpectra, SpectraItCannotUse) {
   };
   const Case cases[] = {
       {"a listed id without a measurement", replace("    7.001\n", "    8.001\n"),
-       " Cannot convert the spectra: channel 8.001 of >=SPECTRASECT has no >HMEAS or >EMEAS "
+       "Cannot convert the spectra: channel 8.001 of >=SPECTRASECT has no >HMEAS or >EMEAS "
        "line"},
       {"no magnetic pair", SpectraText(site, no_h, {10.0}),
-       " Cannot convert the spectra: no HX and HY channels"},
+       "Cannot convert the spectra: no HX and HY channels"},
       {"no electric channel", SpectraText(site, no_e, {10.0}),
-       " Cannot convert the spectra: no EX or EY channel"},
+       "Cannot convert the spectra: no EX or EY channel"},
       {"a short block", replace("// 49\n", "// 49\n 1.0\n"),
-       " Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01 holds 50 values, "
+       "Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01 holds 50 values, "
        "not 49 for 7 channels"},
       {"no frequency", replace("FREQ=1.00000000000000000E+01", "F=10"),
-       " Cannot convert the spectra: a >SPECTRA block has no FREQ= (line 27)"},
+       "Cannot convert the spectra: a >SPECTRA block has no FREQ= (line 27)"},
       {"a frame angle that is not a number (it was read as 0 without a word)",
        replace("ROTSPEC=0", "ROTSPEC=abc"),
-       " Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01 has ROTSPEC=abc, "
+       "Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01 has ROTSPEC=abc, "
        "which is not an angle in degrees (line 27)"},
       {"a word that is not a number", replace("// 49\n  ", "// 49\n  x"),
-       " Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01, value 1 "
+       "Cannot convert the spectra: the block at FREQ=1.00000000000000000E+01, value 1 "
        "\"x1.18000000000000016E+00\" is not a number"},
   };
   for (const auto& c : cases) {
@@ -350,7 +350,7 @@ TEST(EdiSpectraTidy, WritesImpedancesBeforeTheSpectraAndTidiesToItself) {
   ASSERT_EQ(TidyEdi(SplitLines(text), t), std::nullopt);
   EXPECT_EQ(t.rows, 3);
   EXPECT_EQ(t.report,
-            " Tidied: 3 frequencies, impedances computed from the spectra of 7 channels "
+            "Tidied: 3 frequencies, impedances computed from the spectra of 7 channels "
             "(reference remote RX/RY), rows reordered, rotation angles all 30");
   const std::string out = JoinLines(t.lines);
   // The head up to the spectra section, a section for the impedances, their blocks and the
@@ -422,7 +422,7 @@ TEST(EdiResistivityPhase, TidyWritesPlaceholdersForWhatIsMissing) {
   TidiedEdi t;
   ASSERT_EQ(TidyEdi(SplitLines(kRhoPhase), t), std::nullopt);
   EXPECT_EQ(t.report,
-            " Tidied: 2 frequencies, impedances computed from RHOXY/PHSXY, RHOYX/PHSYX, ZXX, ZYY "
+            "Tidied: 2 frequencies, impedances computed from RHOXY/PHSXY, RHOYX/PHSYX, ZXX, ZYY "
             "are missing from the file (written as 1.0E+32), 1 row with missing values left out "
             "(10 Hz: ZXY), rows reordered, rotation angles all 15");
   const std::vector<testing::ReaderRow> rows = testing::ReaderRows(t.lines);
@@ -450,14 +450,14 @@ TEST(EdiResistivityPhase, BlocksItCannotUse) {
   const Case cases[] = {
       {"no phase for any resistivity",
        ">HEAD\n>FREQ //2\n 10 1\n>RHOXY //2\n 10 10\n>PHSYX //2\n 45 45\n>END\n",
-       " Cannot convert resistivity and phase: no component has both a resistivity and a phase "
+       "Cannot convert resistivity and phase: no component has both a resistivity and a phase "
        "block"},
       {"a short block", ">HEAD\n>FREQ //2\n 10 1\n>RHOXY //2\n 10 10\n>PHSXY //1\n 45\n>END\n",
-       " Cannot convert resistivity and phase: block >PHSXY holds 1 values, >FREQ 2"},
+       "Cannot convert resistivity and phase: block >PHSXY holds 1 values, >FREQ 2"},
       {"not a number", ">HEAD\n>FREQ //2\n 10 1\n>RHOXY //2\n 10 1O\n>PHSXY //2\n 45 45\n>END\n",
-       " Cannot convert resistivity and phase: block >RHOXY, value 2 \"1O\" is not a number"},
+       "Cannot convert resistivity and phase: block >RHOXY, value 2 \"1O\" is not a number"},
       {"no frequencies", ">HEAD\n>RHOXY //2\n 10 10\n>PHSXY //2\n 45 45\n>END\n",
-       " Cannot convert resistivity and phase: no >FREQ block"},
+       "Cannot convert resistivity and phase: no >FREQ block"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -481,7 +481,7 @@ TEST(EdiTidySingleComponent, KeepsTheRowsWithPlaceholders) {
   TidiedEdi t;
   ASSERT_EQ(TidyEdi(SplitLines(text), t), std::nullopt);
   EXPECT_EQ(t.report,
-            " Tidied: 2 frequencies, ZXX, ZYX, ZYY are missing from the file (written as "
+            "Tidied: 2 frequencies, ZXX, ZYX, ZYY are missing from the file (written as "
             "0.1000000E+33)");
   const std::vector<testing::ReaderRow> rows = testing::ReaderRows(t.lines);
   ASSERT_EQ(rows.size(), 2u);

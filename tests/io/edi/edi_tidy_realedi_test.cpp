@@ -91,7 +91,7 @@ std::vector<Row> KeywordRows(const TextLines& lines) {
 
 // The EDI files that are not tidied, and why.
 const std::map<std::string, std::string> kRefused = {
-    {"pycsamt/T2.000.edi", " Cannot tidy: block >FREQ holds 29 values, but NFREQ= says 39"},
+    {"pycsamt/T2.000.edi", "Cannot tidy: block >FREQ holds 29 values, but NFREQ= says 39"},
 };
 
 TEST(EdiTidyRealFiles, ImpedanceFilesTidyAndCarryTheSameNumbers) {

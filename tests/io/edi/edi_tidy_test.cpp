@@ -164,7 +164,7 @@ TEST(EdiTidy, WritesTheReadersLayoutAndCarriesTheRest) {
       ">END",
   };
   EXPECT_EQ(t.lines, expected);
-  EXPECT_EQ(t.report, " Tidied: 3 frequencies" + kRotation);
+  EXPECT_EQ(t.report, "Tidied: 3 frequencies" + kRotation);
   EXPECT_EQ(ReaderRows(t.lines), StandardRows());
 }
 
@@ -345,7 +345,7 @@ TEST(EdiTidy, RefusesToMakeFreeTextTheEmptyValue) {
   ASSERT_TRUE(ParseEdiDocument(SplitLines(text)).empty_word.empty());
   TidiedEdi t;
   EXPECT_EQ(TidyEdi(SplitLines(text), t),
-            " Cannot tidy: laid out anew, the file would read EMPTY=0.5 where it reads none");
+            "Cannot tidy: laid out anew, the file would read EMPTY=0.5 where it reads none");
   // Where the line stays nobody's option, tidy goes ahead.
   TidiedEdi plain;
   EXPECT_EQ(
@@ -356,7 +356,7 @@ TEST(EdiTidy, RefusesToMakeFreeTextTheEmptyValue) {
 TEST(EdiTidy, CountLineAddedWhenTheHeadHasNone) {
   const TidiedEdi t = Tidy(Replace(StandardText(), "  NFREQ=3\n", ""));
   EXPECT_TRUE(t.count_line_added);
-  EXPECT_EQ(t.report, " Tidied: 3 frequencies, NFREQ= line added" + kRotation);
+  EXPECT_EQ(t.report, "Tidied: 3 frequencies, NFREQ= line added" + kRotation);
   const auto count = std::find(t.lines.begin(), t.lines.end(), "NFREQ= 3");
   const auto freq = std::find(t.lines.begin(), t.lines.end(), ">FREQ //3");
   EXPECT_LT(count, freq);
@@ -418,7 +418,7 @@ TEST(EdiTidy, RowsWithAMissingValueAreLeftOut) {
     const int kept = static_cast<int>(c.kept.size());
     EXPECT_EQ(t.dropped.size(), static_cast<std::size_t>(3 - kept));
     if (kept == 2) {
-      EXPECT_EQ(t.report, " Tidied: 2 frequencies, 1 row with missing values left out (" +
+      EXPECT_EQ(t.report, "Tidied: 2 frequencies, 1 row with missing values left out (" +
                               std::string(c.dropped) + ")" + kRotation);
     }
     const std::string count = "  NFREQ= " + std::to_string(kept);
@@ -435,7 +435,7 @@ TEST(EdiTidy, MissingVariancesKeepTheirRow) {
   const TidiedEdi t = Tidy(text);
   EXPECT_EQ(t.variances_replaced, 2);
   EXPECT_EQ(t.report,
-            " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.000000e+032" + kRotation);
+            "Tidied: 3 frequencies, 2 NaN/INF variances written as 1.000000e+032" + kRotation);
   const auto at = std::find(t.lines.begin(), t.lines.end(), ">ZXY.VAR ROT=ZROT //3");
   EXPECT_EQ(at[1], "            7.1  1.000000e+032  1.000000e+032");
   std::vector<Row> expected = StandardRows();
@@ -445,7 +445,7 @@ TEST(EdiTidy, MissingVariancesKeepTheirRow) {
   // Without EMPTY in the head, the default is written.
   const TidiedEdi d =
       Tidy(Replace(Replace(text, "  EMPTY=1.000000e+032\n", ""), "1.000000e+032", "1.0E32"));
-  EXPECT_EQ(d.report, " Tidied: 3 frequencies, 2 NaN/INF variances written as 1.0E32" + kRotation);
+  EXPECT_EQ(d.report, "Tidied: 3 frequencies, 2 NaN/INF variances written as 1.0E32" + kRotation);
 }
 
 TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
@@ -459,12 +459,12 @@ TEST(EdiTidy, AbsentRotationAndVarianceBlocksAreZero) {
     const char* report;
   };
   const Case cases[] = {
-      {{1}, " Tidied: 3 frequencies, no rotation block (0 used)"},
+      {{1}, "Tidied: 3 frequencies, no rotation block (0 used)"},
       {{4, 7, 10, 13},
-       " Tidied: 3 frequencies, no variance blocks (0 used), rotation angles from 5 to 7"},
-      {{7}, " Tidied: 3 frequencies, no ZXY.VAR block (0 used), rotation angles from 5 to 7"},
+       "Tidied: 3 frequencies, no variance blocks (0 used), rotation angles from 5 to 7"},
+      {{7}, "Tidied: 3 frequencies, no ZXY.VAR block (0 used), rotation angles from 5 to 7"},
       {{1, 4, 7, 13},
-       " Tidied: 3 frequencies, no rotation block (0 used), no ZXX.VAR, ZXY.VAR, ZYY.VAR blocks "
+       "Tidied: 3 frequencies, no rotation block (0 used), no ZXX.VAR, ZXY.VAR, ZYY.VAR blocks "
        "(0 used)"},
   };
   for (const auto& c : cases) {
@@ -496,7 +496,7 @@ TEST(EdiTidy, RowsAreOrderedByDecreasingFrequency) {
     SCOPED_TRACE(c.freqs);
     const TidiedEdi t = Tidy(Replace(StandardText(), "  100.0 10.0 1.0", c.freqs));
     EXPECT_TRUE(t.reordered);
-    EXPECT_EQ(t.report, " Tidied: 3 frequencies, rows reordered" + kRotation);
+    EXPECT_EQ(t.report, "Tidied: 3 frequencies, rows reordered" + kRotation);
     std::vector<Row> expected = StandardRows(c.order);
     std::vector<Row> got = ReaderRows(t.lines);
     ASSERT_EQ(got.size(), 3u);
@@ -516,24 +516,24 @@ TEST(EdiTidy, CountMismatchNamesTheBlock) {
   const Case cases[] = {
       {"NFREQ says more than every block holds",
        [](std::string t) { return Replace(t, "NFREQ=3", "NFREQ=4"); },
-       " Cannot tidy: block >FREQ holds 3 values, but NFREQ= says 4"},
+       "Cannot tidy: block >FREQ holds 3 values, but NFREQ= says 4"},
       {"one impedance block short",
        [](std::string t) { return Replace(t, "  6.1 6.2 6.3", "  6.1 6.2"); },
-       " Cannot tidy: block >ZXYI holds 2 values, but NFREQ= says 3"},
+       "Cannot tidy: block >ZXYI holds 2 values, but NFREQ= says 3"},
       {"a variance block long",
        [](std::string t) { return Replace(t, "  13.1 13.2 13.3", "  13.1 13.2 13.3 13.4"); },
-       " Cannot tidy: block >ZYY.VAR holds 4 values, but NFREQ= says 3"},
+       "Cannot tidy: block >ZYY.VAR holds 4 values, but NFREQ= says 3"},
       {"no NFREQ, the >FREQ count decides",
        [](std::string t) {
          return Replace(Replace(t, "  NFREQ=3\n", ""), "  5.0 6.0 7.0", "  5.0 6.0");
        },
-       " Cannot tidy: block >ZROT holds 2 values, but >FREQ // says 3"},
+       "Cannot tidy: block >ZROT holds 2 values, but >FREQ // says 3"},
       {"no count at all, the frequencies decide",
        [](std::string t) {
          return Replace(Replace(Replace(t, "  NFREQ=3\n", ""), " //3", ""), "  2.1 2.2 2.3",
                         "  2.1 2.2 2.3 2.4");
        },
-       " Cannot tidy: block >ZXXR holds 4 values, but >FREQ holds 3"},
+       "Cannot tidy: block >ZXXR holds 4 values, but >FREQ holds 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,27 +556,27 @@ TEST(EdiTidy, FilesItDoesNotGuessAt) {
   };
   const Case cases[] = {
       {"no data blocks", ">HEAD\n  DATAID=X\n>END\n",
-       " Cannot tidy: no data blocks found; is this an EDI file?"},
+       "Cannot tidy: no data blocks found; is this an EDI file?"},
       {"tipper only", ">HEAD\n>FREQ //1\n 1\n>TXR.EXP //1\n 0.1\n>END\n",
-       " Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI), spectra, or resistivity and phase "
+       "Cannot tidy: no impedance blocks (>ZXXR ... >ZYYI), spectra, or resistivity and phase "
        "blocks in this file"},
       {"empty text", "", "(no EDI file is loaded ?)"},
       {"impedance blocks missing",
        Replace(Replace(StandardText(), ">ZYYI ROT=ZROT //3\n  12.1 12.2 12.3\n", ""),
                ">ZXXR ROT=ZROT //3\n  2.1 2.2 2.3\n", ""),
-       " Cannot tidy: no >ZXXR, >ZYYI blocks"},
+       "Cannot tidy: no >ZXXR, >ZYYI blocks"},
       {"no frequency block", Replace(StandardText(), ">FREQ //3\n  100.0 10.0 1.0\n", ""),
-       " Cannot tidy: no >FREQ block"},
+       "Cannot tidy: no >FREQ block"},
       {"a comma inside a number", Replace(StandardText(), "  9.1 9.2 9.3", "  9.1 9,2x 9.3"),
-       " Cannot tidy: block >ZYXI holds 4 values, but NFREQ= says 3"},
+       "Cannot tidy: block >ZYXI holds 4 values, but NFREQ= says 3"},
       {"a word that is not a number", Replace(StandardText(), "  9.1 9.2 9.3", "  9.1 9.2D0 9.3"),
-       " Cannot tidy: block >ZYXI, value 2 \"9.2D0\" is not a number"},
+       "Cannot tidy: block >ZYXI, value 2 \"9.2D0\" is not a number"},
       {"a block twice", Replace(StandardText(), ">END", ">ZXYR //3\n 1 2 3\n>END"),
-       " Cannot tidy: the file has more than one >ZXYR block"},
+       "Cannot tidy: the file has more than one >ZXYR block"},
       {"NFREQ not a count", Replace(StandardText(), "NFREQ=3", "NFREQ=3.0"),
-       " Cannot tidy: NFREQ=3.0 is not a number of frequencies"},
+       "Cannot tidy: NFREQ=3.0 is not a number of frequencies"},
       {"NFREQ of 0", Replace(StandardText(), "NFREQ=3", "NFREQ=0"),
-       " Cannot tidy: NFREQ= says 0, no frequencies"},
+       "Cannot tidy: NFREQ= says 0, no frequencies"},
       {"no off-diagonal component",
        [] {
          std::string t = StandardText();
@@ -586,20 +586,20 @@ TEST(EdiTidy, FilesItDoesNotGuessAt) {
          }
          return t;
        }(),
-       " Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only missing "
+       "Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only missing "
        "values"},
       {"only the real part of a component",
        Replace(StandardText(), ">ZXXI ROT=ZROT //3\n  3.1 3.2 3.3\n", ""),
-       " Cannot tidy: no >ZXXI block"},
+       "Cannot tidy: no >ZXXI block"},
       {"each row misses another value",
        Replace(Replace(StandardText(), "  2.1 2.2 2.3", "  NaN 2.2 2.3"), "  5.1 5.2 5.3",
                "  5.1 NaN NaN"),
-       " Cannot tidy: every frequency has a missing value"},
+       "Cannot tidy: every frequency has a missing value"},
       {"more rows than the reader takes", many,
-       " Cannot tidy: 151 frequencies, more than the 150 this program reads"},
+       "Cannot tidy: 151 frequencies, more than the 150 this program reads"},
       {"an >INFO line the reader would take for the count",
        Replace(StandardText(), "  Test site.", "NFREQ= 2 frequencies were edited out"),
-       " Cannot tidy: the tidied text reads back 2 frequencies, not 3: another line of the head "
+       "Cannot tidy: the tidied text reads back 2 frequencies, not 3: another line of the head "
        "begins with NFREQ="},
   };
   for (const auto& c : cases) {
@@ -651,7 +651,7 @@ TEST(EdiTidy, EveryPerFrequencyBlockFollowsTheRows) {
                  ">SPECTRA FREQ=1.0 AVGT=1 //2\n  7 8\n");
   const TidiedEdi t = Tidy(text);
   EXPECT_EQ(t.report,
-            " Tidied: 2 frequencies, 1 row with missing values left out (10.0 Hz: ZXX), rows "
+            "Tidied: 2 frequencies, 1 row with missing values left out (10.0 Hz: ZXX), rows "
             "reordered, rotation angles from 5 to 7, left out for a count other than 3: "
             ">TXVAR.EXP (2 values)");
   EXPECT_EQ(t.left_out, (std::vector<std::string>{">TXVAR.EXP (2 values)"}));
@@ -714,7 +714,7 @@ TEST(EdiTidy, TidiedTextTidiesToItself) {
   TidiedEdi twice;
   ASSERT_EQ(TidyEdi(once.lines, twice), std::nullopt);
   EXPECT_EQ(twice.lines, once.lines);
-  EXPECT_EQ(twice.report, " Tidied: 3 frequencies" + kRotation);
+  EXPECT_EQ(twice.report, "Tidied: 3 frequencies" + kRotation);
 }
 
 }  // namespace
