@@ -7,9 +7,9 @@ namespace ss {
 
 bool IsFixedText(std::string_view message) {
   static constexpr std::array kTexts = {
-      kNoEdiLoaded,   kNfreqNotFound,  kFreqHeaderNotFound, kBadFrequencyCount, kTooManyFrequencies,
+      kNoEdiLoaded,    kNfreqNotFound, kFreqHeaderNotFound, kBadFrequencyCount, kTooManyFrequencies,
       kBadFrequencies, kBadRotation,   kBadTensor,          kNoModelLoaded,     kBadModel,
-      kTemixNotLoaded, kTemixNoData,   kTemixUnreadable, kNoTdemModel,       kTdemNeedsMt,
+      kTemixNotLoaded, kTemixNoData,   kTemixUnreadable,    kNoTdemModel,       kTdemNeedsMt,
   };
   for (const std::string_view text : kTexts) {
     if (message.substr(0, text.size()) == text) return true;

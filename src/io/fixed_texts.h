@@ -29,7 +29,8 @@ inline constexpr std::string_view kNoModelLoaded = "(no TDEM model is loaded?)."
 inline constexpr std::string_view kBadModel = " Error reading TDEM model";
 // The TEMIX reader.
 inline constexpr std::string_view kTemixNotLoaded = "(no TEMIX file is loaded?).";
-inline constexpr std::string_view kTemixNoData = " end of file reached,  identifier <DATA> not found";
+inline constexpr std::string_view kTemixNoData =
+    " end of file reached,  identifier <DATA> not found";
 inline constexpr std::string_view kTemixUnreadable = " Unable to read TEMIX data";
 // The reference curve and "Adjust !".
 inline constexpr std::string_view kNoTdemModel = " No TDEM model is loaded";

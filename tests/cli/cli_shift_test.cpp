@@ -21,13 +21,7 @@ using testing::Cli;
 using testing::CliRun;
 using testing::TempDir;
 
-std::vector<std::string> Split(const std::string& line, char by) {
-  std::vector<std::string> cells;
-  std::istringstream in(line);
-  for (std::string cell; std::getline(in, cell, by);) cells.push_back(cell);
-  if (!line.empty() && line.back() == by) cells.emplace_back();
-  return cells;
-}
+using testing::Split;
 
 // TEM data made from the model's own curve: times 194·T ms for T from 1e-5 to 1e-2 s, as two
 // columns.

@@ -21,18 +21,7 @@ using testing::Cli;
 using testing::CliRun;
 using testing::TempDir;
 
-// The words of a line parted by one character.
-std::vector<std::string> Split(const std::string& line, char by) {
-  std::vector<std::string> cells(1);
-  for (const char c : line) {
-    if (c == by) {
-      cells.emplace_back();
-    } else {
-      cells.back() += c;
-    }
-  }
-  return cells;
-}
+using testing::Split;
 
 class CliTem : public ::testing::Test {
  protected:

@@ -15,6 +15,18 @@ namespace ss::testing {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> Split(const std::string& line, char by) {
+  std::vector<std::string> cells(1);
+  for (const char c : line) {
+    if (c == by) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
 TextLines Lines(const std::string& text) {
   TextLines lines;
   std::istringstream in(text);

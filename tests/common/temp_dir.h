@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/text_lines.h"
 
@@ -12,6 +13,9 @@ namespace ss::testing {
 // The lines of a text, split at line feeds; a CR stays part of its line, so that a CR written
 // where none belongs shows in a comparison. A final line feed ends the last line.
 TextLines Lines(const std::string& text);
+
+// The cells of a line parted by one character ("a,,b" gives "a", "", "b").
+std::vector<std::string> Split(const std::string& line, char by);
 
 // A whole file; a file that cannot be opened reads as nothing.
 std::string ReadFileBytes(const std::filesystem::path& path);

@@ -24,6 +24,17 @@ std::string ComplexText(const complex& c) {
          FormatFullPrecision(static_cast<double>(c.im));
 }
 
+// The lines every record begins with: who corrected the file and when, the sounding, and what
+// was done to its text before it was read.
+TextLines RecordHead(const CorrectionRecord& r) {
+  TextLines lines = {
+      "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
+      "MT sounding: " + OneLine(r.edi_file),
+  };
+  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  return lines;
+}
+
 TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
   auto factor = [&r](std::size_t m) {
     if (!r.estimated[m]) {
@@ -38,11 +49,7 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
            FormatEdiValue(r.low[m], "unknown") + " to " + FormatEdiValue(r.high[m], "unknown") +
            over + ")";
   };
-  TextLines lines = {
-      "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
-      "MT sounding: " + OneLine(r.edi_file),
-  };
-  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  TextLines lines = RecordHead(r);
   lines.insert(
       lines.end(),
       {
@@ -65,11 +72,7 @@ TextLines ScalarRecord(const CorrectionRecord& r, const std::string& indent) {
 
 TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
   if (r.scalar) return ScalarRecord(r, indent);
-  TextLines lines = {
-      "Static shift corrected by " + OneLine(r.program) + " on " + OneLine(r.date),
-      "MT sounding: " + OneLine(r.edi_file),
-  };
-  for (const auto& change : r.text_changes) lines.push_back(OneLine(change));
+  TextLines lines = RecordHead(r);
   lines.insert(
       lines.end(),
       {
