@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "app/form_state.h"
 #include "app/survey.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
+#include "correction/correction.h"
 
 namespace ss {
 namespace {
@@ -95,6 +97,28 @@ TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
             " Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
             "of ZXX is not a finite number; nothing written");
   EXPECT_TRUE(out.lines.empty());
+}
+
+// A corrected impedance beyond the largest double (a long double still holds it) is refused: no
+// reader would read it back.
+TEST(CorrectedFile, RefusesValuesBeyondTheLargestDouble) {
+  std::vector<testing::EdiRow> rows = HalfSpaceRows(5);
+  rows[2].z[3] = 1e305;  // Zxy of row 3
+  Sounding sounding;
+  ASSERT_EQ(ReadSounding(std::make_shared<const TextLines>(EdiLines(rows)),
+                         Placeholders::kMarkUnknown, sounding),
+            std::nullopt);
+  SiteResult result;
+  result.method = CorrectionMethod::kScalar;
+  const Matrix2 identity = {{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
+  const std::array<extended, 2> left = {1 / std::sqrt(1e-10L), 1};  // s_xy = 1e-10
+  for (const TensorRow& row : sounding.rows) result.rows.push_back(CorrectRow(row, identity, left));
+  CorrectedEdi out;
+  const auto error = BuildCorrectedEdi(sounding, result, "", "2026-12-17T00:00:00Z", out);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("row 3 (3.981072E+02 Hz): the corrected ZXY is not a finite number"),
+            std::string::npos)
+      << *error;
 }
 
 // A real file whose tidy leaves rows out (NFREQ 28, 26 complete rows): the corrected file says
