@@ -104,6 +104,22 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
              " is not a finite number; nothing written";
     }
   }
+  // Nor a corrected impedance its readers would take for a placeholder: one written within a
+  // millionth of the file's EMPTY value (or of 1.0E32), which the input's datum was not.
+  for (std::size_t i = 0; i < result.rows.size(); ++i) {
+    const CorrectedRow& r = result.rows[i];
+    for (std::size_t c = 0; c < kComponents; ++c) {
+      if (!r.known[c]) continue;
+      for (const extended v : {r.z[c].re, r.z[c].im}) {
+        const std::string word = FormatEdiValue(v, "");
+        if (!IsEdiPlaceholder(std::strtod(word.c_str(), nullptr), sounding.doc->empty)) continue;
+        return " Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
+               FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): the corrected Z" +
+               kEdiComponents[c] + " (" + word + ") would read as the placeholder " +
+               sounding.doc->EmptyWord() + " for a missing value; nothing written";
+      }
+    }
+  }
   const bool scalar = result.method == CorrectionMethod::kScalar;
   CorrectionRecord record;
   record.program = ProgramVersion();
