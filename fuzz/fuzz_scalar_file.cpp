@@ -3,7 +3,8 @@
 // response with those shifts and noise of at most eps (relative, per component) written as an EDI
 // text of up to kMostRows rows in one of three number forms, with placeholders for components of
 // some rows or of every row, and sometimes a few values of any size (NaN, infinities, 0,
-// negative, the largest doubles) put in anywhere.
+// negative, the largest doubles) put in anywhere, or an EMPTY value that a corrected impedance
+// comes to.
 //
 // The sounding is read as the command line reads it for the scalar method, corrected against the
 // model (CorrectSite, the scalar method) and the corrected file composed (BuildCorrectedEdi).
@@ -109,11 +110,12 @@ void AddBlock(TextLines& out, const std::vector<std::string>& words, unsigned pe
 // part, imaginary part and variance of Zxx, Zxy, Zyx and Zyy.
 using Row = std::array<double, 14>;
 
-TextLines EdiText(const std::vector<Row>& rows, const char* format, unsigned per_line) {
+TextLines EdiText(const std::vector<Row>& rows, const std::string& empty, const char* format,
+                  unsigned per_line) {
   const std::string n = std::to_string(rows.size());
   TextLines out = {">HEAD",
                    "   DATAID=\"FUZZ\"",
-                   "   EMPTY=1.0E+32",
+                   "   EMPTY=" + empty,
                    "",
                    ">=MTSECT",
                    "   SECTID=\"FUZZ\"",
@@ -225,7 +227,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned k = 1 + b.Below(3); k > 0; --k) rows[b.Below(n)][b.Below(14)] = OddValue(b);
   }
 
-  auto text = std::make_shared<const TextLines>(EdiText(rows, form.format, per_line));
+  // Sometimes the file's EMPTY is the value a corrected impedance comes to (Re Zxy / sqrt(s_xy) of
+  // a row): the corrected file must not write a datum that reads back as a placeholder.
+  std::string empty = "1.0E+32";
+  if (b.Below(16) == 0) {
+    clean = false;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", rows[b.Below(n)][5] / std::sqrt(shift[0]));
+    empty = buffer;
+  }
+
+  auto text = std::make_shared<const TextLines>(EdiText(rows, empty, form.format, per_line));
   Sounding sounding;
   const auto read = ReadSounding(text, Placeholders::kMarkUnknown, sounding);
   if (clean) {
