@@ -1,8 +1,10 @@
-// Every TEM reader and the recognition of TEM files on any text. The input is the file, then,
-// after NUL bytes, the text of a .mde file and the station, base frequency and component asked
-// for. An accepted sounding holds only finite values, times above 0 and increasing, and our
-// transient text written from it reads back to the same values; so does the text written from
-// a sounding made of the input's bytes.
+// Every TEM reader and the recognition of TEM files on any text: the apparent resistivity forms
+// (TEMIX text, two columns, Zonge AVG), the transients of a Zonge AVG file with its .mde file and
+// our transient text. The input is the file, then, after NUL bytes, the text of a .mde file and the
+// station, base frequency and component asked for. A .mde file read gives units above 0 and a loop
+// that is a number. An accepted sounding holds only finite values, times above 0 and increasing,
+// and our transient text written from it reads back to the same values; so does the text written
+// from a sounding made of the input's bytes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -114,6 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const AvgChoice choice{std::string(parts[2]), std::string(parts[3]), std::string(parts[4])};
 
   (void)TemFileKindName(RecognizeTemFile(lines));
+
+  ZongeMode mode;
+  if (!ReadZongeMode(mde, mode)) {
+    Check(std::isfinite(mode.units.time) && mode.units.time > 0 && std::isfinite(mode.units.dbdt) &&
+              mode.units.dbdt > 0,
+          ".mde file: units that are no positive numbers");
+    Check(Finite(mode.tx_dx) && Finite(mode.tx_dy) && Finite(mode.tx_area),
+          ".mde file: a loop that is no number");
+  }
 
   TemReference ref;
   if (!ReadTemReference(lines, choice, ref, mde)) {

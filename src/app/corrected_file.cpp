@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 #include "io/edi/edi_blocks.h"
 #include "io/edi/edi_format.h"
@@ -24,15 +25,21 @@ std::string FileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+// Whether v is a number a file can hold: finite, and within the range of doubles (the corrected
+// values are long doubles, which reach far beyond it).
+bool Writable(extended v) {
+  return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<double>::max();
+}
+
 // The first value of a known component that is not finite (or an infinite spread), named.
 std::optional<std::string> NotFinite(const CorrectedRow& r) {
   for (std::size_t c = 0; c < kComponents; ++c) {
     if (!r.known[c]) continue;
     const auto z = [c] { return std::string("Z") + kEdiComponents[c]; };
-    if (!std::isfinite(r.z[c].re) || !std::isfinite(r.z[c].im)) return "the corrected " + z();
-    if (!std::isfinite(r.rho[c])) return "the apparent resistivity of " + z();
+    if (!Writable(r.z[c].re) || !Writable(r.z[c].im)) return "the corrected " + z();
+    if (!Writable(r.rho[c])) return "the apparent resistivity of " + z();
     for (const extended spread : {r.var[c], r.rho_err[c]}) {
-      if (std::isinf(spread)) return "an error of " + z();
+      if (!std::isnan(spread) && !Writable(spread)) return "an error of " + z();  // NaN: unknown
     }
   }
   return std::nullopt;
@@ -87,12 +94,30 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
   if (!sounding.doc) return std::string("No adjustment to save: press \"Adjust !\" first");
   if (sounding.file_error) return sounding.file_error;
   // Nothing that is not a finite number goes into the file: a frequency of 0, say, gives an
-  // infinite apparent resistivity. Unknown variances and errors (NaN) are written as EMPTY.
+  // infinite apparent resistivity, and a huge impedance divided by the root of a tiny factor a
+  // long double beyond the largest double, which no reader would read back. Unknown variances and
+  // errors (NaN) are written as EMPTY.
   for (std::size_t i = 0; i < result.rows.size(); ++i) {
     if (auto what = NotFinite(result.rows[i])) {
       return "Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
              FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): " + *what +
              " is not a finite number; nothing written";
+    }
+  }
+  // Nor a corrected impedance its readers would take for a placeholder: one written within a
+  // millionth of the file's EMPTY value (or of 1.0E32), which the input's datum was not.
+  for (std::size_t i = 0; i < result.rows.size(); ++i) {
+    const CorrectedRow& r = result.rows[i];
+    for (std::size_t c = 0; c < kComponents; ++c) {
+      if (!r.known[c]) continue;
+      for (const extended v : {r.z[c].re, r.z[c].im}) {
+        const std::string word = FormatEdiValue(v, "");
+        if (!IsEdiPlaceholder(std::strtod(word.c_str(), nullptr), sounding.doc->empty)) continue;
+        return " Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
+               FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): the corrected Z" +
+               kEdiComponents[c] + " (" + word + ") would read as the placeholder " +
+               sounding.doc->EmptyWord() + " for a missing value; nothing written";
+      }
     }
   }
   const bool scalar = result.method == CorrectionMethod::kScalar;

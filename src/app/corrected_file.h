@@ -22,7 +22,8 @@ std::string CorrectionDate();
 // Composes the complete corrected file of the sounding corrected as result says, dated date;
 // model_path names the layered model of a tensor correction in the record. Returns a message
 // (beginning with a blank) when the document's blocks do not hold the rows that were corrected
-// (tidy the file first) or a corrected value is not a finite number.
+// (tidy the file first), a corrected value is not a finite number, or a corrected impedance would
+// be written as the file's placeholder for a missing number.
 std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const SiteResult& result,
                                              const std::string& model_path, const std::string& date,
                                              CorrectedEdi& out);

@@ -232,11 +232,17 @@ std::optional<SiteError> CorrectByScalar(const std::vector<TensorRow>& rows, Sit
       }
       if (EstimateShiftWithReference(rho, r.reference, cov, r.constrained, kBootstrapSeed,
                                      factor.f)) {
+        if (factor.f.overlap >= kMinOverlap) {
+          return SiteError{SiteFailure::kFactorNotPositive, 0, static_cast<int>(m)};
+        }
         return SiteError{SiteFailure::kTooFewConstrained, 0, static_cast<int>(m), factor.f.overlap,
                          r.tem_reference_doi};
       }
     } else if (EstimateShift(rho, r.reference, kBootstrapSeed, factor.f)) {
-      return SiteError{SiteFailure::kTooLittleOverlap, 0, static_cast<int>(m), factor.f.overlap};
+      // Enough periods, and still no factor: one beyond the range of numbers.
+      const SiteFailure why = factor.f.overlap >= kMinOverlap ? SiteFailure::kFactorNotPositive
+                                                              : SiteFailure::kTooLittleOverlap;
+      return SiteError{why, 0, static_cast<int>(m), factor.f.overlap};
     }
     factor.estimated = true;
     if (!(factor.f.s > 0) || !std::isfinite(factor.f.s)) {

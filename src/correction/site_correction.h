@@ -59,8 +59,8 @@ enum class SiteFailure {
   kNeedsAllComponents,   // the tensor methods and a reference point's row that lacks a component
   kNeedsModelReference,  // the tensor methods and a reference without impedances
   kNoWellConditionedPoint,
-  kTooLittleOverlap,  // mode: too few periods with a reference (detail: how many)
-  kFactorNotPositive,
+  kTooLittleOverlap,       // mode: too few periods with a reference (detail: how many)
+  kFactorNotPositive,      // mode: a factor, or an end of its interval, that is no positive number
   kTemReferenceUnusable,   // kTemInversion: the model gives no MT response
   kTooFewConstrained,      // kTemInversion: count of the sounding's periods the TEM data constrain
   kTiePointUnconstrained,  // kTemInversion: the tie point (row) lies deeper than the TEM data see

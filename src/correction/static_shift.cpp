@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "forward/curves.h"
@@ -19,17 +20,47 @@ double Median(std::vector<double> v) {
   return (upper + *std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n / 2))) / 2;
 }
 
-// The value at fraction q of sorted values (linear between neighbours).
+// The value at fraction q of sorted values (linear between neighbours, and never outside them:
+// equal neighbours give their value exactly, so that the interval of a factor whose every
+// resample gives it is that factor and not an ulp beside it).
 double Quantile(const std::vector<double>& sorted, double q) {
   const double at = q * static_cast<double>(sorted.size() - 1);
   const auto below = static_cast<std::size_t>(std::floor(at));
   const std::size_t above = std::min(below + 1, sorted.size() - 1);
   const double w = at - static_cast<double>(below);
-  return sorted[below] * (1 - w) + sorted[above] * w;
+  const double a = sorted[below], b = sorted[above];
+  return std::clamp(a + w * (b - a), a, b);
 }
 
 bool Positive(double v) {
   return std::isfinite(v) && v > 0;
+}
+
+// log10(measured / reference) of two positive numbers, also where the ratio lies beyond the range
+// of doubles (1e300 / 1e-300).
+double LogRatio(double measured, double reference) {
+  const double ratio = measured / reference;
+  return Positive(ratio) ? std::log10(ratio) : std::log10(measured) - std::log10(reference);
+}
+
+// The factor and its interval from the log10 ratios d and the sorted medians of their resamples,
+// or the message refusing a factor that is no positive number (a median of log10 ratios beyond
+// about +-308).
+std::optional<std::string> FactorOf(const std::vector<double>& d,
+                                    const std::vector<double>& sorted_medians, ShiftFactor& out) {
+  const double median = Median(d), low = Quantile(sorted_medians, 0.025),
+               high = Quantile(sorted_medians, 0.975);
+  const double s = std::pow(10.0, median);
+  if (!Positive(s) || !Positive(std::pow(10.0, low)) || !Positive(std::pow(10.0, high))) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", std::isfinite(median) ? median : high);
+    return std::string(" the factor (10^") + text + ") or its interval lies beyond the range of " +
+           "numbers: the sounding and the reference differ by too much to be a static shift";
+  }
+  out.s = s;
+  out.low = std::pow(10.0, low);
+  out.high = std::pow(10.0, high);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -64,7 +95,7 @@ std::optional<std::string> EstimateShift(const std::vector<double>& measured,
   std::vector<double> d;
   for (std::size_t i = 0; i < measured.size() && i < reference.size(); ++i) {
     if (Positive(measured[i]) && Positive(reference[i])) {
-      d.push_back(std::log10(measured[i] / reference[i]));
+      d.push_back(LogRatio(measured[i], reference[i]));
     }
   }
   out.overlap = static_cast<int>(d.size());
@@ -72,7 +103,6 @@ std::optional<std::string> EstimateShift(const std::vector<double>& measured,
     return "only " + std::to_string(out.overlap) + " of the sounding's periods lie within the " +
            "reference's range (" + std::to_string(kMinOverlap) + " are needed)";
   }
-  out.s = std::pow(10.0, Median(d));
   std::mt19937_64 generator(seed);
   std::uniform_int_distribution<std::size_t> pick(0, d.size() - 1);
   std::vector<double> medians(kBootstrapResamples), sample(d.size());
@@ -81,9 +111,7 @@ std::optional<std::string> EstimateShift(const std::vector<double>& measured,
     m = Median(sample);
   }
   std::sort(medians.begin(), medians.end());
-  out.low = std::pow(10.0, Quantile(medians, 0.025));
-  out.high = std::pow(10.0, Quantile(medians, 0.975));
-  return std::nullopt;
+  return FactorOf(d, medians, out);
 }
 
 double Misfit(const std::vector<double>& rho_xy, const std::vector<double>& rho_yx,
@@ -136,7 +164,7 @@ std::optional<std::string> EstimateShiftWithReference(const std::vector<double>&
   for (std::size_t i = 0; i < n; ++i) {
     if (constrained[i] && Positive(measured[i]) && Positive(reference[i])) {
       used.push_back(i);
-      d.push_back(std::log10(measured[i] / reference[i]));
+      d.push_back(LogRatio(measured[i], reference[i]));
     }
   }
   const std::size_t m = used.size();
@@ -145,7 +173,6 @@ std::optional<std::string> EstimateShiftWithReference(const std::vector<double>&
     return "only " + std::to_string(out.overlap) + " of the sounding's periods lie where the " +
            "reference is constrained (" + std::to_string(kMinOverlap) + " are needed)";
   }
-  out.s = std::pow(10.0, Median(d));
   // Cholesky factor of the reference's covariance over the periods used (a little added to the
   // diagonal keeps it positive definite: the covariance of a smooth model is nearly singular).
   std::vector<double> l(m * m, 0.0);
@@ -178,9 +205,7 @@ std::optional<std::string> EstimateShiftWithReference(const std::vector<double>&
     med = Median(sample);
   }
   std::sort(medians.begin(), medians.end());
-  out.low = std::pow(10.0, Quantile(medians, 0.025));
-  out.high = std::pow(10.0, Quantile(medians, 0.975));
-  return std::nullopt;
+  return FactorOf(d, medians, out);
 }
 
 }  // namespace ss

@@ -36,7 +36,10 @@ std::vector<double> InterpolateReference(const std::vector<double>& ref_period,
 // A scalar shift factor s (measured rho = s · undistorted rho): 10^ the median of
 // log10(measured / reference) over the periods where both are positive numbers (the overlap),
 // with a 95% interval: the 2.5% and 97.5% points of the medians of kBootstrapResamples resamples
-// of those periods, drawn with replacement by a generator seeded with seed.
+// of those periods, drawn with replacement by a generator seeded with seed. Fails with fewer than
+// kMinOverlap periods in the overlap, and when the factor or an end of its interval is not a
+// positive number (curves apart by a factor beyond the range of doubles); overlap is set either
+// way.
 struct ShiftFactor {
   double s = 0;
   double low = 0, high = 0;

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/form_state.h"
 #include "app/survey.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
+#include "correction/correction.h"
 
 namespace ss {
 namespace {
@@ -95,6 +98,55 @@ TEST(CorrectedFile, RefusesValuesThatAreNotFinite) {
             "Cannot write the corrected file: row 30 (0.000000E+00 Hz): the apparent resistivity "
             "of ZXX is not a finite number; nothing written");
   EXPECT_TRUE(out.lines.empty());
+}
+
+// A corrected impedance beyond the largest double (a long double still holds it) is refused: no
+// reader would read it back.
+TEST(CorrectedFile, RefusesValuesBeyondTheLargestDouble) {
+  std::vector<testing::EdiRow> rows = HalfSpaceRows(5);
+  rows[2].z[3] = 1e305;  // Zxy of row 3
+  Sounding sounding;
+  ASSERT_EQ(ReadSounding(std::make_shared<const TextLines>(EdiLines(rows)),
+                         Placeholders::kMarkUnknown, sounding),
+            std::nullopt);
+  SiteResult result;
+  result.method = CorrectionMethod::kScalar;
+  const Matrix2 identity = {{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
+  const std::array<extended, 2> left = {1 / std::sqrt(1e-10L), 1};  // s_xy = 1e-10
+  for (const TensorRow& row : sounding.rows) result.rows.push_back(CorrectRow(row, identity, left));
+  CorrectedEdi out;
+  const auto error = BuildCorrectedEdi(sounding, result, "", "2026-12-17T00:00:00Z", out);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("row 3 (3.981072E+02 Hz): the corrected ZXY is not a finite number"),
+            std::string::npos)
+      << *error;
+}
+
+// A corrected impedance that comes to the file's EMPTY value would read back as a placeholder:
+// refused, though the measured one was a datum.
+TEST(CorrectedFile, RefusesAValueThatWouldReadAsThePlaceholder) {
+  const std::vector<testing::EdiRow> rows = HalfSpaceRows(5);
+  char empty[64];
+  std::snprintf(empty, sizeof empty, "   EMPTY=%.17g", rows[1].z[3] / 2);  // Re Zxy / sqrt(4)
+  TextLines lines = EdiLines(rows);
+  lines.insert(lines.begin() + 1, empty);
+  Sounding sounding;
+  ASSERT_EQ(
+      ReadSounding(std::make_shared<const TextLines>(lines), Placeholders::kMarkUnknown, sounding),
+      std::nullopt);
+  ASSERT_TRUE(sounding.rows[1].known[1]);
+  SiteResult result;
+  result.method = CorrectionMethod::kScalar;
+  const Matrix2 identity = {{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
+  for (const TensorRow& row : sounding.rows) {
+    result.rows.push_back(CorrectRow(row, identity, {0.5L, 1}));  // s_xy = 4
+  }
+  CorrectedEdi out;
+  const auto error = BuildCorrectedEdi(sounding, result, "", "2026-12-17T00:00:00Z", out);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("row 2 (6.309573E+02 Hz): the corrected ZXY ("), std::string::npos)
+      << *error;
+  EXPECT_NE(error->find("would read as the placeholder"), std::string::npos) << *error;
 }
 
 // A real file whose tidy leaves rows out (NFREQ 28, 26 complete rows): the corrected file says

@@ -85,6 +85,23 @@ TEST(SiteCorrection, RefusesATemModelThatSeesTooShallow) {
 
 // One correction applied across rows whose rotation angles differ mixes frames: every method
 // warns when the angles span more than a degree, angles 180 degrees apart being the same frame.
+// A reference so far below the sounding that the factor lies beyond the range of numbers: the
+// failure names the factor, not the overlap, which is ample.
+TEST(SiteCorrection, RefusesAFactorBeyondTheRangeOfNumbers) {
+  const Site site = MakeSite(400);
+  SiteReference tiny;
+  tiny.kind = ReferenceKind::kTemResistivity;
+  tiny.period = {1e-5, 1e4};
+  tiny.rho = {5e-324, 5e-324};  // the least double: the sounding lies 10^325 above
+  SiteOptions options;
+  options.method = CorrectionMethod::kScalar;
+  SiteResult r;
+  const auto error = CorrectSite(site.rows, tiny, options, r);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->kind, SiteFailure::kFactorNotPositive) << SiteErrorText(*error);
+  EXPECT_EQ(r.overlap, static_cast<int>(site.rows.size()));
+}
+
 TEST(SiteCorrection, WarnsWhenTheRotationAnglesVary) {
   const struct {
     const char* name;

@@ -52,6 +52,40 @@ TEST(StaticShift, FactorIsTheMedianRatioWithAnInterval) {
   EXPECT_DOUBLE_EQ(exact.high, 2);
 }
 
+// Data that every resample gives the same median: the interval is the factor itself, to the
+// last bit, whatever the factor (interpolating between two equal medians must give that median).
+TEST(StaticShift, ExactDataGiveTheFactorAsTheirInterval) {
+  for (int k = -400; k <= 400; ++k) {  // 10^-3 to 10^3, a few of which interpolated an ulp off
+    const double ratio = std::pow(10.0, k / 131.0);
+    const std::vector<double> reference(7, 30.0), measured(7, ratio * 30.0);
+    ShiftFactor f;
+    ASSERT_EQ(EstimateShift(measured, reference, kBootstrapSeed, f), std::nullopt) << k;
+    EXPECT_EQ(f.low, f.s) << k;
+    EXPECT_EQ(f.high, f.s) << k;
+  }
+}
+
+// A factor, or an end of its interval, beyond the range of doubles is refused rather than given
+// as infinity or 0; the overlap is still counted.
+TEST(StaticShift, RefusesAFactorBeyondTheRangeOfNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<double> measured, reference;
+  };
+  const Case cases[] = {
+      {"ratios above the largest double", {1e300, 1e300, 1e300}, {1e-300, 1e-300, 1e-300}},
+      {"ratios below the smallest double", {1e-300, 1e-300, 1e-300}, {1e300, 1e300, 1e300}},
+      {"an interval reaching beyond it", {2, 4, 6, 1e300, 1e300}, {1, 2, 3, 1e-300, 1e-300}},
+  };
+  for (const Case& c : cases) {
+    ShiftFactor f;
+    const auto error = EstimateShift(c.measured, c.reference, kBootstrapSeed, f);
+    ASSERT_TRUE(error.has_value()) << c.what << ": s " << f.s << ", " << f.low << " to " << f.high;
+    EXPECT_NE(error->find("beyond the range of numbers"), std::string::npos) << *error;
+    EXPECT_EQ(f.overlap, static_cast<int>(c.measured.size())) << c.what;
+  }
+}
+
 TEST(StaticShift, TooLittleOverlapIsRefused) {
   ShiftFactor f;
   EXPECT_EQ(EstimateShift({1, 2, 3, 4}, {1, std::nan(""), -1, 4}, 1, f).value_or(""),
