@@ -113,7 +113,7 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
       for (const extended v : {r.z[c].re, r.z[c].im}) {
         const std::string word = FormatEdiValue(v, "");
         if (!IsEdiPlaceholder(std::strtod(word.c_str(), nullptr), sounding.doc->empty)) continue;
-        return " Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
+        return "Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
                FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): the corrected Z" +
                kEdiComponents[c] + " (" + word + ") would read as the placeholder " +
                sounding.doc->EmptyWord() + " for a missing value; nothing written";
