@@ -1,5 +1,6 @@
-// The MT reference of a TEM model: which periods the TEM data constrain, judged by how much of the
-// MT response comes from below the depth of investigation.
+// The MT reference of a TEM model: which periods the TEM data constrain, judged by how far what
+// lies below the depth of investigation, or an alternative earth that fits as well, moves the
+// response.
 #include "correction/tem_mt_reference.h"
 
 #include <gtest/gtest.h>
@@ -71,15 +72,15 @@ TEST(TemMtReference, ConstrainsOnlyPeriodsThatTheEarthBelowTheDepthOfInvestigati
     model.doi = c.doi;
     TemMtReference ref;
     ASSERT_FALSE(MtReferenceFromTem(model, periods, ref));
-    ASSERT_EQ(ref.share_below.size(), periods.size());
+    ASSERT_EQ(ref.below_effect.size(), periods.size());
     const std::vector<double> base = LogRhoA(c.earth, periods);
     const double below_rho = c.earth.rho.back();
     const auto conductive = LogRhoA(BelowReplaced(c.earth, c.doi, below_rho / 10), periods);
     const auto resistive = LogRhoA(BelowReplaced(c.earth, c.doi, below_rho * 10), periods);
     int constrained = 0;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-      EXPECT_GE(ref.share_below[i], 0);
-      EXPECT_LE(ref.share_below[i], 1);
+      EXPECT_GE(ref.below_effect[i], 0);
+      EXPECT_EQ(ref.alternative_effect[i], 0);  // none given
       if (!ref.constrained[i]) continue;
       ++constrained;
       EXPECT_EQ(constrained, static_cast<int>(i) + 1) << "not the shortest periods";
