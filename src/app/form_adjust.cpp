@@ -118,11 +118,12 @@ TextLines FormState::ReportOf(const SiteResult& r) const {
                     r.reference_name);
     for (std::size_t mode = 0; mode < 2; ++mode) {
       const ModeFactor& f = r.factors[mode];
-      lines.push_back(std::string("  s_") + kModes[mode] + " = " +
-                      (f.estimated
-                           ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " + g(f.f.high) +
-                                 ", over " + std::to_string(f.f.overlap) + " periods)"
-                           : std::string("not estimated: no ") + kModes[mode] + " data, left as it is"));
+      lines.push_back(
+          std::string("  s_") + kModes[mode] + " = " +
+          (f.estimated
+               ? g(f.f.s) + "   (95% interval " + g(f.f.low) + " to " + g(f.f.high) + ", over " +
+                     std::to_string(f.f.overlap) + " periods)"
+               : std::string("not estimated: no ") + kModes[mode] + " data, left as it is"));
     }
   } else {
     lines.push_back("Tensor tie against " + r.reference_name + ": Z' = Z C");
