@@ -56,7 +56,7 @@ TEST(TemMtReference, ConstrainsOnlyPeriodsThatTheEarthBelowTheDepthOfInvestigati
   } cases[] = {
       {"half-space", {{100}, {}}, 300},
       {"conductive cover", {{5, 300}, {60}}, 80},
-      {"resistive cover over a conductor", {{2000, 3}, {500}}, 450},
+      {"resistive cover over a conductor", {{2000, 3}, {300}}, 400},
       {"three layers", {{100, 10, 300}, {60, 80}}, 400},
   };
   std::vector<double> periods;
