@@ -5,7 +5,8 @@
 // (ReferenceKind::kTemResistivity) and the MT response of the smooth inversion with its
 // uncertainty (ReferenceKind::kTemInversion), both by CorrectSite's scalar method.
 //
-//   tem_accuracy N [SEED]
+//   tem_accuracy N [SEED] [WORST]
+// WORST > 0 lists that many of the inversion route's worst factors with their earths (stderr).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,8 +25,17 @@ namespace {
 
 constexpr double kMu0 = 4e-7 * std::numbers::pi;
 
+// One factor of the inversion route, for the list of the worst.
+struct Case {
+  double error = 0;
+  int site = 0, mode = 0, overlap = 0;
+  double s = 0, low = 0, high = 0, truth = 0, doi = 0;
+  std::string earth;
+};
+
 struct Route {
   std::vector<double> errors;  // |s / truth - 1| of every factor estimated
+  std::vector<Case> cases;
   int covered = 0;
   int refused = 0;  // sites the correction refused, with its reason
   std::vector<std::string> reasons;
@@ -59,6 +69,7 @@ void Report(const char* name, const Route& r, int sites) {
 int main(int argc, char** argv) {
   const int sites = argc > 1 ? std::atoi(argv[1]) : 100;
   const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+  const int worst = argc > 3 ? std::atoi(argv[3]) : 0;
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> unit(0, 1);
   auto log_uniform = [&](double lo, double hi) { return lo * std::pow(hi / lo, unit(gen)); };
@@ -72,7 +83,9 @@ int main(int argc, char** argv) {
   // V/(A m^2): the receiver's noise per ampere of transmitter current and m^2 of coil.
   constexpr double kNoiseFloor = 2e-11;
 
-  Route late, inverted;
+  // Every earth, and those with a conductive cover alone.
+  Route late, inverted, late_cover, inverted_cover;
+  int cover_sites = 0;
   for (int site = 0; site < sites; ++site) {
     // The earth: 2 to 5 layers, rho 1-3000 ohm.m and thicknesses 10-2000 m log-uniform; a third
     // with a conductive cover (below 10 ohm.m), a third with a resistive one (above 300).
@@ -116,6 +129,14 @@ int main(int argc, char** argv) {
     o.seed = seed * 100003 + static_cast<std::uint64_t>(site);
     const std::vector<ss::TensorRow> rows = ss::SynthesizeSounding(model, 2 * layers - 1, o);
 
+    std::string earth_text;
+    for (int n = 0; n < layers; ++n) {
+      char part[64];
+      std::snprintf(part, sizeof part, n + 1 < layers ? "%.3g ohm.m %.3g m, " : "%.3g ohm.m",
+                    earth.rho[static_cast<std::size_t>(n)],
+                    n + 1 < layers ? earth.thickness[static_cast<std::size_t>(n)] : 0.0);
+      earth_text += part;
+    }
     auto score = [&](Route& route, const ss::SiteReference& reference) {
       ss::SiteOptions options;
       options.method = ss::CorrectionMethod::kScalar;
@@ -130,6 +151,8 @@ int main(int argc, char** argv) {
         const ss::ShiftFactor& f = result.factors[static_cast<std::size_t>(m)].f;
         route.errors.push_back(std::abs(f.s / truth[m] - 1));
         route.covered += f.low <= truth[m] && truth[m] <= f.high ? 1 : 0;
+        route.cases.push_back({route.errors.back(), site, m, f.overlap, f.s, f.low, f.high,
+                               truth[m], reference.tem.doi, earth_text});
       }
     };
 
@@ -149,17 +172,24 @@ int main(int argc, char** argv) {
       late_ref.rho.push_back(1 / sigma);
     }
     score(late, late_ref);
+    const bool conductive_cover = site % 3 == 0;
+    cover_sites += conductive_cover ? 1 : 0;
+    if (conductive_cover) score(late_cover, late_ref);
 
     // The inversion route.
     ss::TemInversionResult inv;
     if (const auto error = ss::InvertTem(tem, {}, inv)) {
-      ++inverted.refused;
-      inverted.reasons.push_back(*error);
+      for (Route* r : {&inverted, &inverted_cover}) {
+        if (r == &inverted_cover && !conductive_cover) continue;
+        ++r->refused;
+        r->reasons.push_back(*error);
+      }
     } else {
       ss::SiteReference inv_ref;
       inv_ref.kind = ss::ReferenceKind::kTemInversion;
       inv_ref.tem = ss::ModelOf(inv);
       score(inverted, inv_ref);
+      if (conductive_cover) score(inverted_cover, inv_ref);
     }
     std::fprintf(stderr, "\rsite %d of %d", site + 1, sites);
   }
@@ -169,10 +199,34 @@ int main(int argc, char** argv) {
       "| 95%% interval covers | sites refused |\n|---|---|---|---|---|---|---|---|---|\n");
   Report("late-time apparent resistivity (t/194)", late, sites);
   Report("smooth inversion, MT response with its uncertainty", inverted, sites);
+  Report("conductive cover: late-time apparent resistivity", late_cover, cover_sites);
+  Report("conductive cover: smooth inversion", inverted_cover, cover_sites);
+  // The refusals by their reason, with the first of each.
   for (const Route* r : {&late, &inverted}) {
-    for (std::size_t i = 0; i < r->reasons.size() && i < 5; ++i) {
-      std::printf("refused (%s): %s\n", r == &late ? "late" : "inversion", r->reasons[i].c_str());
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const std::string& reason : r->reasons) {
+      const std::string kind = reason.substr(0, reason.find_first_of("(0123456789"));
+      auto it =
+          std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+      if (it == kinds.end()) {
+        kinds.push_back({kind, 1});
+        std::printf("refused (%s): %s\n", r == &late ? "late" : "inversion", reason.c_str());
+      } else {
+        ++it->second;
+      }
     }
+    for (const auto& [kind, count] : kinds) std::printf("  %d x %s...\n", count, kind.c_str());
+  }
+  std::vector<Case> cases = inverted.cases;
+  std::sort(cases.begin(), cases.end(),
+            [](const Case& a, const Case& b) { return a.error > b.error; });
+  for (int i = 0; i < worst && i < static_cast<int>(cases.size()); ++i) {
+    const Case& c = cases[static_cast<std::size_t>(i)];
+    std::fprintf(stderr,
+                 "site %d %s: s %.3g [%.3g, %.3g] truth %.3g (%.1f%%), %d periods, DOI %.0f m; "
+                 "%s\n",
+                 c.site, c.mode == 0 ? "xy" : "yx", c.s, c.low, c.high, c.truth, 100 * c.error,
+                 c.overlap, c.doi, c.earth.c_str());
   }
   return 0;
 }

@@ -30,12 +30,13 @@ std::string FileNameOf(std::string name) {
 int CmdTemInvert(const Invocation& call) {
   std::string path, out_file, out_dir, plot;
   AvgChoice choice;
-  int layers = 0;
+  int layers = 0, threads = 0;
   bool force = false;
   const std::vector<Option> options = {
       TextOption("--station", "a station name", choice.station),
       TextOption("--tem-frequency", "a base frequency in Hz", choice.frequency),
       CountOption("--layers", layers),
+      CountOption("--threads", threads),
       TextOption("-o", "a file name", out_file),
       TextOption("-d", "a folder", out_dir),
       TextOption("--plot", "a file name",
@@ -86,7 +87,7 @@ int CmdTemInvert(const Invocation& call) {
   }
   std::vector<std::size_t> all(data.stations.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  InvertStations(data, all, invert);
+  InvertStations(data, all, invert, static_cast<unsigned>(threads));
 
   int failed = 0;
   for (const TemStation& s : data.stations) {

@@ -113,7 +113,7 @@ const std::vector<Command>& Commands() {
 
       {"tem-invert",
        "1D inversion of a TEM sounding's transients into a layered model",
-       {"FILE [--station NAME] [--tem-frequency HZ] [--layers N]\n"
+       {"FILE [--station NAME] [--tem-frequency HZ] [--layers N] [--threads N]\n"
         "[-o MODEL.mod | -d DIR] [--plot FILE.png|FILE.svg] [--force]"},
        "Reads the transients of FILE (our transient text, or a Zonge .AVG file with the .mde\n"
        "file beside it; see the README) and inverts -dBz/dt into a layered earth: by default a\n"
@@ -124,7 +124,8 @@ const std::vector<Command>& Commands() {
        "resistivity in ohm.m and thickness in m, the basement's 9999) to MODEL.mod, or to\n"
        "stdout; stderr gets the summary: chi^2/N, iterations and the depth of investigation.\n"
        "A file of several stations takes --station, or -d DIR for a model per station (each\n"
-       "STATION.mod), inverted side by side on every core. --plot draws the transients\n"
+       "STATION.mod), inverted side by side on every core (--threads N: on N threads; the\n"
+       "models do not depend on it). --plot draws the transients\n"
        "measured and fitted, and the model with its depth of investigation.\n",
        CmdTemInvert},
 

@@ -2,9 +2,7 @@
 #include "cli/tem_stations.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
@@ -44,26 +42,25 @@ std::optional<std::string> LoadTemData(const std::string& path, const AvgChoice&
 }
 
 void InvertStations(TemData& data, const std::vector<std::size_t>& which,
-                    const TemInversionOptions& options) {
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k = next++; k < which.size(); k = next++) {
-      TemStation& s = data.stations[which[k]];
-      if (!s.refused.empty() || s.inversion) continue;
-      TemInversionResult result;
-      if (auto error = InvertTem(s.sounding, options, result)) {
-        s.inversion_error = *error;
-      } else {
-        s.inversion = std::move(result);
-      }
+                    const TemInversionOptions& options, unsigned threads) {
+  std::vector<std::size_t> todo;
+  std::vector<TemSounding> soundings;
+  for (const std::size_t k : which) {
+    const TemStation& s = data.stations[k];
+    if (!s.refused.empty() || s.inversion || !s.inversion_error.empty()) continue;
+    if (std::find(todo.begin(), todo.end(), k) != todo.end()) continue;
+    todo.push_back(k);
+    soundings.push_back(s.sounding);
+  }
+  std::vector<TemInversionOutcome> outcomes = InvertTemMany(soundings, options, threads);
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    TemStation& s = data.stations[todo[i]];
+    if (outcomes[i].error) {
+      s.inversion_error = std::move(*outcomes[i].error);
+    } else {
+      s.inversion = std::move(outcomes[i].result);
     }
-  };
-  const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, which.size());
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  }
 }
 
 std::string InversionSummary(const TemInversionResult& r, const TemInversionOptions& options) {

@@ -1,5 +1,5 @@
 // The TEM transients of a run of correct or tem-invert: the file read once, each station it holds
-// inverted once, the stations inverted side by side on every core.
+// inverted once, the stations inverted side by side (InvertTemMany).
 #pragma once
 
 #include <optional>
@@ -33,11 +33,11 @@ struct TemData {
 std::optional<std::string> LoadTemData(const std::string& path, const AvgChoice& choice,
                                        TemData& out);
 
-// Inverts the stations listed (indices into data.stations; each once, in any order given),
-// side by side on every core; each station's inversion or error is set. Deterministic: the
-// result does not depend on the number of threads.
+// Inverts the stations listed (indices into data.stations, in any order; a station listed twice,
+// or inverted already, is inverted once) by InvertTemMany on threads threads (0: every core); each
+// station's inversion or error is set. The results do not depend on the number of threads.
 void InvertStations(TemData& data, const std::vector<std::size_t>& which,
-                    const TemInversionOptions& options);
+                    const TemInversionOptions& options, unsigned threads = 0);
 
 // "smooth inversion, chi^2/N 1.23 after 9 iterations, depth of investigation 340 m" (the kind
 // named as options say).

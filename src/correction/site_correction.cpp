@@ -302,6 +302,9 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
   std::optional<SiteError> error;
   if (reference.kind == ReferenceKind::kTemInversion && r.tem_reference.rho.empty()) {
     error = SiteError{SiteFailure::kTemReferenceUnusable};
+  } else if (reference.kind == ReferenceKind::kTemInversion && reference.tem.chi2 > kMaxTemMisfit) {
+    error = SiteError{SiteFailure::kTemModelMisfits};
+    error->misfit = reference.tem.chi2;
   } else {
     error = options.method == CorrectionMethod::kScalar ? CorrectByScalar(rows, r)
                                                         : CorrectByTensor(rows, options, r);
@@ -385,6 +388,9 @@ std::string SiteErrorText(const SiteError& e) {
     case SiteFailure::kTiePointUnconstrained:
       return "TDEM point " + row + " lies deeper than the TEM data constrain (depth of " +
              "investigation " + Short(e.depth) + " m): tie to a shorter period";
+    case SiteFailure::kTemModelMisfits:
+      return "the TEM inversion misses its data (chi^2/N " + Short(e.misfit) + ", above " +
+             Short(kMaxTemMisfit) + "): its model's MT response is no reference";
   }
   return {};
 }

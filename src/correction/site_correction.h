@@ -64,6 +64,7 @@ enum class SiteFailure {
   kTemReferenceUnusable,   // kTemInversion: the model gives no MT response
   kTooFewConstrained,      // kTemInversion: count of the sounding's periods the TEM data constrain
   kTiePointUnconstrained,  // kTemInversion: the tie point (row) lies deeper than the TEM data see
+  kTemModelMisfits,        // kTemInversion: chi^2/N of the model above kMaxTemMisfit (misfit)
 };
 
 struct SiteError {
@@ -71,7 +72,8 @@ struct SiteError {
   int row = 0;   // the row or point concerned
   int mode = 0;  // 0 xy, 1 yx
   int count = 0;
-  double depth = 0;  // kTooFewConstrained: the depth of investigation, m
+  double depth = 0;   // kTooFewConstrained: the depth of investigation, m
+  double misfit = 0;  // kTemModelMisfits: chi^2/N of the TEM model
 };
 
 // The words of a failure, without a leading blank.

@@ -2,6 +2,7 @@
 // covariance of the model parameters through the MT forward routine.
 #include "correction/tem_mt_reference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -31,6 +32,38 @@ std::vector<double> LogRho(const std::vector<double>& m, std::size_t layers,
   for (int i = 0; i < n; ++i)
     out[static_cast<std::size_t>(i)] = std::log10(rhoa[static_cast<std::size_t>(i) + 1]);
   return out;
+}
+
+// How far what lies below depth moves the MT response, at each period: the largest |change of
+// log10 rho_a| when the earth below depth is replaced by a half-space kBelowContrast times more
+// conductive or more resistive than the model's layer at that depth. Infinite at every period when
+// depth is not positive.
+std::vector<double> BelowEffect(const TemEarth& earth, double depth, const DArray& periods,
+                                const std::vector<double>& base) {
+  const std::size_t nt = periods.size() - 1;
+  if (!(depth > 0)) return std::vector<double>(nt, INFINITY);
+  std::vector<double> log_rho, thickness;
+  double top = 0;
+  for (std::size_t i = 0; i < earth.rho.size(); ++i) {
+    log_rho.push_back(std::log(earth.rho[i]));
+    const double bottom = i < earth.thickness.size() ? top + earth.thickness[i] : INFINITY;
+    if (bottom >= depth) {
+      thickness.push_back(depth - top);
+      break;
+    }
+    thickness.push_back(earth.thickness[i]);
+    top = bottom;
+  }
+  const double at_depth = log_rho.back();
+  std::vector<double> effect(nt, 0.0);
+  for (const double f : {-1.0, 1.0}) {
+    log_rho.push_back(at_depth + f * std::log(kBelowContrast));
+    const auto moved = LogRho(log_rho, log_rho.size(), thickness, periods);
+    for (std::size_t i = 0; i < nt; ++i)
+      effect[i] = std::max(effect[i], std::abs(moved[i] - base[i]));
+    log_rho.pop_back();
+  }
+  return effect;
 }
 
 }  // namespace
@@ -82,12 +115,50 @@ std::optional<std::string> MtReferenceFromTem(const TemModel& inv,
       r.covariance[i * nt + l] = v;
     }
   }
+  r.below_effect = BelowEffect(inv.earth, inv.doi, p, base);
+  // The other earths that fit as well: the largest departure of their response from this one's
+  // at each period, and the covariance of the one that departs most, as one standard deviation.
+  r.alternative_effect.assign(nt, 0.0);
+  std::vector<double> widest(nt, 0.0);
+  double widest_norm = 0;
+  for (const TemEarth& alt : inv.alternatives) {
+    if (alt.rho.empty() || alt.thickness.size() + 1 != alt.rho.size()) continue;
+    std::vector<double> m;
+    for (double rho : alt.rho) m.push_back(std::log(rho));
+    const auto other = LogRho(m, alt.rho.size(), alt.thickness, p);
+    double norm = 0;
+    for (std::size_t i = 0; i < nt; ++i) {
+      const double d = other[i] - base[i];
+      r.alternative_effect[i] = std::max(r.alternative_effect[i], std::abs(d));
+      norm += d * d;
+    }
+    if (norm > widest_norm) {
+      widest_norm = norm;
+      for (std::size_t i = 0; i < nt; ++i) widest[i] = other[i] - base[i];
+    }
+  }
+  for (std::size_t i = 0; i < nt; ++i) {
+    for (std::size_t l = 0; l < nt; ++l) r.covariance[i * nt + l] += widest[i] * widest[l];
+  }
+  const double most = std::log10(1 + kMaxUnseenEffect);
+  // A longer period reaches deeper: it is constrained only when every shorter one is too (the
+  // effects need not grow steadily, and one that passes by a dip is no better seen).
+  std::vector<std::size_t> order(nt);
+  for (std::size_t i = 0; i < nt; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return periods[a] < periods[b]; });
+  std::vector<bool> seen(nt, false);
+  bool all_seen = true;
+  for (const std::size_t i : order) {
+    all_seen = all_seen && r.below_effect[i] <= most && r.alternative_effect[i] <= most;
+    seen[i] = all_seen;
+  }
   for (std::size_t i = 0; i < nt; ++i) {
     r.rho.push_back(std::pow(10.0, base[i]));
     r.log10_sd.push_back(std::sqrt(std::max(r.covariance[i * nt + i], 0.0)));
     const double depth = std::sqrt(r.rho.back() * periods[i] / (2 * std::numbers::pi * kMu0));
     r.depth.push_back(depth);
-    r.constrained.push_back(depth <= inv.doi);
+    r.constrained.push_back(seen[i]);
   }
   out = std::move(r);
   return std::nullopt;

@@ -29,6 +29,9 @@ constexpr double kDoiShare = 0.95;
 // Early gates left out after a first fit that misses the target by this factor, while they lie
 // within one ramp length of the turn-off and this many standard deviations off it.
 constexpr double kSettlingMisfit = 2, kSettlingResidual = 3;
+// A few-layer model that fits within this factor of the target (or of the smooth model's misfit,
+// when that is above it) fits as well as the smooth one.
+constexpr double kAlternativeMisfit = 1.1;
 
 double DiffusionDepth(double t, double rho) {
   return std::sqrt(2 * t * rho / kMu0);
@@ -311,8 +314,29 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     }
   }
   r.notes.insert(r.notes.end(), fit_notes.begin(), fit_notes.end());
+  const double used = static_cast<double>(p.d.size());
+  if (smooth && chi2 <= kMaxTemMisfit * used) {
+    // Few-layer models of the same gates that fit as well: the MT reference checks the smooth
+    // model's response against theirs (a sharp contrast that the mesh smears shows there). Not
+    // for a fit that misses its data, which is no reference anyway.
+    tem::Problem sharp;
+    sharp.forward = p.forward;
+    sharp.d = p.d;
+    sharp.w = p.w;
+    sharp.with_thickness = true;
+    const double as_well = kAlternativeMisfit * std::max(o.target_chi2, chi2 / used);
+    for (const int layers : {2, 3}) {
+      TemInversionOptions few = o;
+      few.few_layers = layers;
+      sharp.layers = static_cast<std::size_t>(layers);
+      Vector mf;
+      int iterations = 0;
+      const double c = FewLayers(sharp, few, first, bottom, rho, mf, iterations);
+      if (c <= as_well * used) r.alternatives.push_back(tem::EarthOf(sharp, mf));
+    }
+  }
   if (!smooth) cov = FewLayerCovariance(p, m);
-  const double per_gate = chi2 / static_cast<double>(p.d.size());
+  const double per_gate = chi2 / used;
   if (per_gate > 1) cov *= per_gate;
 
   r.earth = tem::EarthOf(p, m);

@@ -49,11 +49,14 @@ struct TemInversionResult {
   // for the few-layer form) and their posterior covariance (row-major, m.size() squared):
   // (J^T W^T W J + mu R^T R)^-1 of the last step, scaled by chi^2/N when that is above 1.
   std::vector<double> parameters, covariance;
+  // The smooth form: models of 2 and 3 layers (Levenberg-Marquardt on the same gates) that fit
+  // the data as well as the smooth one, each a sharp earth where the smooth one is gradual.
+  std::vector<TemEarth> alternatives;
 };
 
 // The model found with its uncertainty, as the MT reference takes it.
 inline TemModel ModelOf(const TemInversionResult& r) {
-  return {r.earth, r.parameters, r.covariance, r.doi};
+  return {r.earth, r.parameters, r.covariance, r.doi, r.chi2, r.alternatives};
 }
 
 // Inverts sounding on the gates SelectTemGates keeps (a sounding without errors gets those of the

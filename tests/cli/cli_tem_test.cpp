@@ -84,26 +84,33 @@ TEST_F(CliTem, InvertsIntoAModelThatReadsBack) {
   EXPECT_EQ(Split(model[1], ' ')[1], "9999");
 }
 
-// A Zonge file of two stations (made from the synthetic transients) and three sites: two find
-// their station by their names, the third is told it has none; the run fails for it alone.
-TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
+// A Zonge file of the synthetic transients at each station, scaled by its factor.
+std::string AvgOf(const std::string& tem, const std::vector<std::pair<std::string, double>>& at) {
   std::string avg =
       "\\ TEMAVG test\n$ TEM: Array=In Loop (Central Loop)\n$ TEM: TXramp= 0.0 us\n"
       "$ TEM: TXdx=  100.0 m\n$ TEM: TXdy=  100.0 m\n$ TEM: RXarea= 100 m^2\n"
       "skp Tx Station Freq Cmp Amps Win Time Magnitude RampAppRes Depth %Mag\n";
-  for (const char* station : {"100.", "200."}) {
+  for (const auto& [station, scale] : at) {
     int window = 0;
-    for (const auto& line : testing::Lines(tmp_.ReadBytes("earth.tem"))) {
+    for (const auto& line : testing::Lines(tem)) {
       const auto words = Split(line, ' ');
       double t = 0;
       if (words.size() < 2 || !(std::istringstream(words[0]) >> t) || !(t > 0)) continue;
-      const double uv_per_a = std::stod(words[1]) * 1e6 * 100;  // V/(A m^2) to uV/A, 100 m^2
+      // V/(A m^2) to uV/A, 100 m^2
+      const double uv_per_a = std::stod(words[1]) * 1e6 * 100 * scale;
       std::ostringstream row;
       row << " 2 1. " << station << " 16 Hz 10.00 " << ++window << " " << t * 1e3 << " " << uv_per_a
           << " 1.0e+1 1.0e+1 0.0\n";
       avg += row.str();
     }
   }
+  return avg;
+}
+
+// A Zonge file of two stations (made from the synthetic transients) and three sites: two find
+// their station by their names, the third is told it has none; the run fails for it alone.
+TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
+  const std::string avg = AvgOf(tmp_.ReadBytes("earth.tem"), {{"100.", 1.0}, {"200.", 1.0}});
   const std::string avg_path = tmp_.WriteBytes("survey.AVG", avg);
   // Copies of the site under other names, DATAID included.
   for (const std::string name : {"S200", "S300"}) {
@@ -127,6 +134,27 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
   EXPECT_EQ(rows[1].at("station"), "200.");
   EXPECT_EQ(rows[2].at("status"), "failed");
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::stod(rows[i].at("s_xy")) / 0.5, 1, 0.05);
+}
+
+// The stations of a file, each its own model in its own file, the same on one thread as on two.
+TEST_F(CliTem, InvertsEveryStationTheSameOnAnyNumberOfThreads) {
+  const std::string avg_path = tmp_.WriteBytes(
+      "survey.AVG",
+      AvgOf(tmp_.ReadBytes("earth.tem"), {{"1.", 1.0}, {"2.", 0.5}, {"3.", 2.0}, {"4.", 1.5}}));
+  std::map<std::string, std::vector<std::string>> models;
+  for (const std::string threads : {"1", "2", "3"}) {
+    const std::string dir = tmp_.Path("models" + threads);
+    const CliRun r = Cli({"tem-invert", avg_path, "-d", dir, "--threads", threads});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("4 inverted, 0 failed"), std::string::npos) << r.err;
+    for (const std::string station : {"1", "2", "3", "4"}) {
+      models[threads].push_back(tmp_.ReadBytes("models" + threads + "/" + station + ".mod"));
+    }
+  }
+  EXPECT_EQ(models["1"], models["2"]);
+  EXPECT_EQ(models["1"], models["3"]);
+  // Each station its own model: a transient scaled is another earth.
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(models["1"][0], models["1"][i]) << i;
 }
 
 TEST_F(CliTem, RefusesWhatCannotBeUsed) {

@@ -83,6 +83,36 @@ TEST(SiteCorrection, RefusesATemModelThatSeesTooShallow) {
   ASSERT_TRUE(CorrectSite(site.rows, empty, options, r));
 }
 
+// A TEM model that misses its data is no reference, whatever its covariance says: the site is
+// refused with the misfit, by the scalar and the tensor methods; a model at the limit is taken.
+TEST(SiteCorrection, RefusesATemModelThatMissesItsData) {
+  const struct {
+    double chi2;
+    bool refused;
+  } cases[] = {
+      {0, false}, {1.0, false}, {kMaxTemMisfit, false}, {1.5 * kMaxTemMisfit, true}, {68, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chi2);
+    Site site = MakeSite(400);
+    site.reference.tem.chi2 = c.chi2;
+    for (CorrectionMethod method : {CorrectionMethod::kScalar, CorrectionMethod::kTensor}) {
+      SiteOptions options;
+      options.method = method;
+      options.points = 20;
+      options.tie_point = 2;
+      SiteResult r;
+      const auto error = CorrectSite(site.rows, site.reference, options, r);
+      ASSERT_EQ(error.has_value(), c.refused);
+      if (!error) continue;
+      EXPECT_EQ(error->kind, SiteFailure::kTemModelMisfits);
+      EXPECT_NE(SiteErrorText(*error).find("the TEM inversion misses its data (chi^2/N "),
+                std::string::npos)
+          << SiteErrorText(*error);
+      EXPECT_EQ(error->misfit, c.chi2);
+    }
+  }
+}
+
 // One correction applied across rows whose rotation angles differ mixes frames: every method
 // warns when the angles span more than a degree, angles 180 degrees apart being the same frame.
 // A reference so far below the sounding that the factor lies beyond the range of numbers: the
