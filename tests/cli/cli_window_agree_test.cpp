@@ -29,59 +29,6 @@ std::string Short(double v) {
   return buffer;
 }
 
-TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
-  ::setenv("SOURCE_DATE_EPOCH", "1797552000", 1);
-  const struct {
-    const char* name;
-    CorrectionMethod method;
-    std::vector<std::string> options;
-  } cases[] = {
-      {"tensor at point 4", CorrectionMethod::kTensor, {"--method", "tensor", "--at", "4"}},
-      {"tensor at the best point", CorrectionMethod::kTensorAuto, {"--at", "auto"}},
-      {"scalar", CorrectionMethod::kScalar, {"--method", "scalar"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TempDir tmp;
-    FormState window;
-    window.method = c.method;
-    ASSERT_EQ(
-        testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
-        "");
-    const SiteResult* result = window.correction();
-    ASSERT_NE(result, nullptr);
-    CorrectedEdi file;
-    ASSERT_TRUE(window.ComposeCorrectedFile(CorrectionDate(), file).ok);
-
-    std::vector<std::string> args = {
-        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(),
-        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
-    // The tensor methods take the window's 13 reference points; the scalar method takes none.
-    if (c.method != CorrectionMethod::kScalar) {
-      args.insert(args.end(), {"--points", "13"});
-    }
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const testing::CliRun run = Cli(args);
-    ASSERT_EQ(run.code, 0) << run.err;
-    std::string text;
-    for (const auto& line : file.lines) text += line + "\n";
-    EXPECT_EQ(tmp.ReadBytes("site_ss.edi"), text);
-
-    const auto row = testing::ReportRows(tmp.ReadBytes("r.csv")).at(0);
-    EXPECT_EQ(row.at("tie_point"), result->tie_point > 0 ? std::to_string(result->tie_point) : "");
-    EXPECT_EQ(row.at("s_xy"), Short(result->factors[0].f.s));
-    EXPECT_EQ(row.at("s_yx"), Short(result->factors[1].f.s));
-    EXPECT_EQ(row.at("misfit_before"), Short(result->misfit_before));
-    EXPECT_EQ(row.at("misfit_after"), Short(result->misfit_after));
-    std::string warnings;
-    for (const SiteWarning& w : result->warnings) {
-      warnings += (warnings.empty() ? "warning: " : "; warning: ") + SiteWarningText(w);
-    }
-    EXPECT_EQ(row.at("message"), warnings);
-  }
-  ::unsetenv("SOURCE_DATE_EPOCH");
-}
-
 // What the window's correction and the command line's report and file say alike.
 void ExpectAgree(const FormState& window, const TempDir& tmp, const testing::CliRun& run) {
   ASSERT_EQ(run.code, 0) << run.err;
@@ -107,6 +54,38 @@ void ExpectAgree(const FormState& window, const TempDir& tmp, const testing::Cli
     warnings += (warnings.empty() ? "warning: " : "; warning: ") + SiteWarningText(w);
   }
   EXPECT_EQ(row.at("message"), warnings);
+}
+
+TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
+  ::setenv("SOURCE_DATE_EPOCH", "1797552000", 1);
+  const struct {
+    const char* name;
+    CorrectionMethod method;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"tensor at point 4", CorrectionMethod::kTensor, {"--method", "tensor", "--at", "4"}},
+      {"tensor at the best point", CorrectionMethod::kTensorAuto, {"--at", "auto"}},
+      {"scalar", CorrectionMethod::kScalar, {"--method", "scalar"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir tmp;
+    FormState window;
+    window.method = c.method;
+    ASSERT_EQ(
+        testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
+        "");
+    std::vector<std::string> args = {
+        "correct", testing::SiteEdiPath(),  "--model",  testing::SiteModelPath(),
+        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
+    // The tensor methods take the window's 13 reference points; the scalar method takes none.
+    if (c.method != CorrectionMethod::kScalar) {
+      args.insert(args.end(), {"--points", "13"});
+    }
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ExpectAgree(window, tmp, Cli(args));
+  }
+  ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST(WindowAndCommandLine, CorrectASiteAlikeAgainstTemData) {
