@@ -188,7 +188,7 @@ struct BlockWork {
 };
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 bool KernelBlock(const double* lam, BlockWork& w, double* re, double* im) {
   namespace vm = vector_math;
