@@ -29,9 +29,12 @@ constexpr double kDoiShare = 0.95;
 // Early gates left out after a first fit that misses the target by this factor, while they lie
 // within one ramp length of the turn-off and this many standard deviations off it.
 constexpr double kSettlingMisfit = 2, kSettlingResidual = 3;
-// A few-layer model that fits within this factor of the target (or of the smooth model's misfit,
-// when that is above it) fits as well as the smooth one.
-constexpr double kAlternativeMisfit = 1.1;
+// A few-layer model fits the data as well as the smooth one when its chi^2 lies below the 95th
+// percentile of chi^2 for N gates of noise at the target, about N target + 1.645 sqrt(2N) (when
+// the smooth model misses the target, within kAlternativeMisfit of its misfit). A tighter bound
+// turns away the true earth itself on one sounding in a few: with 30 gates chi^2/N of the truth
+// spreads by 0.26, and the smooth model, free to follow the noise, reaches the target below it.
+constexpr double kAlternativeMisfit = 1.1, kAlternativeQuantile = 1.645;
 
 double DiffusionDepth(double t, double rho) {
   return std::sqrt(2 * t * rho / kMu0);
@@ -324,7 +327,9 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     sharp.d = p.d;
     sharp.w = p.w;
     sharp.with_thickness = true;
-    const double as_well = kAlternativeMisfit * std::max(o.target_chi2, chi2 / used);
+    const double as_well =
+        std::max(kAlternativeMisfit * chi2 / used,
+                 o.target_chi2 + kAlternativeQuantile * std::sqrt(2 / used) * o.target_chi2);
     for (const int layers : {2, 3}) {
       TemInversionOptions few = o;
       few.few_layers = layers;

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "correction/static_shift.h"
 #include "correction/tem_mt_reference.h"
@@ -171,6 +174,45 @@ TEST(TemInversion, LeavesOutNoisyGatesAndRefusesTooFew) {
   TemInversionOptions bad;
   bad.mesh_layers = 10;
   EXPECT_TRUE(InvertTem(Synthetic({{50}, {}}, 0, 1), bad, r));
+}
+
+// Where the smooth model follows the noise into a wrong earth that fits better than the true
+// one, a few-layer model that fits within the noise (the true earth, nearly) makes the periods
+// where the two differ unconstrained: the MT reference was 7 to 25% off at periods it called
+// constrained, with a standard deviation of 1%, while the few-layer fits (chi^2/N 1.5 and 1.2)
+// were turned away for missing 1.1. Here no period is left that the TEM data pin down to 3%, and
+// the site is refused rather than corrected wrong.
+TEST(TemInversion, AFewLayerEarthWithinTheNoiseBoundsTheReference) {
+  std::ifstream in(std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/tem_resistive_cover.txt");
+  TemSounding s;
+  s.setup.shape = LoopShape::kSquare;
+  s.setup.size = 100;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    double t = 0, v = 0, e = 0;
+    words >> t >> v >> e;
+    s.time.push_back(t);
+    s.dbdt.push_back(v);
+    s.error.push_back(e);
+  }
+  ASSERT_EQ(s.time.size(), 31U);
+  TemInversionResult r;
+  ASSERT_FALSE(InvertTem(s, {}, r));
+  EXPECT_FALSE(r.alternatives.empty());
+  std::vector<double> periods;
+  for (int i = 0; i < 50; ++i) periods.push_back(1e-4 * std::pow(10.0, 7.0 * i / 49));
+  DArray p(periods.size() + 1, 0.0), values = {0, 2520, 36.6, 516}, rhoa, phase;
+  for (std::size_t i = 0; i < periods.size(); ++i) p[i + 1] = periods[i];
+  CArray z;
+  LayeredForward(static_cast<int>(periods.size()), 3, rhoa, p, values, phase, z);
+  TemMtReference ref;
+  ASSERT_FALSE(MtReferenceFromTem(ModelOf(r), periods, ref));
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    if (ref.constrained[i]) {
+      EXPECT_LT(std::abs(ref.rho[i] / rhoa[i + 1] - 1), 0.05) << periods[i] << " s";
+    }
+  }
 }
 
 TEST(TemInversion, RunsOnTheRealZongeSurvey) {
