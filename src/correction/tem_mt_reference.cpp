@@ -156,6 +156,8 @@ std::optional<std::string> MtReferenceFromTem(const TemModel& inv,
   for (std::size_t i = 0; i < nt; ++i) {
     r.rho.push_back(std::pow(10.0, base[i]));
     r.log10_sd.push_back(std::sqrt(std::max(r.covariance[i * nt + i], 0.0)));
+    // Nor is one whose response the posterior covariance leaves wider than that.
+    if (r.log10_sd.back() > most) seen[i] = false;
     const double depth = std::sqrt(r.rho.back() * periods[i] / (2 * std::numbers::pi * kMu0));
     r.depth.push_back(depth);
     r.constrained.push_back(seen[i]);

@@ -50,7 +50,7 @@ struct TemMtReference {
   // The largest |difference of log10 rho_a| between the model and its alternatives (0 without).
   std::vector<double> alternative_effect;
   // A period is constrained when both effects stay within log10(1 + kMaxUnseenEffect) there and
-  // at every shorter period. (A
+  // at every shorter period, and its log10_sd within the same. (A
   // Niblett-Bostick depth above the depth of investigation let through periods of a resistive
   // cover whose response a conductor at that depth moved by 10-20%: factors 14-30% off with
   // intervals that missed the truth.)

@@ -18,7 +18,7 @@ struct Site {
 };
 
 // A sounding over 100 / 10 / 300 ohm.m (60 and 80 m) with shifts 2.5 and 0.4, and the true model
-// as the TEM model with an uncertainty of 0.1 in ln rho of each layer.
+// as the TEM model with an uncertainty of 0.02 in ln rho of each layer.
 Site MakeSite(double doi) {
   const DArray model = {0, 100, 10, 300, 60, 80};
   SynthOptions o;
@@ -33,7 +33,7 @@ Site MakeSite(double doi) {
   s.reference.kind = ReferenceKind::kTemInversion;
   s.reference.tem.earth = {{100, 10, 300}, {60, 80}};
   s.reference.tem.parameters = {std::log(100.0), std::log(10.0), std::log(300.0)};
-  s.reference.tem.covariance = {0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.01};
+  s.reference.tem.covariance = {4e-4, 0, 0, 0, 4e-4, 0, 0, 0, 4e-4};
   s.reference.tem.doi = doi;
   return s;
 }

@@ -68,7 +68,7 @@ TEST(TemMtReference, ConstrainsOnlyPeriodsThatTheEarthBelowTheDepthOfInvestigati
     for (double r : c.earth.rho) model.parameters.push_back(std::log(r));
     const std::size_t n = model.parameters.size();
     model.covariance.assign(n * n, 0.0);
-    for (std::size_t i = 0; i < n; ++i) model.covariance[i * n + i] = 0.01;
+    for (std::size_t i = 0; i < n; ++i) model.covariance[i * n + i] = 1e-4;
     model.doi = c.doi;
     TemMtReference ref;
     ASSERT_FALSE(MtReferenceFromTem(model, periods, ref));
@@ -111,7 +111,7 @@ TEST(TemMtReference, AnAlternativeThatDepartsLeavesPeriodsOutAndWidens) {
   TemModel model;
   model.earth = {{100, 10}, {50}};
   model.parameters = {std::log(100.0), std::log(10.0)};
-  model.covariance = {0.01, 0, 0, 0.01};
+  model.covariance = {1e-4, 0, 0, 1e-4};
   model.doi = 400;
   std::vector<double> periods;
   for (int i = 0; i <= 24; ++i) periods.push_back(1e-4 * std::pow(10.0, i / 6.0));
@@ -127,10 +127,39 @@ TEST(TemMtReference, AnAlternativeThatDepartsLeavesPeriodsOutAndWidens) {
     EXPECT_NEAR(with.alternative_effect[i], departs, 1e-9);
     EXPECT_NEAR(with.log10_sd[i] * with.log10_sd[i],
                 alone.log10_sd[i] * alone.log10_sd[i] + departs * departs, 1e-9);
-    EXPECT_EQ(with.constrained[i], alone.constrained[i] && departs <= std::log10(1.03));
+    EXPECT_EQ(with.constrained[i], alone.constrained[i] && departs <= std::log10(1.03) &&
+                                       with.log10_sd[i] <= std::log10(1.03));
     left_out += alone.constrained[i] && !with.constrained[i] ? 1 : 0;
   }
   EXPECT_GT(left_out, 0);
+}
+
+// A period whose response the posterior covariance leaves uncertain by more than 3% (one standard
+// deviation) is not constrained either: with 10% in ln rho of each layer none of the short periods
+// is, with 1% they are. A sounding on the accuracy study's earths got 95% intervals of 0.09 to 3.1
+// for a factor of 0.54 from periods where the reference was that uncertain.
+TEST(TemMtReference, APeriodTheCovarianceLeavesWideIsNotConstrained) {
+  std::vector<double> periods;
+  for (int i = 0; i <= 12; ++i) periods.push_back(1e-4 * std::pow(10.0, i / 6.0));
+  for (const double variance : {0.01, 1e-4}) {
+    TemModel model;
+    model.earth = {{100, 10}, {50}};
+    model.parameters = {std::log(100.0), std::log(10.0)};
+    model.covariance = {variance, 0, 0, variance};
+    model.doi = 400;
+    TemMtReference ref;
+    ASSERT_FALSE(MtReferenceFromTem(model, periods, ref));
+    int constrained = 0;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+      EXPECT_TRUE(!ref.constrained[i] || ref.log10_sd[i] <= std::log10(1.03)) << periods[i];
+      constrained += ref.constrained[i] ? 1 : 0;
+    }
+    if (variance > 1e-3) {
+      EXPECT_EQ(constrained, 0);
+    } else {
+      EXPECT_GE(constrained, 3);
+    }
+  }
 }
 
 }  // namespace
