@@ -185,7 +185,6 @@ class InputFiles {
   std::map<std::pair<dev_t, ino_t>, std::string> files_;
 };
 
-// One row of the survey report.
 // What became of a site, in the report.
 enum class SiteStatus { kFailed, kCorrected };
 
@@ -198,6 +197,7 @@ const char* MethodWord(CorrectionMethod m) {
   return m == CorrectionMethod::kScalar ? "scalar" : "tensor";
 }
 
+// One row of the survey report.
 struct SiteRow {
   std::string site, edi, reference;
   std::optional<CorrectionMethod> method;  // none before the method is known

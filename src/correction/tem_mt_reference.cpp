@@ -140,9 +140,13 @@ std::optional<std::string> MtReferenceFromTem(const TemModel& inv,
   for (std::size_t i = 0; i < nt; ++i) {
     for (std::size_t l = 0; l < nt; ++l) r.covariance[i * nt + l] += widest[i] * widest[l];
   }
+  for (std::size_t i = 0; i < nt; ++i) {
+    r.log10_sd.push_back(std::sqrt(std::max(r.covariance[i * nt + i], 0.0)));
+  }
   const double most = std::log10(1 + kMaxUnseenEffect);
   // A longer period reaches deeper: it is constrained only when every shorter one is too (the
-  // effects need not grow steadily, and one that passes by a dip is no better seen).
+  // effects need not grow steadily, and one that passes by a dip is no better seen), and when the
+  // covariance leaves its response no wider than the effects may move it.
   std::vector<std::size_t> order(nt);
   for (std::size_t i = 0; i < nt; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
@@ -151,13 +155,10 @@ std::optional<std::string> MtReferenceFromTem(const TemModel& inv,
   bool all_seen = true;
   for (const std::size_t i : order) {
     all_seen = all_seen && r.below_effect[i] <= most && r.alternative_effect[i] <= most;
-    seen[i] = all_seen;
+    seen[i] = all_seen && r.log10_sd[i] <= most;
   }
   for (std::size_t i = 0; i < nt; ++i) {
     r.rho.push_back(std::pow(10.0, base[i]));
-    r.log10_sd.push_back(std::sqrt(std::max(r.covariance[i * nt + i], 0.0)));
-    // Nor is one whose response the posterior covariance leaves wider than that.
-    if (r.log10_sd.back() > most) seen[i] = false;
     const double depth = std::sqrt(r.rho.back() * periods[i] / (2 * std::numbers::pi * kMu0));
     r.depth.push_back(depth);
     r.constrained.push_back(seen[i]);

@@ -329,7 +329,7 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     sharp.with_thickness = true;
     const double as_well =
         std::max(kAlternativeMisfit * chi2 / used,
-                 o.target_chi2 + kAlternativeQuantile * std::sqrt(2 / used) * o.target_chi2);
+                 o.target_chi2 * (1 + kAlternativeQuantile * std::sqrt(2 / used)));
     for (const int layers : {2, 3}) {
       TemInversionOptions few = o;
       few.few_layers = layers;

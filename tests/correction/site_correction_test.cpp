@@ -113,8 +113,6 @@ TEST(SiteCorrection, RefusesATemModelThatMissesItsData) {
   }
 }
 
-// One correction applied across rows whose rotation angles differ mixes frames: every method
-// warns when the angles span more than a degree, angles 180 degrees apart being the same frame.
 // A reference so far below the sounding that the factor lies beyond the range of numbers: the
 // failure names the factor, not the overlap, which is ample.
 TEST(SiteCorrection, RefusesAFactorBeyondTheRangeOfNumbers) {
@@ -132,6 +130,8 @@ TEST(SiteCorrection, RefusesAFactorBeyondTheRangeOfNumbers) {
   EXPECT_EQ(r.overlap, static_cast<int>(site.rows.size()));
 }
 
+// One correction applied across rows whose rotation angles differ mixes frames: every method
+// warns when the angles span more than a degree, angles 180 degrees apart being the same frame.
 TEST(SiteCorrection, WarnsWhenTheRotationAnglesVary) {
   const struct {
     const char* name;

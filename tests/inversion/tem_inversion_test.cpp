@@ -7,15 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "correction/static_shift.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/layered_forward.h"
 #include "inversion/zonge_avg.h"
+#include "io/tem/tem_file_kind.h"
 
 namespace ss {
 namespace {
@@ -183,19 +182,10 @@ TEST(TemInversion, LeavesOutNoisyGatesAndRefusesTooFew) {
 // were turned away for missing 1.1. Here no period is left that the TEM data pin down to 3%, and
 // the site is refused rather than corrected wrong.
 TEST(TemInversion, AFewLayerEarthWithinTheNoiseBoundsTheReference) {
-  std::ifstream in(std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/tem_resistive_cover.txt");
   TemSounding s;
-  s.setup.shape = LoopShape::kSquare;
-  s.setup.size = 100;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream words(line);
-    double t = 0, v = 0, e = 0;
-    words >> t >> v >> e;
-    s.time.push_back(t);
-    s.dbdt.push_back(v);
-    s.error.push_back(e);
-  }
+  std::vector<std::string> notes;
+  ASSERT_FALSE(LoadTemTransients(
+      std::string(STATICSHIFT_SOURCE_DIR) + "/tests/data/tem_resistive_cover.tem", {}, s, notes));
   ASSERT_EQ(s.time.size(), 31U);
   TemInversionResult r;
   ASSERT_FALSE(InvertTem(s, {}, r));
