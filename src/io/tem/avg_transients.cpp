@@ -93,7 +93,7 @@ std::optional<std::string> OpenFile(const TextLines& avg, const TextLines& mde, 
   double side = 0;
   if (dx && dy) {
     if (std::fabs(*dx - *dy) > 1e-6 * std::fmax(std::fabs(*dx), std::fabs(*dy))) {
-      return "the loop is a rectangle of " + NumberText(*dx) + " m x " + NumberText(*dy) +
+      return "the loop is a rectangle of " + GeneralText(*dx, 6) + " m x " + GeneralText(*dy, 6) +
              " m: only square and circular loops are read";
     }
     side = *dx;
@@ -104,14 +104,14 @@ std::optional<std::string> OpenFile(const TextLines& avg, const TextLines& mde, 
            "Tx.Length or Tx.Area";
   }
   if (!(side > 0) || !std::isfinite(side)) {
-    return "the loop's side of " + NumberText(side) + " m is not a length";
+    return "the loop's side of " + GeneralText(side, 6) + " m is not a length";
   }
   file.setup.shape = LoopShape::kSquare;
   file.setup.size = side;
   if (!s.ramp) {
     notes.push_back("no \"$ TEM: TXramp=\" line: read as an abrupt turn-off (ramp 0)");
   } else if (!(*s.ramp >= 0) || !std::isfinite(*s.ramp)) {
-    return "the ramp of " + NumberText(*s.ramp) + " s is not a length of time";
+    return "the ramp of " + GeneralText(*s.ramp, 6) + " s is not a length of time";
   } else {
     file.setup.ramp = *s.ramp;
   }
@@ -121,7 +121,7 @@ std::optional<std::string> OpenFile(const TextLines& avg, const TextLines& mde, 
              " needs the receiver's area";
     }
     if (!(*s.rx_area > 0) || !std::isfinite(*s.rx_area)) {
-      return "the receiver's area of " + NumberText(*s.rx_area) + " m^2 is not an area";
+      return "the receiver's area of " + GeneralText(*s.rx_area, 6) + " m^2 is not an area";
     }
     file.rx_area = *s.rx_area;
   }

@@ -46,12 +46,6 @@ bool ColumnWords(std::string_view line, std::vector<std::string_view>& words,
   return true;
 }
 
-std::string NumberText(double value) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-  return std::string(text, r.ptr);
-}
-
 bool SameNumberOrText(std::string_view a, std::string_view b) {
   double x = 0, y = 0;
   if (StrToDouble(a, x) && StrToDouble(b, y)) return x == y;
@@ -94,7 +88,7 @@ std::optional<std::string> OrderByTime(std::vector<TimedRow>& rows, double scale
       if (rows[k].line != 0) lines.push_back(rows[k].line);
     }
     std::sort(lines.begin(), lines.end());
-    std::string message = "the time " + NumberText(rows[i].time * scale) + " ";
+    std::string message = "the time " + GeneralText(rows[i].time * scale, 6) + " ";
     message += unit;
     message += " is given ";
     message += end - i == 2 ? "twice" : std::to_string(end - i) + " times";

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_text.h"
+
 namespace ss {
 
 // The words of line separated by blanks and TABs; a comma is part of a word (in "1,23" it is a
@@ -20,9 +22,6 @@ std::vector<std::string_view> BlankWords(std::string_view line);
 // returns false with that word in comma_word.
 bool ColumnWords(std::string_view line, std::vector<std::string_view>& words,
                  std::string_view& comma_word);
-
-// A number as a message writes it: the shortest text that reads back as the same double.
-std::string NumberText(double value);
 
 // Words compared as numbers when both are numbers ("100" = "100." = "1e2"), else as text.
 bool SameNumberOrText(std::string_view a, std::string_view b);
