@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SiteOptions options;
   options.method = CorrectionMethod::kScalar;
   SiteResult result;
-  const auto error = CorrectSite(sounding.rows, reference, options, result);
+  const auto error = CorrectRows(sounding.rows, reference, options, result);
   if (clean) {
     bool too_few = false;
     for (std::size_t m = 0; m < 2; ++m) {

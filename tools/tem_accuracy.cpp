@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
       ss::SiteOptions options;
       options.method = ss::CorrectionMethod::kScalar;
       ss::SiteResult result;
-      if (const auto error = ss::CorrectSite(rows, reference, options, result)) {
+      if (const auto error = ss::CorrectRows(rows, reference, options, result)) {
         ++route.refused;
         route.reasons.push_back(ss::SiteErrorText(*error));
         return;

@@ -2,111 +2,81 @@
 // Save actions of what it made.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/form_state.h"
 #include "app/site_view.h"
-#include "io/edi/edi_writer.h"
+#include "core/number_text.h"
 #include "io/safe_write.h"
-#include "plot/draw.h"
 
 namespace ss {
 
+std::optional<SiteInputs> FormState::Inputs() const {
+  if (!sounding_ || !reference_) return std::nullopt;
+  SiteInputs in;
+  in.sounding = sounding_;
+  in.reference = reference_;
+  in.method = method_;
+  // The reference points are the slider's, never beyond the reference curve computed, and the
+  // tie point the one Label1 shows, pulled back to them.
+  const int m = ws.nref;
+  in.points = std::max(std::min({trackbar1.position(), m, ws.nfreq}), 0);
+  in.tie_point = std::max(tie_point, 1);
+  if (in.points >= 1) in.tie_point = std::min(in.tie_point, in.points);
+  return in;
+}
+
 ActionResult FormState::Adjust() {
   status.clear();
-  const int m = ws.nref;
-  const bool scalar = method == CorrectionMethod::kScalar;
-  const ReferenceKind kind = reference_kind_.value_or(ReferenceKind::kModel);
-  const bool tem_data = kind == ReferenceKind::kTemResistivity;
-  const bool have_reference = tem_data ? !tem_period_.empty() : ws.nmodel != 0;
-  if (!MethodAvailable(method) && ws.nfreq > 0 && have_reference) {
-    const SiteFailure why =
-        SoundingComplete() ? SiteFailure::kNeedsModelReference : SiteFailure::kNeedsAllComponents;
-    return Report(
-        ActionResult::Failed(SiteErrorText(SiteError{why}) + "; choose the scalar method"));
+  const std::optional<SiteInputs> inputs = Inputs();
+  const bool scalar = method_ == CorrectionMethod::kScalar;
+  if (!inputs) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
+  if (const auto refused = MethodRefused(method_, *inputs->sounding,
+                                         inputs->reference->reference.kind, inputs->points)) {
+    return Report(ActionResult::Failed(SiteErrorText(*refused) +
+                                       "; choose \"Scalar\" in the method selector"));
   }
-  if ((scalar || tem_data) ? !(have_reference && ws.nfreq > 0) : m <= 0) {
+  if (!scalar && inputs->points <= 0) {
     return Report(ActionResult::Failed(std::string(kNoTdemModel)));
   }
-  // The adjustment point: the one Label1 shows, pulled back to the slider's position, and never
-  // beyond the reference points that exist.
-  int k = tie_point < 1 ? 1 : tie_point;
-  int bound = trackbar1.position();
-  bound = std::min({bound, m, static_cast<int>(ws.refz.size()) - 1, ws.nfreq});
-  if (bound < 1 && !scalar) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
-  const bool pulled_back = bound < k;
-  if (pulled_back) k = bound;
-
-  SiteReference reference;
-  reference.kind = kind;
-  reference.name = reference_kind_
-                       ? reference_name_
-                       : "TDEM model: " + std::filesystem::path(model_path_).filename().string();
-  if (tem_data) {
-    reference.period = tem_period_;
-    reference.rho = tem_rho_;
-  } else {
-    reference.model = ws.model;
-    reference.nmodel = ws.nmodel;
-    if (kind == ReferenceKind::kTemInversion && inversion_) reference.tem = ModelOf(*inversion_);
-  }
-  SiteOptions options;
-  options.method = method;
-  options.points = std::max(std::min(m, ws.nfreq), 0);
-  options.tie_point = k;
   SiteResult result;
-  if (auto error = CorrectSite(SoundingRows(), reference, options, result)) {
+  if (auto error = CorrectSite(*inputs, result)) {
     return Report(ActionResult::Failed(SiteErrorText(*error)));
   }
-  if (method == CorrectionMethod::kTensorAuto) {
+  if (method_ == CorrectionMethod::kTensorAuto) {
     updown1.SetPosition(result.tie_point);
     tie_point = updown1.position();
-  } else if (pulled_back && !scalar) {
-    tie_point = k;
-    updown1.SetMax(bound);
+  } else if (!scalar && inputs->tie_point != tie_point) {
+    // Label1 beyond the slider's points is pulled back to them.
+    tie_point = inputs->tie_point;
+    updown1.SetMax(inputs->points);
   }
   CommitCorrection(result, ws);
-  using enum SeriesId;
-  for (SeriesId id :
-       {kAdjRhoXX, kAdjRhoXY, kAdjRhoYX, kAdjRhoYY, kAdjPhsXX, kAdjPhsXY, kAdjPhsYX, kAdjPhsYY}) {
-    series[id].Clear();
-  }
-  if (draw_charts) {
-    DrawCorrected(ws, series, scalar ? &known_ : nullptr);
-    if (scalar && !tem_data) {
-      // The reference the factors were estimated against: the model's curve at every period
-      // used (from a TEM inversion, only those its data constrain).
-      std::vector<double> period, rho;
-      for (std::size_t i = 0; i < result.reference.size(); ++i) {
-        const bool used = result.constrained.empty() || result.constrained[i];
-        period.push_back(static_cast<double>(ws.period[static_cast<int>(i) + 1]));
-        rho.push_back(used ? result.reference[i] : std::nan(""));
-      }
-      DrawReferencePoints(period, rho, series);
-    }
-  }
-  if (write_output_tab) {
-    memo4.SetLines(WriteCorrectedEdi(ws));
-  } else {
-    memo4.Clear();
-  }
-  output_label = scalar ? SoundingName() + ", scalar factors against " + reference.name
-                        : SoundingName() + ", tied at TDEM point " +
-                              std::to_string(result.tie_point) + " of " + std::to_string(m);
-  output_report = write_output_tab ? ReportOf(result) : TextLines{};
+  series = DrawSite(*inputs, result);
+  memo4.SetLines(CorrectedBlocks(*inputs->sounding, result));
+  output_label = scalar
+                     ? SoundingName() + ", scalar factors against " + result.reference_name
+                     : SoundingName() + ", tied at TDEM point " + std::to_string(result.tie_point) +
+                           " of " + std::to_string(inputs->points);
+  output_report = ReportOf(result);
   correction_ = std::move(result);
-  corrected_sounding_ = sounding_;
-  corrected_model_path_ = model_path_;
-  return ActionResult::Done();
+  corrected_inputs_ = inputs;
+  // What the reference is stays said: a TEM inversion's fit and reach.
+  std::string message;
+  if (const TemInversionResult* inv = inversion()) {
+    message = "against the TEM inversion: chi^2/N " + GeneralText(inv->chi2, 3) +
+              ", depth of investigation " + GeneralText(inv->doi, 3) + " m";
+  }
+  if (method_ == CorrectionMethod::kTensorAuto) {
+    message += (message.empty() ? "" : "; ") + std::string("TDEM point ") +
+               std::to_string(correction_->tie_point) + " of " + std::to_string(inputs->points) +
+               " fits the reference best";
+  }
+  return Report(ActionResult::Done(message));
 }
 
 TextLines FormState::ReportOf(const SiteResult& r) const {
-  auto g = [](double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4g", v);
-    return std::string(buffer);
-  };
+  auto g = [](double v) { return GeneralText(v, 4); };
   auto complex_text = [&g](const complex& c) {
     const double im = static_cast<double>(c.im);
     return g(static_cast<double>(c.re)) + (im < 0 ? " - " : " + ") + g(std::fabs(im)) + "i";
@@ -149,22 +119,6 @@ TextLines FormState::ReportOf(const SiteResult& r) const {
   return lines;
 }
 
-std::vector<TensorRow> FormState::SoundingRows() const {
-  std::vector<TensorRow> rows(static_cast<std::size_t>(std::max(ws.nfreq, 0)));
-  const bool read = sounding_ && sounding_->rows.size() == rows.size();
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    TensorRow& row = rows[static_cast<std::size_t>(i - 1)];
-    row.freq = ws.freq[i];
-    row.z = {ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]};
-    row.known = known_[static_cast<std::size_t>(i)];
-    row.zrot = read ? sounding_->rows[static_cast<std::size_t>(i - 1)].zrot : ws.zrot[i];
-    row.var = read ? sounding_->rows[static_cast<std::size_t>(i - 1)].var
-                   : std::array<double, kComponents>{ws.zxxvar[i], ws.zxyvar[i], ws.zyxvar[i],
-                                                     ws.zyyvar[i]};
-  }
-  return rows;
-}
-
 std::string FormState::SoundingName() const {
   const std::string& path = sounding_ ? sounding_->path : std::string();
   return path.empty() ? std::string("the EDI text")
@@ -172,11 +126,11 @@ std::string FormState::SoundingName() const {
 }
 
 ActionResult FormState::ComposeCorrectedFile(const std::string& date, CorrectedEdi& out) const {
-  if (!correction_ || !corrected_sounding_) {
+  if (!correction_ || !corrected_inputs_) {
     return ActionResult::Failed("No adjustment to save: press \"Adjust !\" first");
   }
-  if (auto error =
-          BuildCorrectedEdi(*corrected_sounding_, *correction_, corrected_model_path_, date, out)) {
+  if (auto error = BuildCorrectedEdi(*corrected_inputs_->sounding, *correction_,
+                                     corrected_inputs_->reference->path, date, out)) {
     return ActionResult::Failed(*error);
   }
   return ActionResult::Done();
@@ -187,8 +141,9 @@ ActionResult FormState::SaveCorrectedEdi(const std::string& path, bool overwrite
   CorrectedEdi file;
   ActionResult composed = ComposeCorrectedFile(CorrectionDate(), file);
   if (!composed.ok) return Report(composed);
-  if (auto error = WriteFileSafely(path, file.lines, overwrite,
-                                   {corrected_sounding_->path, corrected_model_path_})) {
+  if (auto error = WriteFileSafely(
+          path, file.lines, overwrite,
+          {corrected_inputs_->sounding->path, corrected_inputs_->reference->path, memo3_path_})) {
     return Report(ActionResult::Failed("Not saved: " + *error));
   }
   std::string saved = "Saved " + path;
@@ -211,9 +166,9 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
   std::string bytes;
   std::optional<std::string> error = render(series, *format, bytes);
   if (!error) {
-    error = WriteBytesSafely(
-        path, bytes, overwrite,
-        {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(), model_path_});
+    error = WriteBytesSafely(path, bytes, overwrite,
+                             {memo1_path_, memo3_path_, sounding_ ? sounding_->path : std::string(),
+                              reference_ ? reference_->path : std::string()});
   }
   if (error) return Report(ActionResult::Failed("Not saved: " + *error));
   return Report(ActionResult::Done("Saved " + path));
@@ -222,6 +177,9 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
 bool FormState::CanSavePlot() const {
   for (int i = 0; i < kSeriesCount; ++i) {
     if (series.at(i).size() > 0) return true;
+  }
+  for (int i = 0; i < kMarkSeriesCount; ++i) {
+    if (series.mark(i).size() > 0) return true;
   }
   return false;
 }
@@ -233,9 +191,9 @@ std::string FormState::ProposedPlotPath() const {
 }
 
 std::string FormState::ProposedCorrectedPath() const {
-  return !corrected_sounding_ || corrected_sounding_->path.empty()
+  return !corrected_inputs_ || corrected_inputs_->sounding->path.empty()
              ? std::string("site_ss.edi")
-             : CorrectedFileName(corrected_sounding_->path);
+             : CorrectedFileName(corrected_inputs_->sounding->path);
 }
 
 }  // namespace ss

@@ -1,170 +1,123 @@
 // "Get TDEM model" and the slider: the reference read from the model view (a layered model, TEM
 // apparent resistivity, or TEM transients inverted into a model) and its reference curve.
-#include <cstdio>
+#include <cmath>
 #include <filesystem>
 
 #include "app/form_state.h"
+#include "app/site_view.h"
+#include "core/number_text.h"
 #include "correction/reference.h"
-#include "io/model_reader.h"
-#include "io/tem/tem_file_kind.h"
-#include "io/tem/tem_reference.h"
 #include "plot/draw.h"
 
 namespace ss {
 
 namespace {
 
-std::string FileName(const std::string& path) {
-  return path.empty() ? std::string("the model view")
-                      : std::filesystem::path(path).filename().string();
-}
-
-// Up to 3 significant digits ("1.23", "420").
-std::string Short3(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.3g", v);
-  return buffer;
+// The status of a reference read: what it is, and what "Get MT  tensor" must still do.
+std::string ReadMessage(const LoadedReference& r) {
+  std::string message;
+  if (const TemInversionResult* inv = r.inversion ? &*r.inversion : nullptr) {
+    const bool smooth = r.inversion_options.kind == TemInversionKind::kSmooth;
+    message = "TEM transients inverted (" +
+              (smooth ? std::string("smooth")
+                      : std::to_string(r.inversion_options.few_layers) + " layers") +
+              (r.station.empty() ? std::string() : ", station " + r.station) +
+              "): chi^2/N = " + GeneralText(inv->chi2, 3) + " over " +
+              std::to_string(inv->time.size()) + " gates, depth of investigation " +
+              GeneralText(inv->doi, 3) + " m";
+  } else if (r.reference.kind == ReferenceKind::kTemResistivity) {
+    message =
+        "TEM apparent resistivity read: " + std::to_string(r.reference.period.size()) + " times";
+    if (!r.notes.empty()) message += "; " + r.notes.front();
+  }
+  return message;
 }
 
 }  // namespace
 
 ActionResult FormState::LoadModel() {
   status.clear();
-  switch (reference_source) {
-    case ReferenceSource::kTemResistivity:
-      return LoadTemResistivity();
-    case ReferenceSource::kTemSmooth:
-    case ReferenceSource::kTemFewLayers:
-      return LoadTemTransients();
-    case ReferenceSource::kLayeredModel:
-      break;
-  }
-  LayeredModel read;
-  if (auto error = ReadLayeredModel(memo3.lines(), read)) {
+  ReferenceRequest request;
+  request.source = reference_source;
+  request.station = tem_station;
+  auto read = std::make_shared<LoadedReference>();
+  ModelResponse checked;
+  if (auto error = LoadSiteReference(memo3_path_, memo3.lines(), memo3_mde_, request, *read)) {
     return Report(ActionResult::Failed(*error));
   }
-  if (auto error = CheckLayeredModel(read)) return Report(ActionResult::Failed(*error));
-  return UseModel(std::move(read), ReferenceKind::kModel,
-                  "TDEM model: " + std::filesystem::path(memo3_path_).filename().string());
-}
-
-ActionResult FormState::UseModel(LayeredModel read, ReferenceKind kind, std::string name) {
-  ModelResponse response;
-  if (ws.nfreq != 0) {
-    // The set-up below moves the slider and takes the curve from this response: make sure the
-    // new model gives a curve at the periods it will use before anything changes.
-    TrackBarModel slider = trackbar1;
-    slider.SetMin(1);
-    slider.SetMax(ws.nfreq / kReferenceRangeDivisor);
-    slider.SetPosition(kReferenceStartPoints);
-    ComputeResponse(ws, read.model, read.nmodel, response);
+  if (read->reference.kind != ReferenceKind::kTemResistivity && sounding_) {
+    // The set-up below takes the curve from this model's response: make sure it gives one at the
+    // periods it will use before anything changes.
     ReferenceCurve curve;
-    if (auto error = ReferenceFromResponse(response, slider.position(), curve)) {
+    ComputeResponse(ws, read->reference.model, read->reference.nmodel, checked);
+    if (auto error = ReferenceFromResponse(checked, ReferencePoints(ws.nfreq), curve)) {
       return Report(ActionResult::Failed(*error));
     }
   }
-  ClearCorrection();
-  if (reference_kind_ == ReferenceKind::kTemResistivity) series[SeriesId::kReference].Clear();
-  ws.model = std::move(read.model);
-  ws.nmodel = read.nmodel;
-  model_path_ = memo3_path_;
-  reference_kind_ = kind;
-  reference_name_ = std::move(name);
-  tem_period_.clear();
-  tem_rho_.clear();
-  if (kind != ReferenceKind::kTemInversion) inversion_.reset();
-  if (ws.nfreq <= 0) {
-    // Nothing to compute the curve at yet: say so, rather than seem to do nothing.
-    return Report(ActionResult::Done(
-        "TDEM model read; press \"Get MT  tensor\" to compute its curve at the sounding's "
-        "periods"));
-  }
-  response_ = std::move(response);
-  ReferenceSetUp();
-  return ActionResult::Done(status);
-}
-
-ActionResult FormState::LoadTemResistivity() {
-  TemReference tem;
-  if (auto error =
-          ReadTemReference(memo3.lines(), AvgChoice{tem_station, "", ""}, tem, memo3_mde_)) {
-    return Report(ActionResult::Failed(*error));
-  }
-  ClearCorrection();
-  series[SeriesId::kReference].Clear();
-  // No model: the slider and the selector have nothing to tie to.
-  ws.nmodel = 0;
-  ws.nref = 0;
-  inversion_.reset();
-  model_path_ = memo3_path_;
-  reference_kind_ = ReferenceKind::kTemResistivity;
-  reference_name_ = "TEM data: " + FileName(memo3_path_) + " (" + tem.form + ")";
-  tem_period_ = std::move(tem.period);
-  tem_rho_ = std::move(tem.rho);
-  if (draw_charts) DrawTemData();
-  std::string message = "TEM apparent resistivity read: " + std::to_string(tem_period_.size()) +
-                        " times (" + tem.form + ")";
-  if (!tem.notes.empty()) message += "; " + tem.notes.front();
-  if (const std::string said = FallBackToScalar(); !said.empty()) message += "; " + said;
-  if (ws.nfreq > 0) {
-    button2_enabled = true;
+  ClearReference();
+  reference_ = std::move(read);
+  if (checked.rows > 0) response_ = std::move(checked);
+  if (reference_->reference.kind != ReferenceKind::kTemResistivity) {
+    ws.model = reference_->reference.model;
+    ws.nmodel = reference_->reference.nmodel;
   } else {
-    message += "; press \"Get MT  tensor\" to read the sounding";
+    // No model: the slider and the selector have nothing to tie to.
+    ws.nmodel = 0;
+    ws.nref = 0;
+  }
+  DescribeTemReference();
+  std::string message = ReadMessage(*reference_);
+  if (!sounding_) {
+    // Nothing to compute the curve at yet: say so, rather than seem to do nothing.
+    UpdateAdjustEnabled();
+    message += (message.empty() ? "TDEM model read" : std::string()) +
+               "; press \"Get MT  tensor\" to compute its curve at the sounding's periods";
+    return Report(ActionResult::Done(message));
+  }
+  const ActionResult set_up = ReferenceSetUp(kReferenceStartPoints);
+  const std::string said = FollowInputs();
+  UpdateAdjustEnabled();
+  if (!set_up.ok) message += (message.empty() ? "" : "; ") + set_up.message;
+  if (!said.empty()) message += (message.empty() ? "" : "; ") + said;
+  if (reference_at_ && !reference_at_->constrained.empty()) {
+    int constrained = 0;
+    for (const bool c : reference_at_->constrained) constrained += c ? 1 : 0;
+    message += "; the TEM data constrain " + std::to_string(constrained) + " of the sounding's " +
+               std::to_string(ws.nfreq) + " periods";
   }
   return Report(ActionResult::Done(message));
 }
 
-ActionResult FormState::LoadTemTransients() {
-  TemSounding sounding;
-  std::vector<std::string> notes;
-  if (auto error = ReadTemTransients(memo3.lines(), memo3_mde_, AvgChoice{tem_station, "", ""},
-                                     sounding, notes)) {
-    return Report(ActionResult::Failed(*error));
+ActionResult FormState::ReferenceSetUp(std::optional<int> position) {
+  if (!reference_ || !sounding_) return ActionResult::Done();
+  if (reference_->reference.kind == ReferenceKind::kTemResistivity) {
+    reference_curve_ok_ = true;
+    DrawReferenceCurve();
+    return ActionResult::Done();
   }
-  TemInversionOptions options;
-  const bool smooth = reference_source == ReferenceSource::kTemSmooth;
-  options.kind = smooth ? TemInversionKind::kSmooth : TemInversionKind::kFewLayers;
-  TemInversionResult result;
-  if (auto error = InvertTem(sounding, options, result)) {
-    return Report(ActionResult::Failed("The TEM inversion failed: " + *error));
-  }
-  const std::string how = smooth ? "smooth" : std::to_string(options.few_layers) + " layers";
-  std::string name = "TEM inversion: " + FileName(memo3_path_) + " (" + how;
-  if (!sounding.station.empty()) name += ", station " + sounding.station;
-  name += ")";
-  LayeredModel model = result.model;
-  const std::optional<TemInversionResult> previous = std::move(inversion_);
-  inversion_ = std::move(result);
-  ActionResult used = UseModel(std::move(model), ReferenceKind::kTemInversion, std::move(name));
-  if (!used.ok) {
-    inversion_ = previous;
-    return used;
-  }
-  std::string message = "TEM transients inverted (" + how +
-                        "): chi^2/N = " + Short3(inversion_->chi2) + " over " +
-                        std::to_string(inversion_->time.size()) +
-                        " gates, depth of investigation " + Short3(inversion_->doi) + " m";
-  if (ws.nfreq <= 0) message += "; press \"Get MT  tensor\" to compute its curve";
-  return Report(ActionResult::Done(message));
-}
-
-void FormState::DrawTemData() {
-  DrawReferencePoints(tem_period_, tem_rho_, series);
-}
-
-void FormState::ReferenceSetUp() {
-  if (ws.nfreq == 0) return;
   trackbar1.SetMin(1);
   trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
-  trackbar1.SetPosition(kReferenceStartPoints);
-  // "Adjust !" is enabled only with a reference curve to tie to.
-  button2_enabled = ComputeReferenceCurve().ok;
+  if (position) trackbar1.SetPosition(*position);
+  ws.nref = trackbar1.position();
+  const ActionResult curve = ComputeReferenceCurve();
+  reference_curve_ok_ = curve.ok;
+  if (!curve.ok) {
+    series[SeriesId::kReference].Clear();
+    ws.nref = 0;
+  }
+  return curve;
 }
 
 const ModelResponse& FormState::Response() const {
   if (!response_.IsFor(ws, ws.model, ws.nmodel))
     ComputeResponse(ws, ws.model, ws.nmodel, response_);
   return response_;
+}
+
+const ReferenceAtRows* FormState::ReferenceAt() const {
+  if (!reference_ || !sounding_) return nullptr;
+  if (!reference_at_) reference_at_ = EvaluateReference(sounding_->rows, reference_->reference);
+  return &*reference_at_;
 }
 
 ActionResult FormState::SetReferencePoints(int points) {
@@ -174,13 +127,13 @@ ActionResult FormState::SetReferencePoints(int points) {
 
 ActionResult FormState::ComputeReferenceCurve() {
   status.clear();
-  if (reference_kind_ == ReferenceKind::kTemResistivity) {
+  if (reference_ && reference_->reference.kind == ReferenceKind::kTemResistivity) {
     return Report(ActionResult::Failed(
         "The TEM apparent resistivity is drawn as it is: the slider sets the points of a "
         "model's curve"));
   }
-  if (ws.nmodel == 0) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
-  if (ws.nref == 0 && ws.nfreq == 0) {
+  if (!reference_ || ws.nmodel == 0) return Report(ActionResult::Failed(std::string(kNoTdemModel)));
+  if (!sounding_ || (ws.nref == 0 && ws.nfreq == 0)) {
     return Report(ActionResult::Failed(std::string(kTdemNeedsMt)));
   }
   ReferenceCurve curve;
@@ -188,10 +141,42 @@ ActionResult FormState::ComputeReferenceCurve() {
     return Report(ActionResult::Failed(*error));
   }
   CommitReference(ws, curve);
-  if (draw_charts) DrawReference(ws, series);
+  DrawReferenceCurve();
   updown1.SetMin(1);
   updown1.SetMax(ws.nref);
+  // The points change which method is the default: a point may lack a component. A method the
+  // user chose stays, and "Adjust !" says why it cannot tie.
+  if (!method_chosen_ && sounding_) {
+    method_ = DefaultMethod(*sounding_, reference_->reference.kind, MethodPoints());
+  }
+  UpdateAdjustEnabled();
   return ActionResult::Done();
+}
+
+void FormState::DrawReferenceCurve() {
+  ClearReferenceMarks(series);
+  if (!reference_ || !sounding_) return;
+  if (reference_->reference.kind == ReferenceKind::kTemResistivity) {
+    // TEM apparent resistivity is drawn as it is, at its own periods.
+    DrawReferencePoints(reference_->reference.period, reference_->reference.rho, series);
+    ReferenceMarks marks;
+    marks.notes.reference = "reference: " + reference_->reference.name;
+    DrawReferenceMarks(marks, series);
+    return;
+  }
+  // The slider's points, the curve's values as the slider's action computed them; a TEM model's
+  // curve apart where its data do not reach.
+  const ReferenceAtRows* evaluated = ReferenceAt();
+  if (evaluated == nullptr) return;
+  ReferenceAtRows at = *evaluated;
+  std::vector<int> rows;
+  for (int i = 1; i <= ws.nref && i <= static_cast<int>(at.rho.size()); ++i) {
+    at.rho[static_cast<std::size_t>(i - 1)] = ws.refrho[i];
+    rows.push_back(i);
+  }
+  const ReferenceDrawing drawn = DrawingOfReference(*sounding_, *reference_, at, rows);
+  ss::DrawReferenceCurve(drawn.curve, series);
+  DrawReferenceMarks(drawn.marks, series);
 }
 
 }  // namespace ss

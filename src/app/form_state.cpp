@@ -1,10 +1,13 @@
-// The window's state: loading files into the views, "Get MT  tensor" and the tie-point selector.
+// The window's state: loading files into the views, "Get MT  tensor", the selectors and what
+// keeps "Adjust !" to what the fields show.
 #include "app/form_state.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "app/site_view.h"
+#include "app/survey.h"
 #include "io/tem/tem_file_kind.h"
 #include "plot/draw.h"
 #include "plot/extents.h"
@@ -18,9 +21,9 @@ namespace {
 // Reads a file for a view. A file that cannot be read, or holds nothing to show, fails with the
 // error box's text and changes nothing: the view keeps the previous file.
 std::optional<std::string> LoadViewLines(const std::string& path, std::uintmax_t max_bytes,
-                                         bool refuse_empty, TextLines& lines) {
+                                         TextLines& lines) {
   if (auto error = LoadTextFile(path, lines, max_bytes, true)) return error;
-  if (refuse_empty && lines.empty()) return "Unable to read file \"" + path + "\": it is empty";
+  if (lines.empty()) return "Unable to read file \"" + path + "\": it is empty";
   return std::nullopt;
 }
 
@@ -34,18 +37,23 @@ void ClearMeasured(PlotSeries& series) {
   ClearSeries(series, {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation});
 }
 
-// The reference selector's setting for what a file holds.
-ReferenceSource SourceOf(TemFileKind kind) {
-  switch (kind) {
-    case TemFileKind::kTemix:
-    case TemFileKind::kColumns:
-      return ReferenceSource::kTemResistivity;
-    case TemFileKind::kZongeAvg:
-    case TemFileKind::kTransientText:
-      return ReferenceSource::kTemSmooth;
-    default:
-      return ReferenceSource::kLayeredModel;
+// The station of stations that the EDI file at edi_path belongs to, by its DATAID, its name or
+// its coordinates, as the command line matches them; the first station when none matches.
+std::string StationFor(const std::vector<StationKeys>& stations, const std::string& edi_path) {
+  if (stations.empty()) return {};
+  if (!edi_path.empty()) {
+    TextLines lines;
+    SiteKeys keys;
+    keys.stem = std::filesystem::path(edi_path).stem().string();
+    if (!LoadTextFile(edi_path, lines, kMaxInputBytes, true)) {
+      keys.dataid = EdiHeadText(lines, "DATAID").value_or("");
+      keys.lat = EdiCoordinate(lines, "LAT");
+      keys.lon = EdiCoordinate(lines, "LONG");
+    }
+    std::string how;
+    if (const auto found = MatchStation(keys, stations, 0, how)) return stations[*found].name;
   }
+  return stations.front().name;
 }
 
 }  // namespace
@@ -69,13 +77,31 @@ void FormState::ClearCorrection() {
   output_label.clear();
   output_report.clear();
   correction_.reset();
-  corrected_sounding_.reset();
-  corrected_model_path_.clear();
+  corrected_inputs_.reset();
+}
+
+void FormState::ClearReference() {
+  reference_.reset();
+  reference_at_.reset();
+  reference_curve_ok_ = false;
+  series[SeriesId::kReference].Clear();
+  ClearReferenceMarks(series);
+  if (tem_picture_ || !tem_report_.empty()) ++tem_revision_;
+  tem_picture_.reset();
+  tem_report_.clear();
+  ClearCorrection();
+  UpdateAdjustEnabled();
+}
+
+void FormState::UpdateAdjustEnabled() {
+  // Only a sounding and a reference read from what the fields show now can be corrected.
+  button2_enabled = sounding_ && reference_ && ws.nfreq > 0 &&
+                    (reference_curve_ok_ || method_ == CorrectionMethod::kScalar);
 }
 
 ActionResult FormState::OpenEdiFile(const std::string& path) {
   TextLines lines;
-  if (auto error = LoadViewLines(path, max_view_bytes, refuse_empty_files, lines)) {
+  if (auto error = LoadViewLines(path, max_view_bytes, lines)) {
     return ActionResult::Failed(*error);
   }
   memo1.SetLines(std::move(lines));
@@ -84,16 +110,19 @@ ActionResult FormState::OpenEdiFile(const std::string& path) {
   status.clear();
   // A new text: "Adjust !" waits until "Get MT  tensor" has read it, so that it never corrects
   // the previous sounding while this one is on screen.
-  button2_enabled = false;
+  sounding_.reset();
+  reference_at_.reset();
   ClearMeasured(series);
   series[SeriesId::kReference].Clear();
+  ClearReferenceMarks(series);
   ClearCorrection();
+  UpdateAdjustEnabled();
   return ActionResult::Done();
 }
 
 ActionResult FormState::OpenTemixFile(const std::string& path) {
   TextLines lines;
-  if (auto error = LoadViewLines(path, max_view_bytes, false, lines)) {
+  if (auto error = LoadTextFile(path, lines, max_view_bytes, true)) {
     return ActionResult::Failed(*error);
   }
   memo2.SetLines(std::move(lines));
@@ -102,11 +131,11 @@ ActionResult FormState::OpenTemixFile(const std::string& path) {
 
 ActionResult FormState::OpenModelFile(const std::string& path) {
   TextLines lines, mde;
-  if (auto error = LoadViewLines(path, max_view_bytes, refuse_empty_files, lines)) {
+  if (auto error = LoadViewLines(path, max_view_bytes, lines)) {
     return ActionResult::Failed(*error);
   }
   const TemFileKind kind = RecognizeTemFile(lines);
-  std::vector<std::string> stations;
+  std::vector<StationKeys> stations;
   if (kind == TemFileKind::kZongeAvg) {
     // The units of a Zonge file are in the .mde file beside it; without one, Zonge's defaults.
     const std::string mde_path = ZongeModeFileFor(path);
@@ -117,7 +146,7 @@ ActionResult FormState::OpenModelFile(const std::string& path) {
     }
     AvgTable table;
     if (!ReadAvgTable(lines, table)) {
-      for (const AvgStation& st : table.stations) stations.push_back(st.name);
+      for (const AvgStation& st : table.stations) stations.push_back({st.name, {}, {}});
     }
   }
   memo3.SetLines(std::move(lines));
@@ -125,33 +154,58 @@ ActionResult FormState::OpenModelFile(const std::string& path) {
   memo3_path_ = path;
   status.clear();
   reference_source = SourceOf(kind);
-  if (stations != tem_stations || stations.empty()) {
-    tem_station = stations.empty() ? std::string() : stations.front();
-  }
-  tem_stations = std::move(stations);
+  tem_stations.clear();
+  for (const StationKeys& s : stations) tem_stations.push_back(s.name);
+  tem_station = StationFor(stations, sounding_ ? sounding_->path : memo1_path_);
+  ClearReference();
   return ActionResult::Done();
 }
 
-bool FormState::SoundingComplete() const {
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    for (const bool known : known_[static_cast<std::size_t>(i)]) {
-      if (!known) return false;
-    }
-  }
-  return true;
+void FormState::SelectReferenceSource(ReferenceSource source) {
+  if (source == reference_source) return;
+  reference_source = source;
+  ClearReference();
+}
+
+void FormState::SelectTemStation(const std::string& station) {
+  if (station == tem_station) return;
+  tem_station = station;
+  ClearReference();
+}
+
+void FormState::SelectMethod(CorrectionMethod m) {
+  method_ = m;
+  method_chosen_ = true;
+  UpdateAdjustEnabled();
 }
 
 bool FormState::MethodAvailable(CorrectionMethod m) const {
-  if (m == CorrectionMethod::kScalar) return true;
-  return SoundingComplete() && reference_kind_ != ReferenceKind::kTemResistivity;
+  if (m == CorrectionMethod::kScalar || !sounding_) return true;
+  const ReferenceKind kind = reference_kind().value_or(ReferenceKind::kModel);
+  return !MethodRefused(m, *sounding_, kind, MethodPoints());
 }
 
-std::string FormState::FallBackToScalar() {
-  if (MethodAvailable(method)) return {};
-  method = CorrectionMethod::kScalar;
-  return !SoundingComplete() ? "The sounding lacks a component: the scalar method corrects it"
-                             : "TEM apparent resistivity has no impedances to tie to: the scalar "
-                               "method corrects against it";
+int FormState::MethodPoints() const {
+  // Before the slider is set up for a reference, the points it will start at.
+  return reference_ && reference_->reference.kind != ReferenceKind::kTemResistivity
+             ? trackbar1.position()
+             : ReferencePoints(ws.nfreq);
+}
+
+std::string FormState::FollowInputs() {
+  // A method the user chose stays chosen: "Adjust !" refuses it, saying why, where it cannot
+  // correct what was read. The default follows what was read, and says why it left the tensor tie.
+  if (!sounding_ || method_chosen_) return {};
+  const ReferenceKind kind = reference_kind().value_or(ReferenceKind::kModel);
+  const int points = MethodPoints();
+  const CorrectionMethod before = method_;
+  method_ = DefaultMethod(*sounding_, kind, points);
+  const std::optional<SiteError> refused = MethodRefused(before, *sounding_, kind, points);
+  if (!refused || method_ == before) return {};
+  return refused->kind == SiteFailure::kNeedsAllComponents
+             ? "The sounding lacks a component: the scalar method corrects it"
+             : "TEM apparent resistivity has no impedances to tie to: the scalar method corrects "
+               "against it";
 }
 
 ActionResult FormState::GetMtTensor(Placeholders placeholders) {
@@ -176,30 +230,24 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   known_ = {};
   for (int i = 1; i <= ws.nfreq; ++i) {
     known_[static_cast<std::size_t>(i)] = sounding->rows[static_cast<std::size_t>(i - 1)].known;
-    if (draw_charts) DrawMeasuredRow(ws, i, series, known_[static_cast<std::size_t>(i)]);
+    DrawMeasuredRow(ws, i, series, known_[static_cast<std::size_t>(i)]);
   }
   sounding_ = std::move(sounding);
-  const std::string said = FallBackToScalar();
-  if (reference_kind_ == ReferenceKind::kTemResistivity) {
-    if (draw_charts) DrawTemData();
-    button2_enabled = ws.nfreq > 0;
-  } else if (ws.nmodel != 0) {
-    // The reference curve belongs to the sounding's periods: computed anew at them, as the
-    // slider's action would, so that "Adjust !" never ties this sounding to another's periods.
-    trackbar1.SetMin(1);
-    trackbar1.SetMax(ws.nfreq / kReferenceRangeDivisor);
-    ws.nref = trackbar1.position();
-    const ActionResult reference = ComputeReferenceCurve();
-    button2_enabled = reference.ok;
-    if (!reference.ok) {
-      series[SeriesId::kReference].Clear();
-      ws.nref = 0;
-      // The sounding was read all the same; a scalar correction needs no reference points.
-      button2_enabled = method == CorrectionMethod::kScalar && ws.nfreq > 0;
-      return Report(ActionResult::Done(reference.message + (said.empty() ? "" : "; " + said)));
-    }
+  reference_at_.reset();
+  DescribeTemReference();
+  if (!reference_) {
+    const std::string said = FollowInputs();
+    UpdateAdjustEnabled();
+    return Report(ActionResult::Done(said));
   }
-  return Report(ActionResult::Done(said));
+  // The reference belongs to the sounding's periods: computed anew at them, as the slider's
+  // action would, so that "Adjust !" never ties this sounding to another's periods.
+  const ActionResult reference = ReferenceSetUp();
+  const std::string said = FollowInputs();
+  UpdateAdjustEnabled();
+  std::string message = reference.ok ? std::string() : reference.message;
+  if (!said.empty()) message += (message.empty() ? "" : "; ") + said;
+  return Report(ActionResult::Done(message));
 }
 
 void FormState::StepTiePoint(int direction) {
@@ -212,12 +260,21 @@ void FormState::SelectTiePoint(int k) {
   tie_point = updown1.position();
 }
 
+ChartExtents FormState::Extents() const {
+  return fit_data_ ? ExtentsHolding(series) : kWindowExtents;
+}
+
 std::string FormState::OutsideExtentsNote() const {
-  const int outside = PointsOutside(series, kWindowExtents);
+  const ChartExtents extents = Extents();
+  const int outside = PointsOutside(series, extents);
   if (outside == 0) return {};
+  auto text = [](const AxisExtent& a) {
+    return std::to_string(a.min) + " to " + std::to_string(a.max);
+  };
   return std::to_string(outside) + (outside == 1 ? " point lies" : " points lie") +
-         " outside the charts (log T -4 to 4, log rho -3 to 3) and " +
-         (outside == 1 ? "is" : "are") + " not drawn";
+         " outside the charts (log T " + text(extents.period) + ", log rho " + text(extents.rho) +
+         ") and " + (outside == 1 ? "is" : "are") +
+         " not drawn; \"fit the data\" widens the charts to hold them";
 }
 
 std::string FormState::StatusLine() const {

@@ -1,7 +1,8 @@
 // The main window without its widgets: the workspace, the nineteen chart series, the status
 // message and every control an action reads or writes, with one method per action. The Qt
-// window forwards each event to the method that does its work and then shows this state; the CLI
-// drives the same methods, so the two always agree.
+// window forwards each event to the method that does its work and then shows this state. A
+// correction is made from the window's SiteInputs by the rules and the routines the command line
+// uses (app/site_inputs.h), so the two agree by construction.
 #pragma once
 
 #include <array>
@@ -12,23 +13,23 @@
 
 #include "app/controls.h"
 #include "app/corrected_file.h"
+#include "app/site_inputs.h"
+#include "app/site_reference.h"
 #include "app/sounding.h"
+#include "app/tem_fit.h"
 #include "core/series.h"
 #include "core/workspace.h"
 #include "correction/reference.h"
 #include "correction/site_correction.h"
 #include "inversion/tem_inversion.h"
 #include "io/fixed_texts.h"
+#include "plot/extents.h"
 #include "plot/picture_format.h"
 
 namespace ss {
 
 // The contact text of the first status panel: three blanks and a 28-character address.
 extern const char* const kStatusContact;
-
-// The slider after "Get TDEM model": from 1 to a third of the frequency count, at 4 points.
-inline constexpr int kReferenceRangeDivisor = 3;
-inline constexpr int kReferenceStartPoints = 4;
 
 // What "Get MT  tensor" adds to a refusal of its reader when "Tidy EDI" takes the text.
 inline constexpr const char* kTidyHint =
@@ -47,10 +48,6 @@ struct ActionResult {
   static ActionResult Failed(std::string message) { return {false, std::move(message)}; }
 };
 
-// How "Get TDEM model" reads the model view: as a layered model, as TEM apparent resistivity
-// against time, or as TEM transients inverted into a smooth model or into a few layers.
-enum class ReferenceSource { kLayeredModel, kTemResistivity, kTemSmooth, kTemFewLayers };
-
 class FormState {
  public:
   // What window creation does to the workspace (matrices sized, counters and rows zeroed).
@@ -59,10 +56,12 @@ class FormState {
   // A file accepted in a chooser: its view is filled with the file's lines and the status
   // message of the previous file is cleared. A file that cannot be read (missing, a folder, empty,
   // too large, not text) changes nothing and fails with the error box's text: the view, the
-  // field, the curves and the buttons all keep the previous file. Opening an EDI file also clears
-  // the sounding's series and everything corrected (see ClearCorrection); opening a model file
-  // sets the reference selector to what the file holds (and lists the stations of a Zonge AVG
-  // file) but changes neither the reference in use nor any curve until "Get TDEM model".
+  // field, the curves and the buttons all keep the previous file. Opening an EDI file clears the
+  // sounding's series, the reference drawn and everything corrected; "Adjust !" then waits for
+  // "Get MT  tensor". Opening a model file sets the reference selector to what the file holds
+  // (and lists the stations of a file of several, the one that matches the sounding's file
+  // chosen) and clears the reference in use, its curve and everything corrected: "Adjust !" then
+  // waits for "Get TDEM model".
   ActionResult OpenEdiFile(const std::string& path);
   ActionResult OpenTemixFile(const std::string& path);
   ActionResult OpenModelFile(const std::string& path);
@@ -78,24 +77,38 @@ class FormState {
   bool ComponentKnown(int i, int c) const {
     return known_[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
   }
-  // "Get TDEM model": reads the model view as reference_source says. A layered model, or TEM
-  // transients inverted into one (the status gives chi^2/N), sets the slider up and computes its
-  // reference curve; TEM apparent resistivity is drawn as the reference as it is, and offers only
-  // the scalar method.
+  // "Get TDEM model": reads the model view as reference_source says (LoadSiteReference). A layered
+  // model, or TEM transients inverted into one (the status gives chi^2/N and the depth of
+  // investigation), sets the slider up and computes its reference curve once a sounding is read;
+  // TEM apparent resistivity is drawn as the reference as it is, and offers only the scalar method.
   ActionResult LoadModel();
-  // The reference selector and the station selector of a Zonge AVG file.
-  void SelectReferenceSource(ReferenceSource source) { reference_source = source; }
-  void SelectTemStation(const std::string& station) { tem_station = station; }
-  // The method selector. A method that cannot correct what was read is refused by "Adjust !",
-  // and the selector offers it disabled.
-  void SelectMethod(CorrectionMethod m) { method = m; }
-  // Whether method m can correct the sounding read against the reference read: the tensor methods
-  // need all four components and a reference that has impedances (a model).
+  // The reference selector and the station selector of a TEM file of several stations. A change
+  // clears the reference in use, its curve and everything corrected.
+  void SelectReferenceSource(ReferenceSource source);
+  void SelectTemStation(const std::string& station);
+  // The method selector. A method that cannot correct what was read is offered disabled, and
+  // "Adjust !" refuses it, saying why; until the user chooses one, the selector shows the default
+  // for what was read (DefaultMethod).
+  void SelectMethod(CorrectionMethod m);
+  // The correction method "Adjust !" uses, as the selector shows it.
+  CorrectionMethod method() const { return method_; }
+  // Whether method m can correct the sounding read against the reference read (MethodRefused at
+  // the slider's points).
   bool MethodAvailable(CorrectionMethod m) const;
-  // The reference "Adjust !" ties to, as the last "Get TDEM model" read it; nothing before.
-  std::optional<ReferenceKind> reference_kind() const { return reference_kind_; }
-  // The inversion of the last "Get TDEM model" of TEM transients.
-  const TemInversionResult* inversion() const { return inversion_ ? &*inversion_ : nullptr; }
+  // Whether the tie-point controls (the slider and the selector) take part in the method chosen:
+  // the scalar method uses every period with a reference and ties at none.
+  bool TiePointControlsUsed() const { return method_ != CorrectionMethod::kScalar; }
+  // The reference the last "Get TDEM model" read from the fields as they are now; nullptr when
+  // none was read or a field changed since.
+  const LoadedReference* reference() const { return reference_.get(); }
+  // Its kind, when there is one.
+  std::optional<ReferenceKind> reference_kind() const {
+    return reference_ ? std::optional(reference_->reference.kind) : std::nullopt;
+  }
+  // The inversion of the TEM transients the reference was made of, or nullptr.
+  const TemInversionResult* inversion() const {
+    return reference_ && reference_->inversion ? &*reference_->inversion : nullptr;
+  }
   // The slider moved to points (clamped to its range): the reference curve at that many points.
   ActionResult SetReferencePoints(int points);
   // The slider's action at its current position.
@@ -104,11 +117,14 @@ class FormState {
   void StepTiePoint(int direction);
   // The selector set to point k (clamped to its range), as if its arrows had been clicked there.
   void SelectTiePoint(int k);
-  // "Adjust !": corrects the sounding by the chosen method against the reference read: the tensor
-  // tie at the tie point Label1 shows (pulled back to the slider), the tensor tie at the point
-  // that fits best (Label1 then shows it), or scalar factors over the whole sounding. The Output
-  // tab gets the corrected blocks and the report of the correction (output_report); a scalar
-  // correction draws the reference it used at every period it used.
+  // What "Adjust !" corrects: the sounding and the reference read from the fields as they are
+  // now, the method chosen, the slider's points and the tie point Label1 shows (pulled back to
+  // the slider). Nothing when no sounding or no reference is read.
+  std::optional<SiteInputs> Inputs() const;
+  // "Adjust !": corrects Inputs() (CorrectSite): the tensor tie at the tie point, the tensor tie
+  // at the point that fits best (Label1 then shows it), or scalar factors over the whole
+  // sounding; draws the site as every picture of it is drawn (DrawSite). The Output tab gets the
+  // corrected blocks as the saved file holds them and the report of the correction.
   ActionResult Adjust();
   // The last correction "Adjust !" made, or nullptr.
   const SiteResult* correction() const { return correction_ ? &*correction_ : nullptr; }
@@ -117,7 +133,7 @@ class FormState {
   void RunForwardCheck();
   // "Tidy EDI": the EDI view rewritten in the layout "Get MT  tensor" reads; the report is the
   // message. What it changed is recorded with the sounding read from the text, for the corrected
-  // file. Everything corrected is cleared.
+  // file. Everything corrected is cleared; "Adjust !" waits for "Get MT  tensor".
   ActionResult Tidy();
   // Clears what the last correction made: the eight corrected series, the Output tab's blocks,
   // label and report, and the correction the Save button writes.
@@ -133,43 +149,46 @@ class FormState {
   bool CanSaveCorrected() const { return correction_.has_value(); }
   // The file the Save dialog proposes: "<stem>_ss.edi" beside the corrected sounding's file.
   std::string ProposedCorrectedPath() const;
-  // "Save plot...": draws the charts with render in the format path's extension names (.png,
-  // .svg, .jpg) and writes the picture to path (replacing an existing file only with overwrite,
-  // the input files never). Any other name is refused.
+  // "Save plot...": draws the charts with render (at Extents(), as they are shown) in the format
+  // path's extension names (.png, .svg, .jpg) and writes the picture to path (replacing an
+  // existing file only with overwrite, the input files never). Any other name is refused.
   ActionResult SavePlot(const std::string& path, const PlotRenderer& render, bool overwrite);
   // Whether the charts show anything to save.
   bool CanSavePlot() const;
   // The file the plot's Save dialog proposes: "<stem>.png" beside the sounding's file.
   std::string ProposedPlotPath() const;
 
+  // "fit the data": the charts widened to the whole decades that hold every point, as the
+  // command line's pictures are; off, the window's fixed extents.
+  void SetFitData(bool on) { fit_data_ = on; }
+  bool fit_data() const { return fit_data_; }
+  // The extents the charts are drawn at.
+  ChartExtents Extents() const;
+
   // The tie point as Label1 shows it.
   std::string TiePointText() const { return std::to_string(tie_point); }
   // What the status panel shows: the action's message, and how many points of the charts lie
-  // beyond their fixed extents, which the charts do not show.
+  // beyond the extents they are drawn at, which the charts do not show.
   std::string StatusLine() const;
   // "12 points lie outside the charts (log T -4 to 4, log rho -3 to 3) and are not drawn", or "".
   std::string OutsideExtentsNote() const;
 
-  // The largest file a chooser loads into a view (the command line, which shows no view, takes
-  // files up to kMaxInputBytes).
+  // The TEM tab: the picture of the inversion the reference was made of (the transients with
+  // their fit, the gates left out, the model against depth), and what it found, line by line;
+  // nothing without a reference from TEM transients.
+  const std::optional<TemFitPicture>& tem_picture() const { return tem_picture_; }
+  const TextLines& tem_report() const { return tem_report_; }
+  // Increases whenever the TEM tab's picture or report change.
+  std::uint64_t tem_revision() const { return tem_revision_; }
+
+  // The largest file a chooser loads into a view.
   std::uintmax_t max_view_bytes = kMaxViewBytes;
-  // Whether an empty file is refused like one that cannot be read (a view has nothing to show of
-  // it); the command line, which shows no view, leaves it to the reader.
-  bool refuse_empty_files = true;
-  // Whether the adjustments write the Output tab's blocks (Memo4). A command-line run that
-  // writes only files has no use for them and leaves Memo4 empty.
-  bool write_output_tab = true;
-  // Whether the actions draw their curves into the series. A command-line run that draws no
-  // picture leaves the series empty.
-  bool draw_charts = true;
 
   Workspace ws;
   PlotSeries series;
   std::string status;  // third status panel
-  // The correction method "Adjust !" uses (the tensor tie of the window by default).
-  CorrectionMethod method = CorrectionMethod::kTensor;
-  // How "Get TDEM model" reads the model view, and the station of a Zonge AVG file there (""
-  // for its only one); the stations the file holds, for the selector.
+  // How "Get TDEM model" reads the model view, and the station of a TEM file of several there
+  // ("" for its only one); the stations the file holds, for the selector.
   ReferenceSource reference_source = ReferenceSource::kLayeredModel;
   std::string tem_station;
   std::vector<std::string> tem_stations;
@@ -191,29 +210,36 @@ class FormState {
  private:
   // Sets status to the result's message and returns the result.
   ActionResult Report(ActionResult result);
-  void ReferenceSetUp();
+  // The slider set up for the sounding read (its range, and position when given; else it keeps
+  // its own within the range) and the reference curve computed and drawn.
+  ActionResult ReferenceSetUp(std::optional<int> position = std::nullopt);
   // The model's response at every row of the sounding, computed when the model or the
   // sounding's periods changed since it was last asked for: every reference curve and every
   // comparison with the model is taken from it.
   const ModelResponse& Response() const;
+  // The reference read evaluated at the sounding's rows (which rows TEM data constrain, the
+  // reference's uncertainty), computed once for the pair.
+  const ReferenceAtRows* ReferenceAt() const;
   // The file name of the sounding read, for messages and labels.
   std::string SoundingName() const;
-  // The rows of the workspace's sounding as the correction takes them.
-  std::vector<TensorRow> SoundingRows() const;
-  // Whether the sounding read holds all four components in every row.
-  bool SoundingComplete() const;
-  // "Get TDEM model" of TEM data: apparent resistivity, or transients to invert.
-  ActionResult LoadTemResistivity();
-  ActionResult LoadTemTransients();
-  // A new layered model (read or inverted) in use: the corrected curves cleared, the reference
-  // curve computed when a sounding was read. Fails, changing nothing, when the model gives no
-  // curve at the sounding's periods.
-  ActionResult UseModel(LayeredModel model, ReferenceKind kind, std::string name);
-  // The TEM apparent resistivity drawn as the reference series.
-  void DrawTemData();
-  // When the method chosen cannot correct what was read: the scalar method, and the words that
-  // say so (or "").
-  std::string FallBackToScalar();
+  // The reference in use (its curve, the TEM tab) dropped, with everything corrected: a field
+  // that says what to read changed.
+  void ClearReference();
+  // "Adjust !" enabled as the sounding and the reference read now allow.
+  void UpdateAdjustEnabled();
+  // The reference points the methods are judged at: the slider's, or before a reference with
+  // points the ones it will start at.
+  int MethodPoints() const;
+  // What was read changed: the method the selector shows stays the user's choice, or becomes the
+  // default for what was read; returns the words that say why the default left the tensor tie
+  // (or "").
+  std::string FollowInputs();
+  // The reference curve drawn for the slider's points: a layered model's at them, a TEM model's
+  // where its data constrain it (the rest apart, with its uncertainty and the depth of
+  // investigation); TEM apparent resistivity as it is.
+  void DrawReferenceCurve();
+  // The TEM tab's picture and report for the reference read.
+  void DescribeTemReference();
   // The Output tab's report of a correction.
   TextLines ReportOf(const SiteResult& r) const;
 
@@ -223,20 +249,24 @@ class FormState {
   // What the last "Tidy EDI" changed, while the EDI view holds its text.
   std::optional<TidyRecord> tidy_record_;
   std::uint64_t tidied_revision_ = 0;
-  std::shared_ptr<const Sounding> sounding_;  // what the last "Get MT  tensor" read
-  RowArray<std::array<bool, 4>> known_{};     // ComponentKnown, rows 1..nfreq
-  std::string model_path_;                    // the model of the last "Get TDEM model"
-  // What the last "Get TDEM model" read: the kind and name of the reference, TEM apparent
-  // resistivity (s, ohm.m) or the inversion of TEM transients.
-  std::optional<ReferenceKind> reference_kind_;
-  std::string reference_name_;
-  std::vector<double> tem_period_, tem_rho_;
-  std::optional<TemInversionResult> inversion_;
-  // The last correction, with the sounding and model it was made from.
+  // What the last "Get MT  tensor" read, while the EDI view holds the text it read.
+  std::shared_ptr<const Sounding> sounding_;
+  RowArray<std::array<bool, 4>> known_{};  // ComponentKnown, rows 1..nfreq
+  // What the last "Get TDEM model" read, while the model view, the reference selector and the
+  // station hold what it read.
+  std::shared_ptr<const LoadedReference> reference_;
+  bool reference_curve_ok_ = false;  // its curve could be computed at the sounding's periods
+  CorrectionMethod method_ = CorrectionMethod::kTensor;
+  bool method_chosen_ = false;  // the user chose the method
+  bool fit_data_ = false;
+  // The last correction, with the inputs it was made from.
   std::optional<SiteResult> correction_;
-  std::shared_ptr<const Sounding> corrected_sounding_;
-  std::string corrected_model_path_;
+  std::optional<SiteInputs> corrected_inputs_;
+  std::optional<TemFitPicture> tem_picture_;
+  TextLines tem_report_;
+  std::uint64_t tem_revision_ = 0;
   mutable ModelResponse response_;
+  mutable std::optional<ReferenceAtRows> reference_at_;
 };
 
 }  // namespace ss

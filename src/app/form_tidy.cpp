@@ -1,6 +1,7 @@
 // "Tidy EDI": the EDI text view rewritten in the layout "Get MT  tensor" reads.
 #include "app/form_state.h"
 #include "io/edi/edi_tidy.h"
+#include "plot/draw.h"
 
 namespace ss {
 
@@ -19,8 +20,17 @@ ActionResult FormState::Tidy() {
   memo1.SetLines(std::move(tidied.lines));
   tidy_record_ = std::move(record);
   tidied_revision_ = memo1.revision();
-  button2_enabled = false;  // a new text, to be read before it can be adjusted
+  // A new text, to be read before it can be adjusted: what was read from the old one goes.
+  sounding_.reset();
+  reference_at_.reset();
+  using enum SeriesId;
+  for (SeriesId id :
+       {kRhoXX, kRhoXY, kRhoYX, kRhoYY, kPhsXX, kPhsXY, kPhsYX, kPhsYY, kRotation, kReference}) {
+    series[id].Clear();
+  }
+  ClearReferenceMarks(series);
   ClearCorrection();
+  UpdateAdjustEnabled();
   return Report(ActionResult::Done(tidied.report));
 }
 

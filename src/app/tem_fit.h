@@ -16,13 +16,19 @@ struct TemFitPicture {
   std::string title;  // "TEM100.AVG station 100: smooth inversion, chi^2/N 1.2"
   // The gates used: s, V/(A m^2), relative standard error, the model's prediction.
   std::vector<double> time, observed, error, predicted;
+  // The gates measured but left out of the fit (s, V/(A m^2)).
+  std::vector<double> left_out_time, left_out_value;
   std::vector<double> rho;        // ohm.m, top down, the basement last
   std::vector<double> thickness;  // m, one fewer
   double doi = 0;                 // m, the depth of investigation
+  // Other earths that fit the data as well (the smooth model's few-layer alternatives).
+  std::vector<TemEarth> alternatives;
 };
 
-// The picture of an inversion's result, titled title.
-TemFitPicture FitPictureOf(const TemInversionResult& result, std::string title);
+// The picture of an inversion's result, titled title; with measured, the sounding it was made
+// from, the gates it left out too.
+TemFitPicture FitPictureOf(const TemInversionResult& result, std::string title,
+                           const TemSounding* measured = nullptr);
 
 // Draws the picture into bytes of the format; the message that stops it otherwise. Provided by
 // the plotting library, which needs Qt.

@@ -1,5 +1,6 @@
-// The command-line companion: each subcommand drives the window's headless state the way a user
-// would and prints what the window would show.
+// The command-line companion: each subcommand reads its files with the readers the window uses and
+// runs the routines behind the window's actions, so that what it prints and writes is what the
+// window shows.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "app/survey.h"
 #include "app/tem_fit.h"
 #include "plot/picture_format.h"

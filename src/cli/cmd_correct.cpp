@@ -16,17 +16,15 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/corrected_file.h"
 #include "app/site_view.h"
 #include "app/survey.h"
 #include "cli/commands.h"
-#include "cli/tem_stations.h"
+#include "cli/correct_inputs.h"
+#include "cli/survey_report.h"
 #include "core/numconv.h"
-#include "correction/site_correction.h"
-#include "io/edi/edi_complete.h"
-#include "io/edi/edi_writer.h"
-#include "io/model_reader.h"
+#include "io/fixed_texts.h"
 #include "io/safe_write.h"
-#include "io/tem/tem_reference.h"
 
 namespace ss {
 
@@ -34,38 +32,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Method { kDefault, kScalar, kTensor };
-
 struct Options {
   std::vector<std::string> sites;
-  std::string model;
-  std::string tem;
-  std::string tem_data;  // transients, inverted into the reference model
-  std::string tem_station;
-  std::string tem_frequency;
-  double tem_radius = 0;  // m: a site takes the nearest station within this distance
-  int layers = 0;         // the inversion: 0 smooth, else this many layers
-  Method method = Method::kDefault;
-  int points = -1;
-  int at = -1;
-  bool at_auto = false;
+  CorrectRequest request;  // each site's reference and method
   std::string report;
   std::string survey_plot;
   std::string out_file;
   std::string out_dir;
   std::string plot;
   bool force = false;
-  TidyMode tidy = TidyMode::kAuto;
 };
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string ModelFor(const Options& o, const std::string& site) {
-  if (!o.model.empty()) return o.model;
-  return fs::path(site).replace_extension(".mod").string();
 }
 
 // Draws the charts into memory and writes the picture to path as every output is written.
@@ -185,45 +165,6 @@ class InputFiles {
   std::map<std::pair<dev_t, ino_t>, std::string> files_;
 };
 
-// What became of a site, in the report.
-enum class SiteStatus { kFailed, kCorrected };
-
-const char* SiteStatusWord(SiteStatus s) {
-  return s == SiteStatus::kCorrected ? "corrected" : "failed";
-}
-
-// The report's word for a method: the two tensor methods are one ("tensor").
-const char* MethodWord(CorrectionMethod m) {
-  return m == CorrectionMethod::kScalar ? "scalar" : "tensor";
-}
-
-// One row of the survey report.
-struct SiteRow {
-  std::string site, edi, reference;
-  std::optional<CorrectionMethod> method;  // none before the method is known
-  std::string station;                     // the TEM station of --tem-data
-  double tem_chi2 = std::nan(""), tem_doi = std::nan("");
-  int tie_point = 0, points = 0;
-  std::array<double, 2> factor{std::nan(""), std::nan("")};
-  std::array<double, 2> low{std::nan(""), std::nan("")}, high{std::nan(""), std::nan("")};
-  int overlap = 0;
-  double misfit_before = std::nan(""), misfit_after = std::nan("");
-  SiteStatus status = SiteStatus::kFailed;
-  std::string message;
-  bool picture_failed = false;  // corrected, but its picture was not written
-  std::vector<std::string> notes;
-  std::vector<SiteWarning> warnings;
-  std::optional<double> lat, lon;
-};
-
-// A number for messages and the report: up to 6 significant digits ("0.0035", "4060").
-std::string Short(double v) {
-  if (!std::isfinite(v)) return {};
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
-}
-
 std::string LastLine(const std::string& text) {
   std::string t = text;
   while (!t.empty() && t.back() == '\n') t.pop_back();
@@ -231,206 +172,10 @@ std::string LastLine(const std::string& text) {
   return at == std::string::npos ? t : t.substr(at + 1);
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line break.
-std::string Csv(const std::string& field) {
-  if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
-  std::string q = "\"";
-  for (char c : field) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-
-constexpr const char* kReportHeader =
-    "site,edi,reference,method,tie_point,points,s_xy,s_xy_lo,s_xy_hi,s_yx,s_yx_lo,s_yx_hi,"
-    "overlap,misfit_before,misfit_after,station,tem_chi2,tem_doi,status,message";
-
-// The report's line of a site.
-std::string ReportLine(const SiteRow& r) {
-  const bool scalar = r.method == CorrectionMethod::kScalar;
-  std::string message = r.message;
-  for (const SiteWarning& w : r.warnings) {
-    message += (message.empty() ? "warning: " : "; warning: ") + SiteWarningText(w);
-  }
-  const std::vector<std::string> f = {r.site,
-                                      r.edi,
-                                      r.reference,
-                                      r.method ? MethodWord(*r.method) : "",
-                                      r.tie_point > 0 ? std::to_string(r.tie_point) : "",
-                                      r.points > 0 ? std::to_string(r.points) : "",
-                                      Short(r.factor[0]),
-                                      scalar ? Short(r.low[0]) : "",
-                                      scalar ? Short(r.high[0]) : "",
-                                      Short(r.factor[1]),
-                                      scalar ? Short(r.low[1]) : "",
-                                      scalar ? Short(r.high[1]) : "",
-                                      std::to_string(r.overlap),
-                                      Short(r.misfit_before),
-                                      Short(r.misfit_after),
-                                      r.station,
-                                      Short(r.tem_chi2),
-                                      Short(r.tem_doi),
-                                      SiteStatusWord(r.status),
-                                      message};
-  std::string line;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (i > 0) line += ',';
-    line += Csv(f[i]);
-  }
-  return line;
-}
-
-// The transients of --tem-data: the file read once, the station of each site, each station
-// inverted once.
-struct TemRun {
-  TemData data;
-  TemInversionOptions invert;
-  std::vector<std::optional<std::size_t>> station;  // per site
-  std::vector<std::string> how;                     // per site: how its station was found
-};
-
-// Reads the transients, finds each site's station (the file's only station, the one named, or
-// by the site's DATAID, file name or coordinates) and inverts the stations found.
-std::optional<std::string> PrepareTemRun(const Options& o, TemRun& run) {
-  const AvgChoice choice{o.tem_station, o.tem_frequency, ""};
-  if (auto error = LoadTemData(o.tem_data, choice, run.data)) return error;
-  if (o.layers > 0) {
-    run.invert.kind = TemInversionKind::kFewLayers;
-    run.invert.few_layers = o.layers;
-  }
-  std::vector<StationKeys> stations;
-  for (const TemStation& s : run.data.stations) {
-    stations.push_back({s.sounding.station, s.sounding.lat, s.sounding.lon});
-  }
-  std::vector<std::size_t> needed;
-  for (const std::string& site : o.sites) {
-    std::optional<std::size_t> found;
-    std::string how;
-    if (stations.size() == 1) {
-      found = 0;
-    } else {
-      TextLines lines;
-      SiteKeys keys;
-      keys.stem = fs::path(site).stem().string();
-      if (!LoadTextFile(site, lines, kMaxInputBytes, true)) {
-        keys.dataid = EdiHeadText(lines, "DATAID").value_or("");
-        keys.lat = EdiCoordinate(lines, "LAT");
-        keys.lon = EdiCoordinate(lines, "LONG");
-      }
-      found = MatchStation(keys, stations, o.tem_radius, how);
-    }
-    run.station.push_back(found);
-    run.how.push_back(how);
-    if (found && std::find(needed.begin(), needed.end(), *found) == needed.end()) {
-      needed.push_back(*found);
-    }
-  }
-  InvertStations(run.data, needed, run.invert);
-  return std::nullopt;
-}
-
-// What every site of a run shares: the TEM data, read once.
-struct Shared {
-  const TemRun* tem_run = nullptr;     // --tem-data
-  const SiteReference* tem = nullptr;  // --tem
-};
-
-// Reads the TEM data of --tem into the reference of every site, and what the reader noted.
-std::optional<std::string> ReadTemReference(const Options& o, SiteReference& reference,
-                                            std::vector<std::string>& notes) {
-  TemReference tem;
-  if (auto error = LoadTemReference(o.tem, AvgChoice{o.tem_station, o.tem_frequency, ""}, tem)) {
-    return error;
-  }
-  notes = std::move(tem.notes);
-  reference.kind = ReferenceKind::kTemResistivity;
-  reference.name = "TEM data: " + fs::path(o.tem).filename().string() + " (" + tem.form + ")";
-  reference.period = std::move(tem.period);
-  reference.rho = std::move(tem.rho);
-  return std::nullopt;
-}
-
-// The reference of a site: TEM data, or its layered model (with the model's path).
-std::optional<std::string> ReadReference(const Options& o, const std::string& site,
-                                         const Shared& shared, std::size_t index,
-                                         SiteReference& reference, std::string& model,
-                                         std::string& failed_file, SiteRow& row) {
-  std::vector<std::string>& notes = row.notes;
-  if (const TemRun* tem_run = shared.tem_run) {
-    failed_file = site;
-    const std::optional<std::size_t> at = tem_run->station[index];
-    if (!at) {
-      std::string names;
-      for (const TemStation& s : tem_run->data.stations) {
-        names += (names.empty() ? "" : ", ") + s.sounding.station;
-      }
-      return "no station of " + o.tem_data + " matches this site by its DATAID, its file name" +
-             (o.tem_radius > 0 ? " or its coordinates" : "") + " (stations: " + names +
-             "); name one with --tem-station" +
-             (o.tem_radius > 0 ? "" : ", or give --tem-radius M to match by coordinates");
-    }
-    const TemStation& s = tem_run->data.stations[*at];
-    row.station = s.sounding.station;
-    failed_file = o.tem_data + " station " + s.sounding.station;
-    if (!s.refused.empty()) return s.refused;
-    if (!s.inversion) return "the inversion failed: " + s.inversion_error;
-    const TemInversionResult& r = *s.inversion;
-    row.tem_chi2 = r.chi2;
-    row.tem_doi = r.doi;
-    if (!tem_run->how[index].empty())
-      notes.push_back("TEM station " + s.sounding.station + " matched " + tem_run->how[index]);
-    for (const auto& note : s.notes) notes.push_back("TEM data: " + note);
-    for (const auto& note : r.notes) notes.push_back("TEM inversion: " + note);
-    reference.kind = ReferenceKind::kTemInversion;
-    reference.name = "TEM data: " + fs::path(o.tem_data).filename().string() + " station " +
-                     s.sounding.station + " (" + InversionSummary(r, tem_run->invert) + ")";
-    reference.tem = ModelOf(r);
-    return std::nullopt;
-  }
-  if (shared.tem != nullptr) {
-    reference = *shared.tem;
-    return std::nullopt;
-  }
-  model = ModelFor(o, site);
-  failed_file = site;
-  TextLines lines;
-  if (auto error = LoadTextFile(model, lines, kMaxInputBytes, true)) return error;
-  failed_file = model;
-  LayeredModel read;
-  if (auto error = ReadLayeredModel(lines, read)) return error;
-  if (auto error = CheckLayeredModel(read)) return error;
-  reference.kind = ReferenceKind::kModel;
-  reference.name = "TDEM model: " + fs::path(model).filename().string();
-  reference.model = std::move(read.model);
-  reference.nmodel = read.nmodel;
-  return std::nullopt;
-}
-
-// What the CLI adds to a failure of the correction: the option that would do.
-std::string WithHint(const SiteError& e) {
-  std::string text = SiteErrorText(e);
-  switch (e.kind) {
-    case SiteFailure::kNeedsAllComponents:
-      return text + "; use --method scalar";
-    case SiteFailure::kNeedsModelReference:
-      return text + "; give --model, or use the scalar method with TEM data";
-    default:
-      return text;
-  }
-}
-
-// The reference points of the tensor methods as the window's slider gives them: from 1 to a
-// third of the frequency count, at 4 or at points.
-int ReferencePoints(int nfreq, int points) {
-  TrackBarModel slider;
-  slider.SetMin(1);
-  slider.SetMax(nfreq / kReferenceRangeDivisor);
-  slider.SetPosition(points >= 0 ? points : kReferenceStartPoints);
-  return slider.position();
-}
-
 // Runs one site. Failure lines ("FILE: MESSAGE") go to err; true when the site was corrected.
-bool CorrectSite(const Options& o, const std::string& site, std::size_t index, const Shared& shared,
-                 const std::string& date, InputFiles& all_inputs, CliEnv& env, std::ostream& err,
-                 bool to_stdout, SiteRow* report) {
+bool RunSite(const Options& o, const std::string& site, std::size_t index,
+             const SharedReferences& shared, const std::string& date, InputFiles& all_inputs,
+             CliEnv& env, std::ostream& err, bool to_stdout, SiteRow* report) {
   std::ostringstream messages;
   CliEnv quiet{env.out, messages, env.plot, false, env.survey_plot};
   auto fail = [&](const std::string& file, const std::string& message) {
@@ -442,15 +187,16 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   SiteRow& row = *report;
   row.site = fs::path(site).stem().string();
   row.edi = site;
-  // A sounding that lacks a component is read as it is when the scalar method may take it.
-  const auto placeholders =
-      o.method == Method::kTensor ? Placeholders::kRefuse : Placeholders::kMarkUnknown;
-  Sounding sounding;
-  if (!ReadSoundingForCli(site, o.tidy, quiet, placeholders, sounding)) {
-    err << messages.str();
-    row.message = LastLine(messages.str());
-    return false;
+  SiteInputs inputs;
+  if (auto failed = SiteInputsFor(o.request, shared, index, site, quiet, inputs, row)) {
+    if (failed->file.empty()) {  // the reader's own messages
+      err << messages.str();
+      row.message = LastLine(messages.str());
+      return false;
+    }
+    return fail(failed->file, failed->message);
   }
+  const Sounding& sounding = *inputs.sounding;
   if (!o.survey_plot.empty()) {  // only the survey plot needs where the site lies
     std::string why;
     row.lat = EdiCoordinate(*sounding.text, "LAT", &why);
@@ -458,60 +204,14 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
     if (!why.empty()) row.notes.push_back(why + "; the site is left off the survey map");
     if (!row.lon) row.lat.reset();
   }
-  // The tensor method ties at the reference points: their rows need all four components.
-  const bool complete =
-      TensorPointsComplete(sounding.rows, ReferencePoints(sounding.nfreq, o.points));
-  Method method = o.method;
-  if (method == Method::kDefault) {
-    const bool tem = !o.tem.empty() || !o.tem_data.empty();
-    method = tem || !complete ? Method::kScalar : Method::kTensor;
-    bool whole = true;  // every component measured in some row
-    for (std::size_t c = 0; c < 4; ++c) {
-      whole = whole && std::any_of(sounding.rows.begin(), sounding.rows.end(),
-                                   [c](const TensorRow& r) { return r.known[c]; });
-    }
-    if (!tem && !complete && whole) {
-      row.notes.push_back(
-          "a row among the tensor method's reference points lacks a component (a placeholder), so "
-          "the scalar method corrects the sounding; --method tensor needs those rows complete");
-    }
-  }
-
-  SiteReference own;
-  std::string model, failed_file;
-  if (auto error = ReadReference(o, site, shared, index, own, model, failed_file, row)) {
-    return fail(failed_file, *error);
-  }
-  const SiteReference& reference = shared.tem != nullptr ? *shared.tem : own;
-  row.reference = reference.name;
-  SiteOptions options;
-  options.method = method == Method::kScalar ? CorrectionMethod::kScalar
-                   : o.at_auto               ? CorrectionMethod::kTensorAuto
-                                             : CorrectionMethod::kTensor;
-  const int points = ReferencePoints(sounding.nfreq, o.points);
-  options.points = points;
-  options.tie_point = o.at > 0 ? o.at : 1;  // a point beyond the reference points is refused
   SiteResult result;
-  const bool scalar = options.method == CorrectionMethod::kScalar;
-  row.method = options.method;
-  // What was asked for and cannot be done as asked is said.
-  const bool tie_asked = o.at > 0 || o.at_auto || o.points > 0;
-  if (scalar && tie_asked) {
-    row.notes.push_back(
-        "the sounding lacks a component and is corrected by the scalar method, which takes no tie "
-        "point: --at and --points are not used");
-  } else if (!scalar && o.points > points) {
-    row.notes.push_back("--points " + std::to_string(o.points) + ": this sounding's " +
-                        std::to_string(sounding.nfreq) + " frequencies give at most " +
-                        std::to_string(points) + " reference points; " + std::to_string(points) +
-                        " used");
-  }
-  if (auto error = CorrectSite(sounding.rows, reference, options, result)) {
+  const bool scalar = inputs.method == CorrectionMethod::kScalar;
+  if (auto error = CorrectSite(inputs, result)) {
     row.overlap = result.overlap;
     row.misfit_before = result.misfit_before;
-    std::string message = WithHint(*error);
+    std::string message = SiteErrorText(*error);
     if (error->kind == SiteFailure::kTiePointOutOfRange) {
-      message += " (--at takes 1 to " + std::to_string(points) + " here)";
+      message += " (--at takes 1 to " + std::to_string(inputs.points) + " here)";
     }
     return fail(site, message);
   }
@@ -535,26 +235,20 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   }
 
   const Outputs out = OutputsFor(o, site);
-  std::vector<std::string> inputs = {site};
-  if (!model.empty()) inputs.push_back(model);
-  if (!o.tem.empty()) inputs.push_back(o.tem);
-  if (!o.tem_data.empty()) inputs.push_back(o.tem_data);
+  std::vector<std::string> inputs_read = {site, inputs.reference->path};
   // The inputs an output must not replace: this site's, and any other site's input at its path
   // (looked up only when something is there).
   auto inputs_and_any_at = [&](const std::string& path) {
-    std::vector<std::string> all = inputs;
+    std::vector<std::string> all = inputs_read;
     if (std::string input = all_inputs.At(path); !input.empty()) all.push_back(input);
     return all;
   };
   if (to_stdout) {
     // The Output tab's blocks of the same corrected tensors.
-    auto ws = std::make_unique<Workspace>();
-    CommitSounding(sounding, *ws);
-    CommitCorrection(result, *ws);
-    for (const auto& line : WriteCorrectedEdi(*ws)) env.out << line << '\n';
+    for (const auto& line : CorrectedBlocks(sounding, result)) env.out << line << '\n';
   } else {
     CorrectedEdi file;
-    if (auto error = BuildCorrectedEdi(sounding, result, model, date, file)) {
+    if (auto error = BuildCorrectedEdi(sounding, result, inputs.reference->path, date, file)) {
       return fail(site, *error);
     }
     if (IsStandardOutput(out.edi)) {
@@ -574,7 +268,7 @@ bool CorrectSite(const Options& o, const std::string& site, std::size_t index, c
   row.status = SiteStatus::kCorrected;
   // The site is corrected whether or not its picture can be drawn and written.
   if (!out.plot.empty()) {
-    const PlotSeries series = DrawSite(sounding, result, points);
+    const PlotSeries series = DrawSite(inputs, result);
     if (auto error = WritePlot(env, series, out.plot, o.force, inputs_and_any_at(out.plot))) {
       row.picture_failed = true;
       row.message = "the picture was not written: " + *error;
@@ -595,34 +289,43 @@ void Progress(CliEnv& env, std::size_t done, std::size_t total, const std::strin
 
 int CmdCorrect(const Invocation& call) {
   Options o;
+  CorrectRequest& r = o.request;
   std::vector<Option> options = {
-      TextOption("--model", "a file", o.model),
-      TextOption("--tem", "a file", o.tem),
-      TextOption("--tem-station", "a station name", o.tem_station),
-      TextOption("--station", "a station name", o.tem_station),
-      TextOption("--tem-data", "a file", o.tem_data),
-      TextOption("--tem-frequency", "a base frequency in Hz", o.tem_frequency),
+      TextOption("--model", "a file", r.model),
+      TextOption("--tem", "a file", r.tem),
+      TextOption("--tem-station", "a station name", r.tem_station),
+      TextOption("--station", "a station name", r.tem_station),
+      TextOption("--tem-data", "a file", r.tem_data),
+      TextOption("--tem-frequency", "a base frequency in Hz", r.tem_frequency),
       NumberOption("--tem-radius", "a distance in m",
-                   [&o](double v) {
-                     o.tem_radius = v;
+                   [&r](double v) {
+                     r.tem_radius = v;
                      return v > 0;
                    }),
-      CountOption("--layers", o.layers),
+      CountOption("--layers", r.layers),
       TextOption("--method", "scalar or tensor",
-                 [&o](const std::string& v) {
+                 [&r](const std::string& v) {
                    if (v != "scalar" && v != "tensor") return false;
-                   o.method = v == "scalar" ? Method::kScalar : Method::kTensor;
+                   r.method = v == "scalar" ? CorrectionMethod::kScalar : CorrectionMethod::kTensor;
                    return true;
                  }),
       TextOption("--points", "a whole number >= 1",
-                 [&o](const std::string& v) { return StrToInt32(v, o.points) && o.points >= 1; }),
+                 [&r](const std::string& v) {
+                   std::int32_t n = 0;
+                   if (!StrToInt32(v, n) || n < 1) return false;
+                   r.points = n;
+                   return true;
+                 }),
       TextOption("--at", "auto or a point number >= 1",
-                 [&o](const std::string& v) {
+                 [&r](const std::string& v) {
                    if (v == "auto") {
-                     o.at_auto = true;
+                     r.at_auto = true;
                      return true;
                    }
-                   return StrToInt32(v, o.at) && o.at >= 1;
+                   std::int32_t n = 0;
+                   if (!StrToInt32(v, n) || n < 1) return false;
+                   r.at = n;
+                   return true;
                  }),
       TextOption("--report", "a file name", o.report),
       TextOption("--survey-plot", "a file name",
@@ -641,12 +344,12 @@ int CmdCorrect(const Invocation& call) {
           .IfRefused("--plot writes a .png or .svg file"),
       FlagOption("--force", o.force),
   };
-  for (Option& tidy : TidyOptions(o.tidy)) options.push_back(std::move(tidy));
+  for (Option& tidy : TidyOptions(r.tidy)) options.push_back(std::move(tidy));
   // A FILE.mod is the model of every site unless a model is named already.
   const Positionals sites =
-      TakePositionals(0, kNoLimit, {}, [&o](std::size_t, const std::string& arg) {
-        if (EndsWith(arg, ".mod") && o.model.empty()) {
-          o.model = arg;
+      TakePositionals(0, kNoLimit, {}, [&o, &r](std::size_t, const std::string& arg) {
+        if (EndsWith(arg, ".mod") && r.model.empty()) {
+          r.model = arg;
         } else {
           o.sites.push_back(arg);
         }
@@ -662,27 +365,27 @@ int CmdCorrect(const Invocation& call) {
   if (o.out_file.empty() && o.out_dir.empty() && o.sites.size() > 1) {
     return UsageError(env, "several sites need -d DIR");
   }
-  if ((!o.tem.empty()) + (!o.model.empty()) + (!o.tem_data.empty()) > 1) {
+  if ((!r.tem.empty()) + (!r.model.empty()) + (!r.tem_data.empty()) > 1) {
     return UsageError(env, "give one reference: --model, --tem or --tem-data");
   }
-  if ((!o.tem_station.empty() || !o.tem_frequency.empty()) && o.tem.empty() && o.tem_data.empty()) {
+  if ((!r.tem_station.empty() || !r.tem_frequency.empty()) && r.tem.empty() && r.tem_data.empty()) {
     return UsageError(env,
                       "--tem-station and --tem-frequency choose among the TEM data of --tem "
                       "or --tem-data");
   }
-  if ((o.tem_radius > 0 || o.layers > 0) && o.tem_data.empty()) {
+  if ((r.tem_radius > 0 || r.layers > 0) && r.tem_data.empty()) {
     return UsageError(env, "--tem-radius and --layers go with --tem-data");
   }
-  if (o.layers == 1 || o.layers > 6) return UsageError(env, "--layers takes 2 to 6 layers");
-  if (o.at_auto && o.method == Method::kScalar) {
+  if (r.layers == 1 || r.layers > 6) return UsageError(env, "--layers takes 2 to 6 layers");
+  if (r.at_auto && r.method == CorrectionMethod::kScalar) {
     return UsageError(env, "--at auto chooses a tie point of the tensor method");
   }
   // The tie point of the tensor method has no meaning for the scalar method: said, not ignored.
-  if ((o.at > 0 || o.at_auto || o.points > 0) && o.method != Method::kTensor &&
-      (o.method == Method::kScalar || !o.tem.empty() || !o.tem_data.empty())) {
-    const std::string which = o.method == Method::kScalar ? "--method scalar"
-                              : !o.tem.empty()            ? "the default with --tem"
-                                                          : "the default with --tem-data";
+  if ((r.at || r.at_auto || r.points) && r.method != CorrectionMethod::kTensor &&
+      (r.method == CorrectionMethod::kScalar || !r.tem.empty() || !r.tem_data.empty())) {
+    const std::string which = r.method == CorrectionMethod::kScalar ? "--method scalar"
+                              : !r.tem.empty()                      ? "the default with --tem"
+                                                                    : "the default with --tem-data";
     return UsageError(env,
                       "--at and --points choose the tie point of the tensor method; the "
                       "scalar method (" +
@@ -696,32 +399,19 @@ int CmdCorrect(const Invocation& call) {
   std::vector<std::string> inputs;
   for (const auto& site : o.sites) {
     inputs.push_back(site);
-    if (o.tem.empty() && o.tem_data.empty()) inputs.push_back(ModelFor(o, site));
+    if (r.tem.empty() && r.tem_data.empty()) inputs.push_back(ModelFor(r, site));
   }
-  if (!o.tem.empty()) inputs.push_back(o.tem);
-  if (!o.tem_data.empty()) inputs.push_back(o.tem_data);
+  if (!r.tem.empty()) inputs.push_back(r.tem);
+  if (!r.tem_data.empty()) inputs.push_back(r.tem_data);
 
   // The TEM data are read once, before anything is made.
-  Shared shared;
-  SiteReference tem_reference;
-  if (!o.tem.empty()) {
-    std::vector<std::string> notes;
-    if (auto error = ReadTemReference(o, tem_reference, notes)) {
-      ReportFileMessage(env.err, o.tem, *error);
-      return 1;
-    }
-    for (const auto& note : notes) env.err << o.tem << ": " << note << "\n";
-    shared.tem = &tem_reference;
+  SharedReferences shared;
+  if (auto error = ReadSharedReferences(r, o.sites, shared)) {
+    ReportFileMessage(env.err, r.tem.empty() ? r.tem_data : r.tem, *error);
+    return 1;
   }
-  std::unique_ptr<TemRun> tem_run;
-  if (!o.tem_data.empty()) {
-    tem_run = std::make_unique<TemRun>();
-    if (auto error = PrepareTemRun(o, *tem_run)) {
-      ReportFileMessage(env.err, o.tem_data, *error);
-      return 1;
-    }
-    for (const auto& note : tem_run->data.notes) env.err << o.tem_data << ": " << note << "\n";
-    shared.tem_run = tem_run.get();
+  for (const auto& note : shared.notes) {
+    env.err << (r.tem.empty() ? r.tem_data : r.tem) << ": " << note << "\n";
   }
 
   // The output folder is made only once the command is known to be right; the report and the
@@ -774,7 +464,7 @@ int CmdCorrect(const Invocation& call) {
     if (progress) Progress(env, i, o.sites.size(), site);
     std::ostringstream site_err;
     SiteRow row;
-    if (!CorrectSite(o, site, i, shared, date, all_inputs, env, site_err, to_stdout, &row)) {
+    if (!RunSite(o, site, i, shared, date, all_inputs, env, site_err, to_stdout, &row)) {
       ++failed;
     }
     if (row.picture_failed) ++pictures_failed;

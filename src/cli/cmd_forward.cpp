@@ -34,8 +34,8 @@ int CmdForward(const Invocation& call) {
     return UsageError(env, "give either periods or --periods-of FILE.edi");
   }
 
-  FormState state;
-  if (!ReadModelForCli(state, model_path, env)) return 1;
+  LayeredModel model;
+  if (!ReadModelForCli(model_path, env, model)) return 1;
   if (!edi_path.empty()) {
     Sounding sounding;
     if (!ReadSoundingForCli(edi_path, TidyMode::kAuto, env, Placeholders::kRefuse, sounding)) {
@@ -57,7 +57,7 @@ int CmdForward(const Invocation& call) {
   DArray p(1, 0.0), rhoa, phase;
   p.insert(p.end(), periods.begin(), periods.end());
   CArray z;
-  LayeredForward(n, state.ws.nmodel, rhoa, p, state.ws.model, phase, z);
+  LayeredForward(n, model.nmodel, rhoa, p, model.model, phase, z);
   for (int i = 1; i <= n; ++i) {
     if (!std::isfinite(rhoa[i]) || !std::isfinite(phase[i]) ||
         !std::isfinite(static_cast<double>(z[i].re)) ||

@@ -75,11 +75,11 @@ int CmdSynth(const Invocation& call) {
   o.shift_yx = *shift_yx;
   o.seed = static_cast<std::uint64_t>(seed);
 
-  FormState state;
-  if (!ReadModelForCli(state, *model_path, env)) return 1;
+  LayeredModel layered;
+  if (!ReadModelForCli(*model_path, env, layered)) return 1;
   o.site = std::filesystem::path(out_path).stem().string();
   TextLines lines;
-  if (auto error = SynthesizeEdi(state.ws.model, state.ws.nmodel, o, lines)) {
+  if (auto error = SynthesizeEdi(layered.model, layered.nmodel, o, lines)) {
     ReportFileMessage(env.err, out_path, *error + "; nothing written");
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/site_reference.h"
 #include "cli/commands.h"
 #include "cli/tem_stations.h"
 #include "io/model_reader.h"

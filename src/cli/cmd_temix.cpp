@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "forward/forward_check.h"
+#include "io/temix_reader.h"
 
 namespace ss {
 
@@ -14,20 +15,20 @@ int CmdTemix(const Invocation& call) {
     return *stop;
   }
   CliEnv& env = call.env;
-  FormState state;
-  state.max_view_bytes = kMaxInputBytes;
-  if (const ActionResult opened = state.OpenTemixFile(path); !opened.ok) {
-    ReportError(env, opened.message);
+  TextLines lines;
+  if (auto error = LoadTextFile(path, lines, kMaxInputBytes, true)) {
+    ReportError(env, *error);
     return 1;
   }
-  if (const ActionResult read = state.GetTemixData(); !read.ok) {
-    ReportFileMessage(env.err, path, read.message);
+  TemixData read;
+  if (auto error = ReadTemixData(lines, read)) {
+    ReportFileMessage(env.err, path, *error);
     return 1;
   }
-  const Workspace& ws = state.ws;
   env.out << "# i\tperiod\trho\n";
-  for (int i = 1; i <= ws.ntem; ++i) {
-    env.out << i << '\t' << Format17(ws.temperiod[i]) << '\t' << Format17(ws.temrho[i]) << '\n';
+  for (int i = 1; i <= read.rows; ++i) {
+    env.out << i << '\t' << Format17(read.period[static_cast<std::size_t>(i)]) << '\t'
+            << Format17(read.resistivity[static_cast<std::size_t>(i)]) << '\n';
   }
   return 0;
 }
@@ -42,9 +43,7 @@ int CmdForwardCheck(const Invocation& call) {
     call.env.out << ForwardCheckTableSource();
     return 0;
   }
-  FormState state;
-  state.RunForwardCheck();
-  for (const std::string& line : state.memo2.lines()) call.env.out << line << '\n';
+  for (const std::string& line : ForwardCheckLines()) call.env.out << line << '\n';
   return 0;
 }
 

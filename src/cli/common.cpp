@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "io/edi/edi_tidy.h"
 #include "io/fixed_texts.h"
+#include "io/model_reader.h"
 #include "io/safe_write.h"
 
 namespace ss {
@@ -121,15 +122,18 @@ bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
   return false;
 }
 
-bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env) {
-  state.max_view_bytes = kMaxInputBytes;
-  state.refuse_empty_files = false;
-  if (const ActionResult opened = state.OpenModelFile(path); !opened.ok) {
-    ReportError(env, opened.message);
+bool ReadModelForCli(const std::string& path, CliEnv& env, LayeredModel& out) {
+  TextLines lines;
+  if (auto error = LoadTextFile(path, lines, kMaxInputBytes, true)) {
+    ReportError(env, *error);
     return false;
   }
-  if (const ActionResult loaded = state.LoadModel(); !loaded.ok) {
-    ReportFileMessage(env.err, path, loaded.message);
+  if (auto error = ReadLayeredModel(lines, out)) {
+    ReportFileMessage(env.err, path, *error);
+    return false;
+  }
+  if (auto error = CheckLayeredModel(out)) {
+    ReportFileMessage(env.err, path, *error);
     return false;
   }
   return true;

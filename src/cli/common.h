@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/form_state.h"
 #include "app/sounding.h"
 #include "cli/arg_parser.h"
 #include "cli/cli.h"
 #include "io/edi/edi_tidy.h"
+#include "io/model_reader.h"
 
 namespace ss {
 
@@ -39,9 +39,9 @@ std::shared_ptr<const TextLines> LoadEdiForCli(const std::string& path, bool tid
 // component (the others stay placeholders), and a placeholder so marked needs no tidying.
 bool ReadSoundingForCli(const std::string& path, TidyMode mode, CliEnv& env,
                         Placeholders placeholders, Sounding& out);
-// Loads path into the model view as the chooser does and runs "Get TDEM model"; failures go to
-// stderr as LoadEdiForCli's do. Returns false on failure.
-bool ReadModelForCli(FormState& state, const std::string& path, CliEnv& env);
+// Loads path and reads it as "Get TDEM model" reads a layered model (a resistivity or thickness of
+// 0 or below refused); failures go to stderr as LoadEdiForCli's do. Returns false on failure.
+bool ReadModelForCli(const std::string& path, CliEnv& env, LayeredModel& out);
 
 // Whether an output named so goes to standard output: "-", or /dev/stdout (a link to whatever
 // standard output is, which no output file may be).

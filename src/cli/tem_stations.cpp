@@ -2,7 +2,6 @@
 #include "cli/tem_stations.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
@@ -61,17 +60,6 @@ void InvertStations(TemData& data, const std::vector<std::size_t>& which,
       s.inversion = std::move(outcomes[i].result);
     }
   }
-}
-
-std::string InversionSummary(const TemInversionResult& r, const TemInversionOptions& options) {
-  char text[160];
-  const std::string kind = options.kind == TemInversionKind::kSmooth
-                               ? "smooth inversion"
-                               : std::to_string(options.few_layers) + "-layer inversion";
-  std::snprintf(text, sizeof text,
-                "%s, chi^2/N %.3g after %d iterations, depth of investigation %.0f m", kind.c_str(),
-                r.chi2, r.iterations, r.doi);
-  return text;
 }
 
 }  // namespace ss

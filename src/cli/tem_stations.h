@@ -39,8 +39,4 @@ std::optional<std::string> LoadTemData(const std::string& path, const AvgChoice&
 void InvertStations(TemData& data, const std::vector<std::size_t>& which,
                     const TemInversionOptions& options, unsigned threads = 0);
 
-// "smooth inversion, chi^2/N 1.23 after 9 iterations, depth of investigation 340 m" (the kind
-// named as options say).
-std::string InversionSummary(const TemInversionResult& r, const TemInversionOptions& options);
-
 }  // namespace ss

@@ -1,5 +1,6 @@
-// The nineteen chart series of the plot panel as plain point lists: the actions clear them and
-// add points; the window and the CLI plot only draw what they hold.
+// The nineteen chart series of the plot panel as plain point lists, and what the resistivity chart
+// shows of the reference beside them: the actions clear them and add points; the window and the
+// CLI plot only draw what they hold.
 #pragma once
 
 #include <array>
@@ -64,6 +65,22 @@ enum class SeriesId : int {
 };
 constexpr int kSeriesCount = 19;
 
+// The resistivity chart's marks of the reference, drawn below the nineteen series: the model's
+// curve where the TEM data do not constrain it, and the reference's 95% band (the curve times
+// 10^(-/+ 2 sd of log10 rho)) where its uncertainty is known.
+enum class MarkId : int { kReferenceBeyondReach = 0, kReferenceLow, kReferenceHigh };
+constexpr int kMarkSeriesCount = 3;
+
+// What the resistivity chart writes of the reference: its name, and the period (log10 T) whose
+// Niblett-Bostick depth on the reference is the TEM data's depth of investigation, with its label.
+struct ChartNotes {
+  std::string reference;  // "reference: site.mod"; empty: none shown
+  bool has_doi = false;
+  double doi_log_period = 0;
+  std::string doi_label;  // "TEM depth of investigation 340 m"
+  friend bool operator==(const ChartNotes&, const ChartNotes&) = default;
+};
+
 class PlotSeries {
  public:
   Series& operator[](SeriesId id) { return all_[static_cast<int>(id)]; }
@@ -71,8 +88,24 @@ class PlotSeries {
   Series& at(int index) { return all_.at(index); }
   const Series& at(int index) const { return all_.at(index); }
 
+  Series& operator[](MarkId id) { return marks_[static_cast<int>(id)]; }
+  const Series& operator[](MarkId id) const { return marks_[static_cast<int>(id)]; }
+  const Series& mark(int index) const { return marks_.at(index); }
+
+  const ChartNotes& notes() const { return notes_; }
+  void SetNotes(ChartNotes notes) {
+    if (notes == notes_) return;
+    notes_ = std::move(notes);
+    ++notes_revision_;
+  }
+  // Increases on every change of the notes.
+  std::uint64_t notes_revision() const { return notes_revision_; }
+
  private:
   std::array<Series, kSeriesCount> all_;
+  std::array<Series, kMarkSeriesCount> marks_;
+  ChartNotes notes_;
+  std::uint64_t notes_revision_ = 0;
 };
 
 // Base-10 logarithm worked out as ln(x) / ln(10) in extended precision, rounded to double.

@@ -34,13 +34,17 @@ bool UsablePeriod(extended p) {
   return p > 0 && std::isfinite(static_cast<double>(p));
 }
 
-// The reference at every row: from a model, its response at each usable period (with its
-// impedance); from TEM data, interpolated inside the data's range.
-void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& ref,
-                       SiteResult& out) {
+}  // namespace
+
+bool ReferenceAtRows::Holds(std::size_t row) const {
+  return row < rho.size() && std::isfinite(rho[row]) &&
+         (row >= constrained.size() || constrained[row]);
+}
+
+ReferenceAtRows EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& ref) {
+  ReferenceAtRows out;
   const int n = static_cast<int>(rows.size());
-  out.reference.assign(rows.size(), kNaN);
-  out.reference_z.clear();
+  out.rho.assign(rows.size(), kNaN);
   if (ref.kind == ReferenceKind::kTemInversion) {
     // Rows without a usable period are computed at 1 s, and never used.
     std::vector<double> periods;
@@ -50,29 +54,31 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
       usable.push_back(UsablePeriod(period));
       periods.push_back(usable.back() ? static_cast<double>(period) : 1.0);
     }
-    out.tem_reference = TemMtReference{};
-    if (MtReferenceFromTem(ref.tem, periods, out.tem_reference)) return;
-    out.reference_z = out.tem_reference.z;
+    if (MtReferenceFromTem(ref.tem, periods, out.tem)) {
+      out.tem = TemMtReference{};
+      return out;
+    }
+    out.z = out.tem.z;
     out.constrained.assign(rows.size(), false);
-    out.reference_log10_sd.assign(rows.size(), kNaN);
+    out.log10_sd.assign(rows.size(), kNaN);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (!usable[i]) {
-        out.tem_reference.constrained[i] = false;
+        out.tem.constrained[i] = false;
         continue;
       }
-      out.reference[i] = out.tem_reference.rho[i];
-      out.constrained[i] = out.tem_reference.constrained[i];
-      out.reference_log10_sd[i] = out.tem_reference.log10_sd[i];
+      out.rho[i] = out.tem.rho[i];
+      out.constrained[i] = out.tem.constrained[i];
+      out.log10_sd[i] = out.tem.log10_sd[i];
     }
-    return;
+    return out;
   }
   if (ref.kind == ReferenceKind::kTemResistivity) {
     std::vector<double> periods;
     periods.reserve(rows.size());
     for (const TensorRow& row : rows)
       periods.push_back(static_cast<double>(1 / static_cast<extended>(row.freq)));
-    out.reference = InterpolateReference(ref.period, ref.rho, periods);
-    return;
+    out.rho = InterpolateReference(ref.period, ref.rho, periods);
+    return out;
   }
   // Rows without a usable period are computed at 1 s, and never used.
   DArray at(static_cast<std::size_t>(n) + 1, 1.0), rho, phase;
@@ -84,11 +90,14 @@ void EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& 
     if (UsablePeriod(period)) at[static_cast<std::size_t>(i)] = static_cast<double>(period);
   }
   LayeredForward(n, ref.nmodel, rho, at, ref.model, phase, z);
-  out.reference_z.assign(z.begin() + 1, z.end());
+  out.z.assign(z.begin() + 1, z.end());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (usable[i]) out.reference[i] = rho[i + 1];
+    if (usable[i]) out.rho[i] = rho[i + 1];
   }
+  return out;
 }
+
+namespace {
 
 // The apparent resistivities of mode m's component in every row, NaN where it is not known.
 std::vector<double> ModeRho(const std::vector<TensorRow>& rows, std::size_t component) {
@@ -148,10 +157,11 @@ std::optional<SiteError> CheckTensorInputs(const std::vector<TensorRow>& rows, c
   return std::nullopt;
 }
 
-// The point among 1..points whose tie fits the reference best (rms of log10 rho over the
-// overlap), skipping ill-conditioned tensors and those without an inverse; 0 when none is left.
-int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int points,
-                 double& best_misfit) {
+// The point among 1..points whose tie fits the reference best (rms of log10 rho over the rows
+// where it holds: held), skipping ill-conditioned tensors, those without an inverse and, against a
+// TEM model, points its data do not constrain; 0 when none is left.
+int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r,
+                 const std::vector<double>& held, int points, double& best_misfit) {
   int best = 0;
   AdjustmentMatrices m;
   for (int k = 1; k <= points; ++k) {
@@ -168,7 +178,7 @@ int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int po
       xy.push_back(static_cast<double>(ApparentResistivity(z[kXY], row.freq)));
       yx.push_back(static_cast<double>(ApparentResistivity(z[kYX], row.freq)));
     }
-    const double fit = Misfit(xy, yx, r.reference);
+    const double fit = Misfit(xy, yx, held);
     if (std::isfinite(fit) && (best == 0 || fit < best_misfit)) {
       best = k;
       best_misfit = fit;
@@ -178,12 +188,13 @@ int BestTiePoint(const std::vector<TensorRow>& rows, const SiteResult& r, int po
 }
 
 std::optional<SiteError> CorrectByTensor(const std::vector<TensorRow>& rows,
-                                         const SiteOptions& options, SiteResult& r) {
+                                         const SiteOptions& options,
+                                         const std::vector<double>& held, SiteResult& r) {
   if (auto error = CheckTensorInputs(rows, r, options.points)) return error;
   int k = options.tie_point;
   if (options.method == CorrectionMethod::kTensorAuto) {
     double misfit = 0;
-    k = BestTiePoint(rows, r, options.points, misfit);
+    k = BestTiePoint(rows, r, held, options.points, misfit);
     if (k == 0) return SiteError{SiteFailure::kNoWellConditionedPoint};
     r.notes.push_back({SiteNoteKind::kTiePointChosen, k, options.points, 0, misfit});
   }
@@ -280,21 +291,26 @@ double RotationSpread(const std::vector<TensorRow>& rows, double& low, double& h
 
 }  // namespace
 
-std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
+std::optional<SiteError> CorrectRows(const std::vector<TensorRow>& rows,
                                      const SiteReference& reference, const SiteOptions& options,
                                      SiteResult& result) {
   SiteResult r;
   r.method = options.method;
   r.reference_kind = reference.kind;
   r.reference_name = reference.name;
-  EvaluateReference(rows, reference, r);
+  ReferenceAtRows at = EvaluateReference(rows, reference);
   r.tem_reference_doi = reference.tem.doi;
   // The overlap: the rows where the reference holds. A TEM model's response holds only where
   // the TEM data constrain it; the misfits are taken there too.
-  std::vector<double> held = r.reference;
-  for (std::size_t i = 0; i < held.size() && i < r.constrained.size(); ++i) {
-    if (!r.constrained[i]) held[i] = kNaN;
+  std::vector<double> held = at.rho;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (!at.Holds(i)) held[i] = kNaN;
   }
+  r.reference = std::move(at.rho);
+  r.reference_z = std::move(at.z);
+  r.constrained = std::move(at.constrained);
+  r.reference_log10_sd = std::move(at.log10_sd);
+  r.tem_reference = std::move(at.tem);
   for (const double v : held) r.overlap += std::isfinite(v) ? 1 : 0;
   const std::vector<double> xy = ModeRho(rows, kXY), yx = ModeRho(rows, kYX);
   r.misfit_before = Misfit(xy, yx, held);
@@ -307,7 +323,7 @@ std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
     error->misfit = reference.tem.chi2;
   } else {
     error = options.method == CorrectionMethod::kScalar ? CorrectByScalar(rows, r)
-                                                        : CorrectByTensor(rows, options, r);
+                                                        : CorrectByTensor(rows, options, held, r);
   }
   if (error) {
     result = SiteResult{};

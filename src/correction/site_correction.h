@@ -1,7 +1,8 @@
 // The correction of one site: a sounding's tensors tied to a reference by one of three methods,
 // with everything that goes with it (the correction, the factors and their intervals, the tie
 // point and why, the misfits, the overlap, the warnings). The window's "Adjust !" and the command
-// line's correct both call it and only present what it gives.
+// line's correct both reach it through CorrectSite (app/site_inputs.h) and only present what it
+// gives.
 #pragma once
 
 #include <array>
@@ -161,10 +162,24 @@ struct SiteResult {
   std::vector<SiteNote> notes;
 };
 
+// The reference at the sounding's rows: its apparent resistivity at every row (NaN where there is
+// none), and, for a model or a TEM model, its impedance; for a TEM model which rows its data
+// constrain, the standard deviation of log10 rho at each and its whole MT reference.
+struct ReferenceAtRows {
+  std::vector<double> rho;
+  std::vector<complex> z;
+  std::vector<bool> constrained;  // empty unless a TEM model
+  std::vector<double> log10_sd;   // empty unless a TEM model
+  TemMtReference tem;             // a TEM model: its MT response at every row
+  // Rows where the reference holds: a value, and for a TEM model a constrained row.
+  bool Holds(std::size_t row) const;
+};
+ReferenceAtRows EvaluateReference(const std::vector<TensorRow>& rows, const SiteReference& ref);
+
 // Corrects the rows (file order) against reference by the method of options. Fails with the
 // reason; result is complete only on success, and on failure holds what was known before the
 // correction: the method, the reference at every row, the overlap and the misfit before.
-std::optional<SiteError> CorrectSite(const std::vector<TensorRow>& rows,
+std::optional<SiteError> CorrectRows(const std::vector<TensorRow>& rows,
                                      const SiteReference& reference, const SiteOptions& options,
                                      SiteResult& result);
 

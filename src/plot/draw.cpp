@@ -76,6 +76,40 @@ void DrawReferencePoints(const std::vector<double>& period, const std::vector<do
   }
 }
 
+void DrawReferenceCurve(const std::vector<ReferencePoint>& points, PlotSeries& series) {
+  series[SeriesId::kReference].Clear();
+  for (const ReferencePoint& p : points) {
+    if (!(p.period > 0) || !(p.rho > 0)) continue;
+    Add(series, SeriesId::kReference, ChartLog10(p.period), ChartLog10(p.rho),
+        std::to_string(p.number));
+  }
+}
+
+void ClearReferenceMarks(PlotSeries& series) {
+  for (const MarkStyle& style : kMarkStyles) {
+    if (series[style.id].size() > 0) series[style.id].Clear();
+  }
+  series.SetNotes({});
+}
+
+void DrawReferenceMarks(const ReferenceMarks& marks, PlotSeries& series) {
+  ClearReferenceMarks(series);
+  auto add = [&series](MarkId id, double period, double rho, const std::string& label) {
+    if (!(period > 0) || !(rho > 0)) return;
+    series[id].Add(ChartLog10(period), ChartLog10(rho), label,
+                   kMarkStyles[static_cast<std::size_t>(id)].color);
+  };
+  for (const ReferencePoint& p : marks.beyond) {
+    add(MarkId::kReferenceBeyondReach, p.period, p.rho, std::to_string(p.number));
+  }
+  const std::size_t n = std::min({marks.band_period.size(), marks.low.size(), marks.high.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    add(MarkId::kReferenceLow, marks.band_period[i], marks.low[i], {});
+    add(MarkId::kReferenceHigh, marks.band_period[i], marks.high[i], {});
+  }
+  series.SetNotes(marks.notes);
+}
+
 void DrawTemix(const Workspace& ws, PlotSeries& series) {
   series[SeriesId::kTemix].Clear();
   for (int i = 1; i <= ws.ntem; ++i) {

@@ -32,6 +32,28 @@ void DrawReference(const Workspace& ws, PlotSeries& series);
 void DrawReferencePoints(const std::vector<double>& period, const std::vector<double>& rho,
                          PlotSeries& series);
 
+// A point of the reference: its period (s), apparent resistivity (ohm.m) and number (its label).
+struct ReferencePoint {
+  double period = 0;
+  double rho = 0;
+  int number = 0;
+};
+
+// The reference curve of points, which are drawn where period and rho are positive; the series is
+// cleared first.
+void DrawReferenceCurve(const std::vector<ReferencePoint>& points, PlotSeries& series);
+
+// The reference's marks on the resistivity chart (cleared first): the model's curve at points
+// beyond the TEM data's reach, the 95% band from low to high (ohm.m) at the periods (s), and the
+// notes (the reference's name, the depth of investigation).
+struct ReferenceMarks {
+  std::vector<ReferencePoint> beyond;
+  std::vector<double> band_period, low, high;
+  ChartNotes notes;
+};
+void DrawReferenceMarks(const ReferenceMarks& marks, PlotSeries& series);
+void ClearReferenceMarks(PlotSeries& series);
+
 // The TEMIX data, rows 1..ntem; a time or resistivity of 0 or below is not drawn. The series is
 // cleared first.
 void DrawTemix(const Workspace& ws, PlotSeries& series);

@@ -37,6 +37,14 @@ ChartExtents ExtentsHolding(const PlotSeries& series) {
       if (rho_chart) ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
     }
   }
+  // The reference's marks are held too (they are on the resistivity chart), so that the band and
+  // the curve beyond the TEM data's reach are not cut off.
+  for (int i = 0; i < kMarkSeriesCount; ++i) {
+    for (const ChartPoint& p : series.mark(i).points()) {
+      xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+      ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
+    }
+  }
   return {Widened(xlo, xhi), Widened(ylo, yhi)};
 }
 

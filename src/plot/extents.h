@@ -30,9 +30,9 @@ inline constexpr ChartExtents kWindowExtents = {
 
 // The window's extents widened, where a point lies beyond them, to the whole decades that hold
 // every point of the series: log T over the series of both charts, log rho over those of the
-// resistivity chart. Over more than kMaxAxisIntervals decades the grid lines are 2, 5, 10, 20...
-// decades apart, the ends on multiples of that. Points beyond 10000 decades (no logarithm of a
-// number the program computes) are not held.
+// resistivity chart and the reference's marks. Over more than kMaxAxisIntervals decades the grid
+// lines are 2, 5, 10, 20... decades apart, the ends on multiples of that. Points beyond 10000
+// decades (no logarithm of a number the program computes) are not held.
 inline constexpr int kMaxAxisIntervals = 10;
 ChartExtents ExtentsHolding(const PlotSeries& series);
 

@@ -1,12 +1,11 @@
 // The two charts of the Plots tab, built with Qt Charts.
 #include "plot/plot_panel.h"
 
-#include <QGraphicsRectItem>
-
 #include <QChart>
 #include <QChartView>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -191,6 +190,35 @@ PlotPanel::PlotPanel(QWidget* parent) {
   }
   views_[1]->raise();
 
+  // The reference's marks, below the nineteen series so that the curves paint over them.
+  for (std::size_t i = 0; i < kMarkStyles.size(); ++i) {
+    const MarkStyle& style = kMarkStyles[i];
+    const QColor color = ToQColor(style.color);
+    auto* line = new QLineSeries;
+    line->setPen(
+        QPen(color, 1, style.dashed ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    line->setColor(color);
+    if (style.marker != MarkerShape::kNone) {
+      // Hollow circles: the points of a curve the TEM data do not hold.
+      QImage marker(2 * style.half_size + 1, 2 * style.half_size + 1,
+                    QImage::Format_ARGB32_Premultiplied);
+      marker.fill(Qt::transparent);
+      QPainter p(&marker);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(color, style.outline));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QRectF(0.5, 0.5, 2 * style.half_size, 2 * style.half_size));
+      p.end();
+      line->setMarkerSize(2 * style.half_size + 1);
+      line->setLightMarker(marker);
+      line->setPointsVisible(true);
+    }
+    line->setPointLabelsVisible(false);
+    charts[0]->addSeries(line);
+    line->attachAxis(x_axes_[0]);
+    line->attachAxis(y_axes_[0]);
+    marks_[i] = line;
+  }
   for (int i = 0; i < kSeriesCount; ++i) {
     const SeriesStyle& style = kSeriesStyles[i];
     const int c = style.chart - 1;
@@ -218,6 +246,65 @@ PlotPanel::PlotPanel(QWidget* parent) {
     series_[i] = s;
   }
   for (int c = 0; c < 2; ++c) PlaceBands(charts[c], titles_[c], c == 0 ? foot_ : nullptr);
+
+  // The notes of the reference, above the curves, placed whenever the plot area moves.
+  QChart* chart1 = charts[0];
+  reference_note_back_ = new QGraphicsRectItem(chart1);
+  reference_note_back_->setPen(Qt::NoPen);
+  reference_note_back_->setBrush(QColor(255, 251, 240, 220));
+  reference_note_back_->setZValue(6);
+  reference_note_ = new QGraphicsSimpleTextItem(chart1);
+  reference_note_->setFont(SansFont(11));
+  reference_note_->setBrush(Qt::black);
+  reference_note_->setZValue(7);
+  doi_line_ = new QGraphicsLineItem(chart1);
+  doi_line_->setPen(QPen(QColor(96, 96, 96), 1, Qt::DashLine));
+  doi_line_->setZValue(5);
+  doi_label_ = new QGraphicsSimpleTextItem(chart1);
+  doi_label_->setFont(SansFont(11));
+  doi_label_->setBrush(QColor(64, 64, 64));
+  doi_label_->setZValue(7);
+  for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{
+           reference_note_back_, reference_note_, doi_line_, doi_label_}) {
+    item->hide();
+  }
+  QObject::connect(chart1, &QChart::plotAreaChanged, chart1, [this] { PlaceNotes(); });
+}
+
+QString PlotPanel::referenceNoteText() const {
+  return reference_note_->isVisible() ? reference_note_->text() : QString();
+}
+
+QString PlotPanel::doiLabelText() const {
+  return doi_label_->isVisible() ? doi_label_->text() : QString();
+}
+
+void PlotPanel::PlaceNotes() {
+  const QRectF area = views_[0]->chart()->plotArea();
+  const bool named = !notes_.reference.empty();
+  reference_note_->setVisible(named);
+  reference_note_back_->setVisible(named);
+  if (named) {
+    reference_note_->setText(QString::fromStdString(notes_.reference));
+    const QRectF text = reference_note_->boundingRect();
+    const QPointF at(area.left() + 4, area.bottom() - text.height() - 3);
+    reference_note_->setPos(at);
+    reference_note_back_->setRect(QRectF(at, text.size()).adjusted(-2, -1, 2, 1));
+  }
+  const double lo = extents_.period.min, hi = extents_.period.max;
+  const bool doi = notes_.has_doi && notes_.doi_log_period >= lo && notes_.doi_log_period <= hi;
+  doi_line_->setVisible(doi);
+  doi_label_->setVisible(doi);
+  if (doi) {
+    const double x =
+        std::round(area.left() + (notes_.doi_log_period - lo) / (hi - lo) * area.width()) + 0.5;
+    doi_line_->setLine(x, area.top(), x, area.bottom());
+    doi_label_->setText(QString::fromStdString(notes_.doi_label));
+    const QRectF text = doi_label_->boundingRect();
+    // To the line's right, unless it would leave the plot area.
+    const double left = x + 4 + text.width() <= area.right() ? x + 4 : x - 4 - text.width();
+    doi_label_->setPos(left, area.top() + 3);
+  }
 }
 
 QString PlotPanel::titleText(int chart) const {
@@ -237,6 +324,7 @@ void PlotPanel::SetExtents(const ChartExtents& extents) {
   }
   y_axes_[0]->setRange(extents.rho.min, extents.rho.max);
   y_axes_[0]->setTickCount(extents.rho.Ticks());
+  PlaceNotes();
 }
 
 void PlotPanel::Update(const PlotSeries& series) {
@@ -249,6 +337,22 @@ void PlotPanel::Update(const PlotSeries& series) {
     series_[i]->replace(points);
     shown_revision_[i] = from.revision();
     shown_once_[i] = true;
+  }
+  for (int i = 0; i < kMarkSeriesCount; ++i) {
+    const Series& from = series.mark(i);
+    const auto k = static_cast<std::size_t>(i);
+    if (mark_shown_once_[k] && shown_mark_revision_[k] == from.revision()) continue;
+    QList<QPointF> points;
+    for (const ChartPoint& p : from.points()) points.append(QPointF(p.x, p.y));
+    marks_[k]->replace(points);
+    shown_mark_revision_[k] = from.revision();
+    mark_shown_once_[k] = true;
+  }
+  if (!notes_shown_once_ || shown_notes_revision_ != series.notes_revision()) {
+    notes_ = series.notes();
+    shown_notes_revision_ = series.notes_revision();
+    notes_shown_once_ = true;
+    PlaceNotes();
   }
 }
 

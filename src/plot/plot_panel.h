@@ -17,6 +17,8 @@
 QT_BEGIN_NAMESPACE
 class QWidget;
 class QGraphicsSimpleTextItem;
+class QGraphicsRectItem;
+class QGraphicsLineItem;
 class QChartView;
 class QXYSeries;
 class QValueAxis;
@@ -56,7 +58,16 @@ class PlotPanel {
   void Update(const PlotSeries& series);
   // Forgets what was shown: the next update rebuilds every series (for the series of another
   // state, whose revisions say nothing of these).
-  void Forget() { shown_once_.fill(false); }
+  void Forget() {
+    shown_once_.fill(false);
+    mark_shown_once_.fill(false);
+    notes_shown_once_ = false;
+  }
+  // The reference's mark series i (MarkId order), and the texts of its notes as drawn ("" when
+  // hidden).
+  QXYSeries* mark(int index) const { return marks_[static_cast<std::size_t>(index)]; }
+  QString referenceNoteText() const;
+  QString doiLabelText() const;
   // Sets the axes' extents (the window keeps kWindowExtents, which the charts are made with).
   void SetExtents(const ChartExtents& extents);
 
@@ -69,6 +80,20 @@ class PlotPanel {
   std::array<QXYSeries*, kSeriesCount> series_{};
   std::array<std::uint64_t, kSeriesCount> shown_revision_{};
   std::array<bool, kSeriesCount> shown_once_{};
+  // The reference's marks on Chart1, and its notes: its name at the plot area's foot and the
+  // depth of investigation as a dashed line with its label.
+  std::array<QXYSeries*, kMarkSeriesCount> marks_{};
+  std::array<std::uint64_t, kMarkSeriesCount> shown_mark_revision_{};
+  std::array<bool, kMarkSeriesCount> mark_shown_once_{};
+  ChartNotes notes_;
+  std::uint64_t shown_notes_revision_ = 0;
+  bool notes_shown_once_ = false;
+  QGraphicsSimpleTextItem* reference_note_ = nullptr;
+  QGraphicsRectItem* reference_note_back_ = nullptr;
+  QGraphicsLineItem* doi_line_ = nullptr;
+  QGraphicsSimpleTextItem* doi_label_ = nullptr;
+  // Puts the notes where the plot area and the extents now place them.
+  void PlaceNotes();
 };
 
 }  // namespace ss

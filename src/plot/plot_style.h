@@ -59,6 +59,24 @@ constexpr const SeriesStyle& SeriesStyleOf(SeriesId id) {
   return kSeriesStyles[static_cast<std::size_t>(id)];
 }
 
+// The reference's marks on the resistivity chart (drawn below the nineteen series): the model's
+// curve beyond the TEM data's reach in gray, with hollow circles; the 95% band in light gray.
+struct MarkStyle {
+  MarkId id;
+  Rgb color;
+  bool lines;
+  MarkerShape marker;
+  int half_size;
+  int outline;
+  bool dashed;
+};
+inline constexpr Rgb kLightGray{176, 176, 176};
+inline constexpr std::array<MarkStyle, kMarkSeriesCount> kMarkStyles = {{
+    {MarkId::kReferenceBeyondReach, colors::kGray, true, MarkerShape::kCircle, 2, 1, true},
+    {MarkId::kReferenceLow, kLightGray, true, MarkerShape::kNone, 0, 0, false},
+    {MarkId::kReferenceHigh, kLightGray, true, MarkerShape::kNone, 0, 0, false},
+}};
+
 // A chart's place on the Plots tab, in pixels.
 struct ChartPlace {
   int left, top, width, height;

@@ -20,6 +20,8 @@ constexpr int kHeight = 520;
 const QColor kData(0, 0, 255);  // measured: blue, as the measured curves of the charts
 const QColor kFit(255, 0, 0);   // the model's response: red
 const QColor kGrid(200, 200, 200);
+const QColor kLeftOut(128, 128, 128);
+const QColor kAlternative(150, 150, 150);
 
 bool Positive(double v) {
   return std::isfinite(v) && v > 0;
@@ -79,11 +81,13 @@ void Rotated(QPainter& p, QPointF centre, const QString& text) {
 // negative value as an open circle at its magnitude), the model's response as a line.
 void DrawFit(QPainter& p, const TemFitPicture& f, const QRect& area) {
   const QRect plot = area.adjusted(78, 44, -16, -56);
-  std::vector<double> magnitudes;
+  std::vector<double> magnitudes, times = f.time;
   for (const double v : f.observed) magnitudes.push_back(std::fabs(v));
+  for (const double v : f.left_out_value) magnitudes.push_back(std::fabs(v));
   magnitudes.insert(magnitudes.end(), f.predicted.begin(), f.predicted.end());
+  times.insert(times.end(), f.left_out_time.begin(), f.left_out_time.end());
   LogAxis x, y;
-  Span(f.time, x.lo, x.hi);
+  Span(times, x.lo, x.hi);
   Span(magnitudes, y.lo, y.hi);
   x.a = plot.left(), x.b = plot.right();
   y.a = plot.bottom(), y.b = plot.top();
@@ -96,9 +100,20 @@ void DrawFit(QPainter& p, const TemFitPicture& f, const QRect& area) {
         QStringLiteral("time after the turn-off, s"));
   Rotated(p, QPointF(area.left() + 14, plot.center().y()), QStringLiteral("-dBz/dt, V/(A m^2)"));
   Label(p, QRectF(plot.left(), area.top() + 22, plot.width(), 16), Qt::AlignCenter,
-        QStringLiteral("blue: measured, with its error; red: the model's response"));
+        f.left_out_time.empty()
+            ? QStringLiteral("blue: measured, with its error; red: the model's response")
+            : QStringLiteral("blue: measured, with its error; gray squares: gates left out; "
+                             "red: the model's response"));
   p.save();
   p.setClipRect(plot);
+  // The gates left out of the fit: gray open squares at their magnitude.
+  p.setPen(QPen(kLeftOut, 1.5));
+  p.setBrush(Qt::NoBrush);
+  for (std::size_t i = 0; i < f.left_out_time.size() && i < f.left_out_value.size(); ++i) {
+    const double v = std::fabs(f.left_out_value[i]);
+    if (!Positive(f.left_out_time[i]) || !Positive(v)) continue;
+    p.drawRect(QRectF(x.At(f.left_out_time[i]) - 3.5, y.At(v) - 3.5, 7, 7));
+  }
   for (std::size_t i = 0; i < f.time.size() && i < f.observed.size(); ++i) {
     const double v = std::fabs(f.observed[i]);
     if (!Positive(f.time[i]) || !Positive(v)) continue;
@@ -135,7 +150,10 @@ void DrawFit(QPainter& p, const TemFitPicture& f, const QRect& area) {
 void DrawModel(QPainter& p, const TemFitPicture& f, const QRect& area) {
   const QRect plot = area.adjusted(64, 44, -20, -56);
   LogAxis x;
-  Span(f.rho, x.lo, x.hi);
+  std::vector<double> all_rho = f.rho;
+  for (const TemEarth& e : f.alternatives)
+    all_rho.insert(all_rho.end(), e.rho.begin(), e.rho.end());
+  Span(all_rho, x.lo, x.hi);
   x.a = plot.left(), x.b = plot.right();
   // Down to twice the depth of investigation (a few-layer model: below its last interface).
   const double bottom_of_layers = std::accumulate(f.thickness.begin(), f.thickness.end(), 0.0);
@@ -159,26 +177,34 @@ void DrawModel(QPainter& p, const TemFitPicture& f, const QRect& area) {
         QStringLiteral("resistivity, ohm.m"));
   Rotated(p, QPointF(area.left() + 12, plot.center().y()), QStringLiteral("depth, m"));
   Label(p, QRectF(plot.left(), area.top() + 22, plot.width(), 16), Qt::AlignCenter,
-        QStringLiteral("the model; dashed: depth of investigation"));
+        f.alternatives.empty()
+            ? QStringLiteral("the model; dashed: depth of investigation")
+            : QStringLiteral("the model; gray: earths that fit as well; dashed: depth of "
+                             "investigation"));
   p.save();
   p.setClipRect(plot);
-  QPainterPath model;
-  double top = 0;
-  for (std::size_t m = 0; m < f.rho.size(); ++m) {
-    if (!Positive(f.rho[m])) break;
-    const double bottom = m < f.thickness.size() ? top + f.thickness[m] : depth;
-    const double px = x.At(f.rho[m]);
-    if (m == 0) {
-      model.moveTo(px, y(top));
-    } else {
-      model.lineTo(px, y(top));
+  const auto path = [&](const std::vector<double>& rho, const std::vector<double>& thickness) {
+    QPainterPath model;
+    double top = 0;
+    for (std::size_t m = 0; m < rho.size(); ++m) {
+      if (!Positive(rho[m])) break;
+      const double bottom = m < thickness.size() ? top + thickness[m] : depth;
+      const double px = x.At(rho[m]);
+      if (m == 0) {
+        model.moveTo(px, y(top));
+      } else {
+        model.lineTo(px, y(top));
+      }
+      model.lineTo(px, y(std::min(bottom, depth)));
+      top = bottom;
+      if (top >= depth) break;
     }
-    model.lineTo(px, y(std::min(bottom, depth)));
-    top = bottom;
-    if (top >= depth) break;
-  }
+    return model;
+  };
+  p.setPen(QPen(kAlternative, 1.5));
+  for (const TemEarth& e : f.alternatives) p.drawPath(path(e.rho, e.thickness));
   p.setPen(QPen(Qt::black, 2));
-  p.drawPath(model);
+  p.drawPath(path(f.rho, f.thickness));
   if (Positive(f.doi)) {
     p.setPen(QPen(kFit, 1, Qt::DashLine));
     p.drawLine(QPointF(plot.left(), y(f.doi)), QPointF(plot.right(), y(f.doi)));
@@ -198,6 +224,14 @@ void Draw(QPainter& p, const TemFitPicture& f) {
 }
 
 }  // namespace
+
+QImage TemPlotImage(const TemFitPicture& picture) {
+  QImage image(kFitWidth + kModelWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  Draw(painter, picture);
+  return image;
+}
 
 std::optional<std::string> RenderTemPlot(const TemFitPicture& picture, PictureFormat format,
                                          std::string& bytes) {

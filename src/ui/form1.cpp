@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include "app/window_place.h"
 #include "plot/plot_export.h"
+#include "plot/tem_plot.h"
 #include "ui/form_texts.h"
 
 namespace ss {
@@ -174,10 +176,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
   TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
   TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+  TabSheetTem = new QWidget;
+  TabSheetTem->setObjectName(QStringLiteral("TabSheetTem"));
   PageControl1->addTab(TabSheet1, QStringLiteral("  Plots  "));
   PageControl1->addTab(TabSheet2, QStringLiteral("  Input  "));
   PageControl1->addTab(TabSheet3, QStringLiteral("  Output  "));
   PageControl1->addTab(TabSheet5, QStringLiteral("Note"));
+  // After the four pages: the TEM side of a reference made from TEM transients.
+  PageControl1->addTab(TabSheetTem, QStringLiteral("  TEM  "));
   PageControl1->setCurrentWidget(TabSheet2);
 
   // Plots page: the two charts and the control panel.
@@ -196,6 +202,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                      "point below (Tensor tie)\nor at the point that fits best (Best tie), or one "
                      "factor per mode over every period (Scalar)"));
   Label2 = MakeLabel(Panel1, "Label2", "TDEM plot points :", 16, 72);
+  // Beside the slider's caption, where the panel has room: the charts' extents.
+  CheckFitData = Named(new QCheckBox(QStringLiteral("fit the data"), Panel1), "CheckFitData",
+                       QRect(140, 69, 108, 18));
+  CheckFitData->setToolTip(
+      QStringLiteral("widens the charts to the whole decades that hold every point, as the "
+                     "command line's pictures;\noff, the fixed extents log T -4 to 4, log rho -3 "
+                     "to 3"));
   TrackBar1 = Named(new TrackBar(Panel1), "TrackBar1", QRect(8, 88, 240, 40));
   TrackBar1->setRange(0, 10);
   TrackBar1->setValue(0);
@@ -259,8 +272,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button4->setEnabled(false);
   Memo3 = MakeMemo(TabSheet2, "Memo3", QRect(662, 346, 324, 216), FixedFont(13), Scroll::kAlways,
                    false);
+  // The dialog lists every file "Get TDEM model" reads: models, TEM data and transients.
   FileNameEdit3 =
-      Named(new FileNameEdit(QStringLiteral("*.mod"), QStringLiteral("TDEM model"), TabSheet2),
+      Named(new FileNameEdit(QStringLiteral("*.mod"), QStringLiteral("TDEM model"), TabSheet2,
+                             QStringLiteral("*.mod *.tem *.avg *.AVG *.txt *.dat")),
             "FileNameEdit3", QRect(662, 570, 303, 23));
 
   // Output page.
@@ -283,6 +298,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Memo5->setPlainText(JoinLines(kNoteLines));
   Memo6 = MakeMemo(TabSheet5, "Memo6", QRect(764, 10, 232, 560), font(), Scroll::kNone, true);
   Memo6->setPlainText(JoinLines(kHowToLines));
+
+  // TEM page: the inversion's picture (its own 1000 x 520, shown at 0.8) and what it found.
+  ImageTem = Named(new QLabel(TabSheetTem), "ImageTem", QRect(4, 4, 800, 416));
+  ImageTem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ImageTem->setText(
+      QStringLiteral("The transients, their fit and the model show here once \"Get TDEM model\" "
+                     "has inverted TEM transients (a reference selector of \"TEM, smooth "
+                     "inversion\" or \"TEM, 3-layer inversion\")."));
+  ImageTem->setWordWrap(true);
+  MemoTem = MakeMemo(TabSheetTem, "MemoTem", QRect(4, 424, 1000, 178), FixedFont(12),
+                     Scroll::kNeeded, false);
 
   // Status bar: contact, an empty panel, the actions' messages.
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1", QRect(0, 635, 1019, 23));
@@ -319,6 +345,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   PageControl1->hide();
   Panel2->raise();
   Button6->setDefault(true);
+  Button6->setAutoDefault(true);
   Button6->setFocus();
 
   // Events to handlers.
@@ -343,6 +370,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(ComboMethod, &QComboBox::activated, this, &TForm1::ComboMethodChange);
   connect(ComboReference, &QComboBox::activated, this, &TForm1::ComboReferenceChange);
   connect(ComboStation, &QComboBox::activated, this, &TForm1::ComboStationChange);
+  connect(CheckFitData, &QCheckBox::clicked, this, &TForm1::CheckFitDataClick);
   connect(UpDown1, &UpDown::stepped, this, &TForm1::UpDown1Click);
   FileNameEdit1->setAcceptHandler(
       [this](const QString& p) { return FileNameEdit1AcceptFileName(p); });
@@ -390,6 +418,7 @@ void TForm1::Refresh() {
     memo_shown_once_[i] = true;
   }
 
+  plots_->SetExtents(state_.Extents());
   plots_->Update(state_.series);
   const QString status = ViewLine(state_.StatusLine());
   StatusPanels[2]->setText(status);
@@ -408,6 +437,11 @@ void TForm1::Refresh() {
   Label1->setText(label);
   Label1->resize(std::max(17, QFontMetrics(Label1->font()).horizontalAdvance(label)), 32);
   Button2->setEnabled(state_.button2_enabled);
+  // The scalar method ties at no point: the slider and the selector take no part in it.
+  const bool tie_controls = state_.TiePointControlsUsed();
+  TrackBar1->setEnabled(tie_controls);
+  UpDown1->setEnabled(tie_controls);
+  CheckFitData->setChecked(state_.fit_data());
   LabelOutputSource->setText(QString::fromStdString(state_.output_label));
   ButtonSaveEdi->setEnabled(state_.CanSaveCorrected());
   ButtonSavePlot->setEnabled(state_.CanSavePlot());
@@ -420,7 +454,7 @@ void TForm1::Refresh() {
     for (int i = 0; i < ComboMethod->count(); ++i) {
       model->item(i)->setEnabled(state_.MethodAvailable(kMethods[i]));
     }
-    ComboMethod->setCurrentIndex(IndexOf(kMethods, state_.method));
+    ComboMethod->setCurrentIndex(IndexOf(kMethods, state_.method()));
   }
   {
     const QSignalBlocker block_reference(ComboReference);
@@ -439,6 +473,25 @@ void TForm1::Refresh() {
     ComboStation->setCurrentIndex(
         static_cast<int>(stations.indexOf(QString::fromStdString(state_.tem_station))));
     ComboStation->setEnabled(stations.size() > 1);
+  }
+  ShowTem();
+}
+
+void TForm1::ShowTem() {
+  if (!tem_shown_once_ || shown_tem_revision_ != state_.tem_revision()) {
+    tem_shown_once_ = true;
+    shown_tem_revision_ = state_.tem_revision();
+    if (const std::optional<TemFitPicture>& picture = state_.tem_picture()) {
+      const QImage image = TemPlotImage(*picture);
+      ImageTem->setPixmap(QPixmap::fromImage(
+          image.scaled(ImageTem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } else {
+      ImageTem->setPixmap(QPixmap());
+    }
+  }
+  if (shown_tem_report_ != state_.tem_report()) {
+    shown_tem_report_ = state_.tem_report();
+    MemoTem->setPlainText(ViewText(shown_tem_report_));
   }
 }
 
@@ -503,6 +556,8 @@ void TForm1::FitToArea(const QRect& area) {
   setFixedSize(w, h);
   scroll_->setGeometry(0, 0, w, h - kStatusHeight);
   StatusBar1->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  // The notice's "Agree" keeps the focus it had, so that Return still presses it.
+  if (Panel2->isVisibleTo(this)) Button6->setFocus();
 }
 
 void TForm1::PlaceOnItsScreen() {
@@ -557,6 +612,12 @@ void TForm1::Button6Click() {
   Panel2->hide();
   PageControl1->setCurrentWidget(TabSheet2);
   PageControl1->show();
+  // On a small screen the page scrolled to show the notice's buttons: back to its top, where the
+  // tabs are.
+  if (scroll_ != nullptr) {
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
+  }
 }
 
 void TForm1::Button7Click() {
@@ -598,6 +659,11 @@ void TForm1::ComboStationChange(int index) {
   Refresh();
 }
 
+void TForm1::CheckFitDataClick(bool on) {
+  state_.SetFitData(on);
+  Refresh();
+}
+
 void TForm1::SaveCorrectedEdiClick() {
   const QString path =
       ask_save_(this, QStringLiteral("Save corrected EDI"),
@@ -618,11 +684,12 @@ void TForm1::SavePlotClick() {
   // A name without an extension is taken as PNG; one with another extension than a picture's
   // is refused, with the reason on the status bar.
   if (QFileInfo(path).suffix().isEmpty()) name += ".png";
-  // What the window shows: the charts at their fixed extents.
+  // What the window shows: the charts at the extents they are drawn at.
+  const ChartExtents extents = state_.Extents();
   state_.SavePlot(
       name,
-      [](const PlotSeries& series, PictureFormat format, std::string& bytes) {
-        return RenderPlot(series, kWindowExtents, format, bytes);
+      [extents](const PlotSeries& series, PictureFormat format, std::string& bytes) {
+        return RenderPlot(series, extents, format, bytes);
       },
       true);
   Refresh();

@@ -3,6 +3,7 @@
 // widgets up to date from it; the window keeps no copy of the workspace.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -71,6 +72,7 @@ class TForm1 : public QWidget {
   void ComboMethodChange(int index);     // the method selector
   void ComboReferenceChange(int index);  // the reference selector
   void ComboStationChange(int index);    // the station of a Zonge AVG file
+  void CheckFitDataClick(bool on);       // "fit the data"
   bool FileNameEdit1AcceptFileName(const QString& path);
   bool FileNameEdit2AcceptFileName(const QString& path);
   bool FileNameEdit3AcceptFileName(const QString& path);
@@ -81,6 +83,7 @@ class TForm1 : public QWidget {
   QWidget* TabSheet2;
   QWidget* TabSheet3;
   QWidget* TabSheet5;
+  QWidget* TabSheetTem;  // the TEM side: the transients and their fit, the model, the reference
   BevelPanel* Panel1;
   BevelPanel* Panel2;
   QLabel* Image1;
@@ -107,6 +110,9 @@ class TForm1 : public QWidget {
   QLabel* LabelStation;
   QComboBox* ComboStation;  // Input page: the station of a Zonge AVG file
   QLabel* Label7;
+  QCheckBox* CheckFitData;  // Plots page: the charts widened to hold every point
+  QLabel* ImageTem;         // TEM page: the transients with their fit, and the model
+  QPlainTextEdit* MemoTem;  // TEM page: what the inversion found and the reference it gives
   TrackBar* TrackBar1;
   UpDown* UpDown1;
   QPlainTextEdit* Memo1;
@@ -129,6 +135,8 @@ class TForm1 : public QWidget {
  private:
   // The slider's tooltip: its position and range.
   void ShowSliderTip();
+  // The TEM page: the picture and the report of the reference's inversion.
+  void ShowTem();
   // The window fitted to its screen's usable area and moved onto it when its frame does not fit
   // where it is.
   void PlaceOnItsScreen();
@@ -144,8 +152,11 @@ class TForm1 : public QWidget {
   bool placed_ = false;
   QString edi_folder_;  // the folder of the EDI file accepted last
   ScreenArea screen_area_;
-  QScrollArea* scroll_ = nullptr;  // only on a screen smaller than the window
-  TextLines shown_report_;         // the report Memo4 shows above the blocks
+  QScrollArea* scroll_ = nullptr;         // only on a screen smaller than the window
+  TextLines shown_report_;                // the report Memo4 shows above the blocks
+  std::uint64_t shown_tem_revision_ = 0;  // of the TEM picture ImageTem shows
+  bool tem_shown_once_ = false;
+  TextLines shown_tem_report_;
 };
 
 }  // namespace ss

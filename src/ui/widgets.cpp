@@ -41,7 +41,8 @@ namespace {
 constexpr int kBrowseButtonWidth = 23;
 }
 
-FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_text, QWidget* parent)
+FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_text, QWidget* parent,
+                           const QString& listed)
     : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
   edit_->setText(initial_name);
   shown_ = initial_name;
@@ -50,13 +51,24 @@ FileNameEdit::FileNameEdit(const QString& initial_name, const QString& filter_te
   button_->setText(QStringLiteral("..."));
   button_->setToolTip(QStringLiteral("Browse"));
   button_->setFocusPolicy(Qt::TabFocus);
-  filter_ = filter_text + QStringLiteral(" (") + initial_name + QStringLiteral(");;All files (*)");
+  list_wider_ = !listed.isEmpty() && listed != initial_name;
+  filter_ = filter_text + QStringLiteral(" (") + (list_wider_ ? listed : initial_name) +
+            QStringLiteral(");;All files (*)");
   connect(button_, &QToolButton::clicked, this, &FileNameEdit::Browse);
   connect(edit_, &QLineEdit::returnPressed, this, &FileNameEdit::AcceptTyped);
 }
 
 QString FileNameEdit::startPath() const {
-  return InStartFolder(edit_->text());
+  static const QRegularExpression kPattern(QStringLiteral("[*?\\[]"));
+  const QString text = edit_->text();
+  if (list_wider_ && text.contains(kPattern)) {
+    // The pattern would narrow what the dialog lists to one kind of file: its folder only.
+    const int slash = static_cast<int>(text.lastIndexOf(QLatin1Char('/')));
+    if (slash >= 0) return text.left(slash + 1);
+    const QString folder = start_folder_ ? start_folder_() : QString();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+  }
+  return InStartFolder(text);
 }
 
 QString FileNameEdit::InStartFolder(const QString& name) const {

@@ -40,7 +40,11 @@ class FileNameEdit : public QWidget {
   // Runs the chooser's action on a confirmed path; returns false when the file was not taken.
   using AcceptHandler = std::function<bool(const QString& path)>;
 
-  FileNameEdit(const QString& initial_name, const QString& filter_text, QWidget* parent);
+  // The dialog lists listed (the initial name's pattern when empty). A chooser whose list is wider
+  // than its initial name starts its dialog in the folder, without the pattern, while the field
+  // holds a pattern: the filter lists what it reads.
+  FileNameEdit(const QString& initial_name, const QString& filter_text, QWidget* parent,
+               const QString& listed = {});
 
   QString text() const { return edit_->text(); }
   QLineEdit* edit() const { return edit_; }
@@ -70,6 +74,7 @@ class FileNameEdit : public QWidget {
   QLineEdit* edit_;
   QToolButton* button_;
   QString filter_;
+  bool list_wider_ = false;
   AskFileName ask_ = &FileNameEdit::DialogFileName;
   AcceptHandler accept_;
   std::function<QString()> start_folder_;

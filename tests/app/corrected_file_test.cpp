@@ -68,7 +68,7 @@ TEST(CorrectedFile, RefusesBlocksWhoseNamesDoNotHoldWhatWasRead) {
 TEST(CorrectedFile, ATensorTieAfterScalarFactorsIsRecordedAsATie) {
   FormState s;
   ASSERT_EQ(ReadAndAdjust(s, EdiLines(HalfSpaceRows(30)), kModel), "");
-  s.method = CorrectionMethod::kScalar;
+  s.SelectMethod(CorrectionMethod::kScalar);
   ASSERT_TRUE(s.Adjust().ok) << s.status;
   CorrectedEdi out;
   ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
@@ -77,7 +77,7 @@ TEST(CorrectedFile, ATensorTieAfterScalarFactorsIsRecordedAsATie) {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
   EXPECT_TRUE(holds("scalar shift factors"));
-  s.method = CorrectionMethod::kTensor;
+  s.SelectMethod(CorrectionMethod::kTensor);
   ASSERT_TRUE(s.Adjust().ok);
   ASSERT_TRUE(s.ComposeCorrectedFile("2026-12-17T00:00:00Z", out).ok);
   EXPECT_FALSE(holds("scalar"));

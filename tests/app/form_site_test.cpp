@@ -72,7 +72,7 @@ TEST(FormSite, TemApparentResistivityIsAScalarReference) {
   ASSERT_TRUE(s.LoadModel().ok) << s.status;
   EXPECT_EQ(s.reference_kind(), ReferenceKind::kTemResistivity);
   EXPECT_EQ(s.series[SeriesId::kReference].size(), 31u);
-  EXPECT_EQ(s.method, CorrectionMethod::kScalar);
+  EXPECT_EQ(s.method(), CorrectionMethod::kScalar);
   EXPECT_FALSE(s.MethodAvailable(CorrectionMethod::kTensor));
   EXPECT_TRUE(s.button2_enabled);
   ASSERT_TRUE(s.Adjust().ok) << s.status;
@@ -89,7 +89,8 @@ TEST(FormSite, TemApparentResistivityIsAScalarReference) {
   // The tensor methods are refused, saying what to choose.
   s.SelectMethod(CorrectionMethod::kTensor);
   EXPECT_FALSE(s.Adjust().ok);
-  EXPECT_NE(s.status.find("choose the scalar method"), std::string::npos) << s.status;
+  EXPECT_NE(s.status.find("choose \"Scalar\" in the method selector"), std::string::npos)
+      << s.status;
 }
 
 // TEM transients are inverted into a smooth model (chi^2/N in the status), whose MT curve is the
@@ -124,7 +125,7 @@ TEST(FormSite, ASoundingWithoutFourComponentsGetsTheScalarMethod) {
   FormState s;
   s.memo1.SetLines(testing::EdiLines(rows));
   ASSERT_TRUE(s.GetMtTensor().ok) << s.status;
-  EXPECT_EQ(s.method, CorrectionMethod::kScalar);
+  EXPECT_EQ(s.method(), CorrectionMethod::kScalar);
   EXPECT_FALSE(s.MethodAvailable(CorrectionMethod::kTensorAuto));
   EXPECT_NE(s.status.find("scalar method"), std::string::npos) << s.status;
   s.memo3.SetLines(SplitLines("100 9999\n"));
@@ -142,11 +143,17 @@ TEST(FormSite, TheStatusCountsPointsBeyondTheExtents) {
   s.series[SeriesId::kPhsXY].Add(4.5, 10, "", {});
   s.series[SeriesId::kPhsXY].Add(0, 170, "", {});  // within the phase chart
   EXPECT_EQ(s.StatusLine(),
-            " 2 points lie outside the charts (log T -4 to 4, log rho -3 to 3) and are not drawn");
+            " 2 points lie outside the charts (log T -4 to 4, log rho -3 to 3) and are not drawn; "
+            "\"fit the data\" widens the charts to hold them");
   s.status = " Saved x.png";
   EXPECT_EQ(s.StatusLine(),
             " Saved x.png; 2 points lie outside the charts (log T -4 to 4, log "
-            "rho -3 to 3) and are not drawn");
+            "rho -3 to 3) and are not drawn; \"fit the data\" widens the charts to hold them");
+  // Fitting the data widens the charts to hold every point: nothing is left out.
+  s.SetFitData(true);
+  EXPECT_EQ(s.StatusLine(), " Saved x.png");
+  EXPECT_EQ(s.Extents().rho.max, 4);
+  EXPECT_EQ(s.Extents().period.max, 5);
 }
 
 }  // namespace

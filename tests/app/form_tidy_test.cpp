@@ -33,7 +33,9 @@ TEST(FormTidy, RewritesTheViewAndSaysWhatChanged) {
 
   s.Tidy();
   EXPECT_EQ(s.status, " Tidied: 3 frequencies, no rotation block (0 used), rows reordered");
-  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "");
+  // A new text: the curves read from the earlier one go with it.
+  EXPECT_EQ(StateSnapshot(s).ChangedSince(before), "series");
+  EXPECT_EQ(s.series[SeriesId::kRhoXY].size(), 0u);
   EXPECT_EQ(s.memo1.lines().back(), ">END");
 
   s.GetMtTensor();
@@ -95,7 +97,7 @@ TEST(FormTidy, ASoundingWithoutEveryComponentIsReadForTheScalarMethod) {
   // scalar method is the one offered.
   ASSERT_TRUE(s.GetMtTensor().ok) << s.status;
   EXPECT_EQ(s.status, " The sounding lacks a component: the scalar method corrects it");
-  EXPECT_EQ(s.method, CorrectionMethod::kScalar);
+  EXPECT_EQ(s.method(), CorrectionMethod::kScalar);
   EXPECT_EQ(s.ws.nfreq, 2);
   EXPECT_TRUE(s.ComponentKnown(1, 1));
   EXPECT_FALSE(s.ComponentKnown(1, 0));
@@ -162,7 +164,7 @@ TEST(FormTidy, RealFilesReadAfterTidying) {
       EXPECT_EQ(read.message.rfind("The sounding has no Z", 0), 0u) << read.message;
       ++partial;
       EXPECT_TRUE(s.GetMtTensor().ok) << s.status;
-      EXPECT_EQ(s.method, CorrectionMethod::kScalar);
+      EXPECT_EQ(s.method(), CorrectionMethod::kScalar);
     }
     EXPECT_GT(s.ws.nfreq, 0);
     ++tidied;

@@ -71,7 +71,7 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeByEveryMethod) {
     SCOPED_TRACE(c.name);
     const TempDir tmp;
     FormState window;
-    window.method = c.method;
+    window.SelectMethod(c.method);
     ASSERT_EQ(
         testing::OpenAndAdjust(window, testing::SiteEdiPath(), testing::SiteModelPath(), 13, 4),
         "");
@@ -157,7 +157,7 @@ TEST(WindowAndCommandLine, CorrectFilesWithoutFourComponentsAlike) {
       ASSERT_TRUE(window.Tidy().ok) << window.status;
     }
     ASSERT_TRUE(window.GetMtTensor().ok) << window.status;
-    EXPECT_EQ(window.method, CorrectionMethod::kScalar);
+    EXPECT_EQ(window.method(), CorrectionMethod::kScalar);
     ASSERT_TRUE(window.OpenModelFile(testing::SiteModelPath()).ok);
     ASSERT_TRUE(window.LoadModel().ok) << window.status;
     ASSERT_TRUE(window.Adjust().ok) << window.status;

@@ -84,7 +84,9 @@ std::string AdjustAt(FormState& s, int points, int tie) {
     if (auto said = Said(s.SetReferencePoints(points), s); !said.empty()) return said;
   }
   if (tie != 0) s.SelectTiePoint(tie);
-  return Said(s.Adjust(), s);
+  // "Adjust !" may say what it did (the tie point it chose, the TEM reference's fit).
+  const ActionResult adjusted = s.Adjust();
+  return adjusted.ok ? std::string() : Said(adjusted, s);
 }
 
 std::string ReadAndAdjust(FormState& s, const TextLines& edi, const TextLines& model, int points,

@@ -25,7 +25,8 @@ std::string SiteTransientText();
 std::string ReadSounding(FormState& s, const TextLines& edi, const TextLines& model);
 std::string OpenSounding(FormState& s, const std::string& edi_path, const std::string& model_path);
 
-// Then the slider to points and the selector to tie (each left alone when 0) and "Adjust !".
+// Then the slider to points and the selector to tie (each left alone when 0) and "Adjust !"
+// ("" when it corrected, whatever it said).
 std::string AdjustAt(FormState& s, int points, int tie);
 
 // Both in one.

@@ -20,7 +20,7 @@ std::string Printf(const char* format, double v) {
 }
 
 TEST(NumberText, EqualsPrintfInTheCLocale) {
-  const double values[] = {0.0,     -0.0,   1.0,      0.29904, 4060.0, 1.5e-5,   123456789.0,
+  const double values[] = {0.0,     -0.0,   1.0,      0.29904, 4060.0,  1.5e-5, 123456789.0,
                            2.5e300, 1e-310, -7.25e-3, 0.1,     1.0 / 3, 999.95, 0.000123456};
   for (const double v : values) {
     SCOPED_TRACE(v);

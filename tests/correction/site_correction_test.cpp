@@ -43,7 +43,7 @@ TEST(SiteCorrection, TemModelGivesTheShiftsWithIntervalsOverConstrainedPeriods) 
   SiteOptions options;
   options.method = CorrectionMethod::kScalar;
   SiteResult r;
-  ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  ASSERT_FALSE(CorrectRows(site.rows, site.reference, options, r));
   const double truth[2] = {2.5, 0.4};
   for (int m = 0; m < 2; ++m) {
     const ShiftFactor& f = r.factors[static_cast<std::size_t>(m)].f;
@@ -59,13 +59,13 @@ TEST(SiteCorrection, TemModelGivesTheShiftsWithIntervalsOverConstrainedPeriods) 
   options.method = CorrectionMethod::kTensor;
   options.points = 20;
   options.tie_point = 2;
-  EXPECT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  EXPECT_FALSE(CorrectRows(site.rows, site.reference, options, r));
   options.tie_point = 20;
-  const auto deep = CorrectSite(site.rows, site.reference, options, r);
+  const auto deep = CorrectRows(site.rows, site.reference, options, r);
   ASSERT_TRUE(deep);
   EXPECT_EQ(deep->kind, SiteFailure::kTiePointUnconstrained);
   options.method = CorrectionMethod::kTensorAuto;
-  ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+  ASSERT_FALSE(CorrectRows(site.rows, site.reference, options, r));
   EXPECT_TRUE(r.constrained[static_cast<std::size_t>(r.tie_point - 1)]);
 }
 
@@ -74,13 +74,13 @@ TEST(SiteCorrection, RefusesATemModelThatSeesTooShallow) {
   SiteOptions options;
   options.method = CorrectionMethod::kScalar;
   SiteResult r;
-  const auto error = CorrectSite(site.rows, site.reference, options, r);
+  const auto error = CorrectRows(site.rows, site.reference, options, r);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind, SiteFailure::kTooFewConstrained);
   EXPECT_NE(SiteErrorText(*error).find("depth of investigation 2 m"), std::string::npos);
   SiteReference empty = site.reference;
   empty.tem.covariance.clear();
-  ASSERT_TRUE(CorrectSite(site.rows, empty, options, r));
+  ASSERT_TRUE(CorrectRows(site.rows, empty, options, r));
 }
 
 // A TEM model that misses its data is no reference, whatever its covariance says: the site is
@@ -101,7 +101,7 @@ TEST(SiteCorrection, RefusesATemModelThatMissesItsData) {
       options.points = 20;
       options.tie_point = 2;
       SiteResult r;
-      const auto error = CorrectSite(site.rows, site.reference, options, r);
+      const auto error = CorrectRows(site.rows, site.reference, options, r);
       ASSERT_EQ(error.has_value(), c.refused);
       if (!error) continue;
       EXPECT_EQ(error->kind, SiteFailure::kTemModelMisfits);
@@ -124,7 +124,7 @@ TEST(SiteCorrection, RefusesAFactorBeyondTheRangeOfNumbers) {
   SiteOptions options;
   options.method = CorrectionMethod::kScalar;
   SiteResult r;
-  const auto error = CorrectSite(site.rows, tiny, options, r);
+  const auto error = CorrectRows(site.rows, tiny, options, r);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->kind, SiteFailure::kFactorNotPositive) << SiteErrorText(*error);
   EXPECT_EQ(r.overlap, static_cast<int>(site.rows.size()));
@@ -157,7 +157,7 @@ TEST(SiteCorrection, WarnsWhenTheRotationAnglesVary) {
       options.points = 10;
       options.tie_point = 3;
       SiteResult r;
-      ASSERT_FALSE(CorrectSite(site.rows, site.reference, options, r));
+      ASSERT_FALSE(CorrectRows(site.rows, site.reference, options, r));
       const SiteWarning* found = nullptr;
       for (const SiteWarning& w : r.warnings) {
         if (w.kind == SiteWarningKind::kRotationVaries) found = &w;

@@ -162,10 +162,11 @@ TEST(Form1, StartsBehindTheNoticeWithFiveControlsDisabled) {
 TEST(Form1, TabsInOrderWithTheInputPageFirst) {
   Window w;
   QTabWidget* tabs = w.form->PageControl1;
-  const char* names[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet5"};
-  const char* texts[] = {"  Plots  ", "  Input  ", "  Output  ", "Note"};
-  ASSERT_EQ(tabs->count(), 4);
-  for (int i = 0; i < 4; ++i) {
+  // The TEM page follows the four.
+  const char* names[] = {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet5", "TabSheetTem"};
+  const char* texts[] = {"  Plots  ", "  Input  ", "  Output  ", "Note", "  TEM  "};
+  ASSERT_EQ(tabs->count(), 5);
+  for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(tabs->widget(i)->objectName(), names[i]);
     EXPECT_EQ(tabs->tabText(i), texts[i]);
   }
@@ -310,7 +311,9 @@ TEST(Form1, CancellingTheDialogChangesNothing) {
   w.Choose(f.FileNameEdit3, "");
   EXPECT_EQ(f.FileNameEdit3->text(), QString::fromStdString(HalfSpaceEdiPath()));
   EXPECT_TRUE(Seen(f).SameButStatus(before));
-  EXPECT_EQ(w.asked_filter.last(), "TDEM model (*.mod);;All files (*)");
+  // The model's dialog lists every kind of file "Get TDEM model" reads.
+  EXPECT_EQ(w.asked_filter.last(),
+            "TDEM model (*.mod *.tem *.avg *.AVG *.txt *.dat);;All files (*)");
 }
 
 TEST(Form1, GetMtTensorDrawsTheNineMeasuredSeriesInTheirColours) {
@@ -510,7 +513,8 @@ TEST(Form1, ChartsFollowThePlotPanelStyle) {
     EXPECT_EQ(vx->max(), 4);
     EXPECT_EQ(vy->min(), styles[c]->ymin);
     EXPECT_EQ(vy->max(), styles[c]->ymax);
-    EXPECT_EQ(chart->series().size(), c == 0 ? 10 : 9);
+    // Chart1 also holds the reference's marks, below its ten series.
+    EXPECT_EQ(chart->series().size(), c == 0 ? 10 + kMarkSeriesCount : 9);
   }
   // Every series in creation order on its chart, with its colour, lines and marker size.
   for (int i = 0; i < kSeriesCount; ++i) {
@@ -518,7 +522,7 @@ TEST(Form1, ChartsFollowThePlotPanelStyle) {
     QXYSeries* s = p.series(i);
     QChart* chart = (st.chart == 1 ? p.chart1() : p.chart2())->chart();
     EXPECT_EQ(s->chart(), chart) << i;
-    EXPECT_EQ(chart->series().indexOf(s), st.chart == 1 ? i : i - 10) << i;
+    EXPECT_EQ(chart->series().indexOf(s), st.chart == 1 ? i + kMarkSeriesCount : i - 10) << i;
     EXPECT_EQ(s->color(), ToQColor(st.color)) << i;
     EXPECT_EQ(qobject_cast<QScatterSeries*>(s) == nullptr, st.lines) << i;
     EXPECT_FALSE(s->pointLabelsVisible()) << i;

@@ -107,16 +107,18 @@ TEST(WindowFit, TheModelDialogStartsInTheEdiFilesFolder) {
   std::filesystem::copy_file(testing::SiteEdiPath(), edi);
   w.next_file.clear();  // cancelled
   f.FileNameEdit3->button()->click();
-  EXPECT_EQ(w.asked_start.last(), "*.mod");  // no EDI file yet: as before
+  // The field's pattern would list only .mod files: the dialog starts without it, and its filter
+  // lists models and TEM data alike.
+  EXPECT_EQ(w.asked_start.last(), "");  // no EDI file yet: the current folder
   w.Choose(f.FileNameEdit1, edi);
   w.next_file.clear();
   f.FileNameEdit3->button()->click();
   EXPECT_EQ(w.asked_start.last(),
-            QString::fromStdString((std::filesystem::path(tmp.Path("")) / "*.mod").string()));
+            QString::fromStdString((std::filesystem::path(tmp.Path("")) / "").string()));
   // A field that names its own folder keeps it.
   f.FileNameEdit3->edit()->setText(QStringLiteral("/elsewhere/*.mod"));
   f.FileNameEdit3->button()->click();
-  EXPECT_EQ(w.asked_start.last(), "/elsewhere/*.mod");
+  EXPECT_EQ(w.asked_start.last(), "/elsewhere/");
   // A bare name typed and confirmed with Enter is looked for there too.
   std::filesystem::copy_file(testing::SiteModelPath(), tmp.Path("site.mod"));
   f.FileNameEdit3->edit()->setText(QStringLiteral("site.mod"));

@@ -206,11 +206,11 @@ TEST(WindowSite, TheMethodSelectorOffersWhatCanCorrect) {
   EXPECT_EQ(f.ComboMethod->currentText(), "Scalar");
   f.ComboMethod->setCurrentIndex(0);
   f.ComboMethodChange(0);
-  EXPECT_EQ(f.state().method, CorrectionMethod::kTensor);  // chosen, but refused by "Adjust !"
+  EXPECT_EQ(f.state().method(), CorrectionMethod::kTensor);  // chosen, but refused by "Adjust !"
   w.Choose(f.FileNameEdit3, testing::SiteModelPath());
   f.Button5->click();
   f.Button2->click();
-  EXPECT_NE(f.state().status.find("choose the scalar method"), std::string::npos);
+  EXPECT_NE(f.state().status.find("choose \"Scalar\" in the method selector"), std::string::npos);
   f.ComboMethodChange(2);
   f.Button2->click();
   EXPECT_EQ(f.state().status, "");
