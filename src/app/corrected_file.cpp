@@ -131,6 +131,8 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
   record.period = result.tie_period;
   record.c = result.c;
   record.scalar = scalar;
+  record.model_reference = result.reference_kind == ReferenceKind::kModel;
+  if (!record.model_reference) record.reference = result.reference_name;
   if (sounding.tidied) record.text_changes = TidyLines(*sounding.tidied);
   if (scalar) {
     record.reference = result.reference_name;

@@ -1,5 +1,6 @@
 // "Get TDEM model" and the slider: the reference read from the model view (a layered model, TEM
 // apparent resistivity, or TEM transients inverted into a model) and its reference curve.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -76,6 +77,7 @@ ActionResult FormState::LoadModel() {
   }
   const ActionResult set_up = ReferenceSetUp(kReferenceStartPoints);
   const std::string said = FollowInputs();
+  if (set_up.ok) DrawReferenceCurve();  // at the points of the method chosen
   UpdateAdjustEnabled();
   if (!set_up.ok) message += (message.empty() ? "" : "; ") + set_up.message;
   if (!said.empty()) message += (message.empty() ? "" : "; ") + said;
@@ -164,14 +166,17 @@ void FormState::DrawReferenceCurve() {
     DrawReferenceMarks(marks, series);
     return;
   }
-  // The slider's points, the curve's values as the slider's action computed them; a TEM model's
-  // curve apart where its data do not reach.
+  // The slider's points, the curve's values as the slider's action computed them (the scalar
+  // method, which ties at no point, takes every period); a TEM model's curve apart where its data
+  // do not reach.
   const ReferenceAtRows* evaluated = ReferenceAt();
   if (evaluated == nullptr) return;
   ReferenceAtRows at = *evaluated;
+  const int rows_with = static_cast<int>(at.rho.size());
+  const int n = method_ == CorrectionMethod::kScalar ? rows_with : std::min(ws.nref, rows_with);
   std::vector<int> rows;
-  for (int i = 1; i <= ws.nref && i <= static_cast<int>(at.rho.size()); ++i) {
-    at.rho[static_cast<std::size_t>(i - 1)] = ws.refrho[i];
+  for (int i = 1; i <= n; ++i) {
+    if (i <= ws.nref) at.rho[static_cast<std::size_t>(i - 1)] = ws.refrho[i];
     rows.push_back(i);
   }
   const ReferenceDrawing drawn = DrawingOfReference(*sounding_, *reference_, at, rows);

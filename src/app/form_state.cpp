@@ -89,6 +89,7 @@ void FormState::ClearReference() {
   if (tem_picture_ || !tem_report_.empty()) ++tem_revision_;
   tem_picture_.reset();
   tem_report_.clear();
+  tem_summary_.clear();
   ClearCorrection();
   UpdateAdjustEnabled();
 }
@@ -174,8 +175,13 @@ void FormState::SelectTemStation(const std::string& station) {
 }
 
 void FormState::SelectMethod(CorrectionMethod m) {
+  const bool scalar_before = method_ == CorrectionMethod::kScalar;
   method_ = m;
   method_chosen_ = true;
+  // The scalar method's reference is every period's, the tensor methods' the slider's points.
+  if (scalar_before != (m == CorrectionMethod::kScalar) && reference_curve_ok_ && !correction_) {
+    DrawReferenceCurve();
+  }
   UpdateAdjustEnabled();
 }
 
@@ -244,6 +250,7 @@ ActionResult FormState::GetMtTensor(Placeholders placeholders) {
   // action would, so that "Adjust !" never ties this sounding to another's periods.
   const ActionResult reference = ReferenceSetUp();
   const std::string said = FollowInputs();
+  if (reference.ok) DrawReferenceCurve();  // at the points of the method chosen
   UpdateAdjustEnabled();
   std::string message = reference.ok ? std::string() : reference.message;
   if (!said.empty()) message += (message.empty() ? "" : "; ") + said;

@@ -178,6 +178,9 @@ class FormState {
   // nothing without a reference from TEM transients.
   const std::optional<TemFitPicture>& tem_picture() const { return tem_picture_; }
   const TextLines& tem_report() const { return tem_report_; }
+  // Its gist, a few short lines: the file and station, the loop, the fit, the gates used, the
+  // depth of investigation and how many of the sounding's periods the TEM data constrain.
+  const TextLines& tem_summary() const { return tem_summary_; }
   // Increases whenever the TEM tab's picture or report change.
   std::uint64_t tem_revision() const { return tem_revision_; }
 
@@ -264,6 +267,7 @@ class FormState {
   std::optional<SiteInputs> corrected_inputs_;
   std::optional<TemFitPicture> tem_picture_;
   TextLines tem_report_;
+  TextLines tem_summary_;
   std::uint64_t tem_revision_ = 0;
   mutable ModelResponse response_;
   mutable std::optional<ReferenceAtRows> reference_at_;

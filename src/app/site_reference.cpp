@@ -32,8 +32,8 @@ std::optional<std::string> LoadTemResistivity(const std::string& path, const Tex
                                               const TextLines& mde, const ReferenceRequest& request,
                                               LoadedReference& out) {
   TemReference tem;
-  if (auto error = ReadTemReference(lines, AvgChoice{request.station, request.frequency, ""}, tem,
-                                    mde)) {
+  if (auto error =
+          ReadTemReference(lines, AvgChoice{request.station, request.frequency, ""}, tem, mde)) {
     return error;
   }
   out.reference.kind = ReferenceKind::kTemResistivity;
@@ -86,8 +86,8 @@ std::optional<std::string> LoadSiteReference(const std::string& path, const Text
     case ReferenceSource::kTemFewLayers: {
       TemSounding sounding;
       std::vector<std::string> notes;
-      if (auto error = ReadTemTransients(lines, mde, AvgChoice{request.station, request.frequency, ""},
-                                         sounding, notes)) {
+      if (auto error = ReadTemTransients(
+              lines, mde, AvgChoice{request.station, request.frequency, ""}, sounding, notes)) {
         return error;
       }
       const TemInversionOptions options = InversionOptionsFor(request);

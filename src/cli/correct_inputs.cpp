@@ -160,14 +160,12 @@ std::optional<std::string> ReadSharedReferences(const CorrectRequest& request,
 
 std::optional<SiteFailureText> SiteInputsFor(const CorrectRequest& request,
                                              const SharedReferences& shared, std::size_t index,
-                                             const std::string& site, CliEnv& env,
-                                             SiteInputs& out, SiteRow& row) {
+                                             const std::string& site, CliEnv& env, SiteInputs& out,
+                                             SiteRow& row) {
   const std::optional<CorrectionMethod> asked = request.Asked();
   // A sounding that lacks a component is read as it is unless the tensor tie is asked for.
   const bool tensor_asked = asked && *asked != CorrectionMethod::kScalar;
-  const auto placeholders = request.method == CorrectionMethod::kTensor
-                                ? Placeholders::kRefuse
-                                : Placeholders::kMarkUnknown;
+  const auto placeholders = tensor_asked ? Placeholders::kRefuse : Placeholders::kMarkUnknown;
   auto sounding = std::make_shared<Sounding>();
   if (!ReadSoundingForCli(site, request.tidy, env, placeholders, *sounding)) {
     return SiteFailureText{};  // the reader's messages are on env.err
@@ -177,14 +175,12 @@ std::optional<SiteFailureText> SiteInputsFor(const CorrectRequest& request,
   row.reference = reference->reference.name;
 
   const int points = ReferencePoints(sounding->nfreq, request.points);
-  const MethodChoice choice =
-      ChooseMethod(asked, *sounding, reference->reference.kind, points);
+  const MethodChoice choice = ChooseMethod(asked, *sounding, reference->reference.kind, points);
   row.method = choice.method;
   if (choice.refused) {
     std::string message = WithHint(*choice.refused);
-    if (tensor_asked && request.method != CorrectionMethod::kTensor) {
+    if (tensor_asked && !request.method)
       message += " (--at and --points ask for the tensor method)";
-    }
     return SiteFailureText{site, message};
   }
   if (!choice.note.empty()) {

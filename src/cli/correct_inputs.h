@@ -70,7 +70,7 @@ struct SiteFailureText {
 // reference, station and the inversion's fit, the method, notes). Fails with what stops it.
 std::optional<SiteFailureText> SiteInputsFor(const CorrectRequest& request,
                                              const SharedReferences& shared, std::size_t index,
-                                             const std::string& site, CliEnv& env,
-                                             SiteInputs& out, SiteRow& row);
+                                             const std::string& site, CliEnv& env, SiteInputs& out,
+                                             SiteRow& row);
 
 }  // namespace ss

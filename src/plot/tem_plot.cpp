@@ -148,7 +148,7 @@ void DrawFit(QPainter& p, const TemFitPicture& f, const QRect& area) {
 // The model: resistivity on a log axis against depth on a linear one, down past the depth of
 // investigation, which a dashed line marks.
 void DrawModel(QPainter& p, const TemFitPicture& f, const QRect& area) {
-  const QRect plot = area.adjusted(64, 44, -20, -56);
+  const QRect plot = area.adjusted(64, 50, -20, -56);
   LogAxis x;
   std::vector<double> all_rho = f.rho;
   for (const TemEarth& e : f.alternatives)
@@ -176,11 +176,12 @@ void DrawModel(QPainter& p, const TemFitPicture& f, const QRect& area) {
   Label(p, QRectF(plot.left(), plot.bottom() + 22, plot.width(), 16), Qt::AlignCenter,
         QStringLiteral("resistivity, ohm.m"));
   Rotated(p, QPointF(area.left() + 12, plot.center().y()), QStringLiteral("depth, m"));
-  Label(p, QRectF(plot.left(), area.top() + 22, plot.width(), 16), Qt::AlignCenter,
-        f.alternatives.empty()
-            ? QStringLiteral("the model; dashed: depth of investigation")
-            : QStringLiteral("the model; gray: earths that fit as well; dashed: depth of "
-                             "investigation"));
+  Label(p, QRectF(area.left(), area.top() + 20, area.width(), 14), Qt::AlignCenter,
+        QStringLiteral("the model; dashed: depth of investigation"));
+  if (!f.alternatives.empty()) {
+    Label(p, QRectF(area.left(), area.top() + 32, area.width(), 14), Qt::AlignCenter,
+          QStringLiteral("gray: earths of a few layers that fit as well"));
+  }
   p.save();
   p.setClipRect(plot);
   const auto path = [&](const std::vector<double>& rho, const std::vector<double>& thickness) {

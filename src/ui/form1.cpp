@@ -307,6 +307,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                      "has inverted TEM transients (a reference selector of \"TEM, smooth "
                      "inversion\" or \"TEM, 3-layer inversion\")."));
   ImageTem->setWordWrap(true);
+  LabelTemSummary = Named(new QLabel(TabSheetTem), "LabelTemSummary", QRect(812, 8, 192, 408));
+  LabelTemSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LabelTemSummary->setTextFormat(Qt::PlainText);
+  LabelTemSummary->setWordWrap(true);
   MemoTem = MakeMemo(TabSheetTem, "MemoTem", QRect(4, 424, 1000, 178), FixedFont(12),
                      Scroll::kNeeded, false);
 
@@ -492,6 +496,7 @@ void TForm1::ShowTem() {
   if (shown_tem_report_ != state_.tem_report()) {
     shown_tem_report_ = state_.tem_report();
     MemoTem->setPlainText(ViewText(shown_tem_report_));
+    LabelTemSummary->setText(ViewText(state_.tem_summary()));
   }
 }
 

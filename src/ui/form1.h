@@ -112,6 +112,7 @@ class TForm1 : public QWidget {
   QLabel* Label7;
   QCheckBox* CheckFitData;  // Plots page: the charts widened to hold every point
   QLabel* ImageTem;         // TEM page: the transients with their fit, and the model
+  QLabel* LabelTemSummary;  // TEM page: the gist of the inversion, beside its picture
   QPlainTextEdit* MemoTem;  // TEM page: what the inversion found and the reference it gives
   TrackBar* TrackBar1;
   UpDown* UpDown1;

@@ -106,7 +106,18 @@ TEST(FormSite, TemTransientsAreInvertedIntoTheReference) {
   EXPECT_NE(s.status.find("chi^2/N = "), std::string::npos) << s.status;
   EXPECT_EQ(s.reference_kind(), ReferenceKind::kTemInversion);
   ASSERT_NE(s.inversion(), nullptr);
-  EXPECT_EQ(s.series[SeriesId::kReference].size(), 4u);  // the slider's four points
+  // The scalar method by default: the reference at every period, black where the TEM data
+  // constrain it and apart (gray) where they do not, with the depth of investigation marked.
+  EXPECT_EQ(s.method(), CorrectionMethod::kScalar);
+  const std::size_t held = s.series[SeriesId::kReference].size();
+  EXPECT_GE(held, 3u);
+  EXPECT_EQ(held + s.series[MarkId::kReferenceBeyondReach].size(), 40u);
+  EXPECT_TRUE(s.series.notes().has_doi);
+  EXPECT_NE(s.series.notes().reference.find("chi^2/N"), std::string::npos);
+  // The tensor tie: the slider's four points.
+  s.SelectMethod(CorrectionMethod::kTensor);
+  EXPECT_EQ(s.series[SeriesId::kReference].size() + s.series[MarkId::kReferenceBeyondReach].size(),
+            4u);
   EXPECT_TRUE(s.button2_enabled);
   for (CorrectionMethod m : {CorrectionMethod::kTensorAuto, CorrectionMethod::kScalar}) {
     s.SelectMethod(m);

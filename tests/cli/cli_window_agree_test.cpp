@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "common/report_csv.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
+#include "core/number_text.h"
 
 namespace ss {
 namespace {
@@ -24,9 +24,7 @@ using testing::Cli;
 using testing::TempDir;
 
 std::string Short(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
+  return GeneralText(v, 6);
 }
 
 // What the window's correction and the command line's report and file say alike.
@@ -95,23 +93,19 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeAgainstTemData) {
     std::string text;  // the TEM file
     CorrectionMethod method;
     std::vector<std::string> options;
-    bool cli_may_refuse;  // the command line reads transients only once it inverts them
   } cases[] = {
       {"TEM apparent resistivity, scalar",
        testing::SiteTemColumnsText(),
        CorrectionMethod::kScalar,
-       {},
-       false},
+       {"--tem"}},
       {"TEM transients, scalar",
        testing::SiteTransientText(),
        CorrectionMethod::kScalar,
-       {"--method", "scalar"},
-       true},
+       {"--tem-data", "--method", "scalar"}},
       {"TEM transients, tensor at the best point",
        testing::SiteTransientText(),
        CorrectionMethod::kTensorAuto,
-       {"--method", "tensor", "--points", "13", "--at", "auto"},
-       true},
+       {"--tem-data", "--method", "tensor", "--points", "13", "--at", "auto"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,16 +120,18 @@ TEST(WindowAndCommandLine, CorrectASiteAlikeAgainstTemData) {
     window.SelectMethod(c.method);
     ASSERT_TRUE(window.Adjust().ok) << window.status;
 
+    // The reference option names the TEM file; the rest follow it.
     std::vector<std::string> args = {
-        "correct", testing::SiteEdiPath(),  "--tem",    tem,
-        "-o",      tmp.Path("site_ss.edi"), "--report", tmp.Path("r.csv")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const testing::CliRun run = Cli(args);
-    if (c.cli_may_refuse && run.code != 0) {
-      std::cout << "  skipped: the command line does not invert TEM transients yet: " << run.err;
-      continue;
+        "correct", testing::SiteEdiPath(),  c.options.front(), tem,
+        "-o",      tmp.Path("site_ss.edi"), "--report",        tmp.Path("r.csv")};
+    args.insert(args.end(), c.options.begin() + 1, c.options.end());
+    ExpectAgree(window, tmp, Cli(args));
+    // The inversion's fit and reach are recorded in the file, as the window shows them.
+    if (window.inversion() != nullptr) {
+      const std::string file = tmp.ReadBytes("site_ss.edi");
+      EXPECT_NE(file.find("chi^2/N"), std::string::npos);
+      EXPECT_NE(file.find("depth of investigation"), std::string::npos);
     }
-    ExpectAgree(window, tmp, run);
   }
   ::unsetenv("SOURCE_DATE_EPOCH");
 }
@@ -149,7 +145,7 @@ TEST(WindowAndCommandLine, CorrectFilesWithoutFourComponentsAlike) {
   for (const char* name : {"mt_metadata/tf_edi_rho_only.edi", "pycsamt/csa100.edi"}) {
     SCOPED_TRACE(name);
     const std::string edi = dir + "/" + name;
-    if (!std::filesystem::exists(edi)) GTEST_SKIP() << "no " << edi;
+    ASSERT_TRUE(std::filesystem::exists(edi)) << edi;
     const TempDir tmp;
     FormState window;
     ASSERT_TRUE(window.OpenEdiFile(edi).ok);

@@ -142,14 +142,65 @@ TEST_F(Form1Save, PlotIsTheCommandLinesPicture) {
   EXPECT_EQ(form().StatusPanels[2]->text(), " Saved " + answer_);
 
   // The bundled site's points lie within the window's extents, so the command line's picture,
-  // drawn by the plotting module with the same charts, is the window's, pixel for pixel.
+  // drawn by the plotting module with the same charts, is the window's, pixel for pixel: for the
+  // tensor tie, and for the scalar method, whose reference is drawn at every period it used.
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    int method;  // the method selector's entry
+  } cases[] = {
+      {"tensor tie at point 4 of 13", {"--points", "13", "--at", "4"}, 0},
+      {"scalar", {"--method", "scalar"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form().ComboMethodChange(c.method);
+    form().Button2->click();
+    form().ButtonSavePlot->click();
+    const fs::path cli = dir_ / "cli.png";
+    std::vector<std::string> args = {"correct",    SiteEdiPath(), "--plot",
+                                     cli.string(), "-o",          (dir_ / "cli.edi").string(),
+                                     "--force"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CliProcess(args);
+    QImage a, b;
+    ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
+    ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
+    EXPECT_EQ(a.size(), QSize(kPlotImageWidth, kPlotImageHeight));
+    ASSERT_EQ(a.size(), b.size());
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// A sounding beyond the fixed extents: with "fit the data" the window's charts, and so its saved
+// picture, are the command line's, pixel for pixel.
+TEST_F(Form1Save, PlotFittingTheDataIsTheCommandLinesPicture) {
+  const std::string csamt = std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/csa100.edi";
+  ASSERT_TRUE(fs::exists(csamt)) << csamt;
+  window_.Choose(form().FileNameEdit1, csamt);
+  form().ButtonTidy->click();
+  window_.Choose(form().FileNameEdit3, SiteModelPath());
+  form().Button1->click();
+  form().Button5->click();
+  form().Button2->click();
+  ASSERT_NE(form().state().correction(), nullptr) << form().state().status;
+  // 16 of the 17 points lie above log rho 3: the status says so, and "fit the data" shows them.
+  EXPECT_NE(form().StatusPanels[2]->text().indexOf("fit the data"), -1);
+  form().CheckFitData->click();
+  EXPECT_TRUE(form().state().fit_data());
+  EXPECT_EQ(form().StatusPanels[2]->text().indexOf("outside the charts"), -1);
+  const fs::path saved = dir_ / "window.png";
+  answer_ = QString::fromStdString(saved.string());
+  form().ButtonSavePlot->click();
   const fs::path cli = dir_ / "cli.png";
-  CliProcess({"correct", SiteEdiPath(), "--points", "13", "--at", "4", "--plot", cli.string(), "-o",
+  CliProcess({"correct", csamt, "--model", SiteModelPath(), "--plot", cli.string(), "-o",
               (dir_ / "cli.edi").string()});
   QImage a, b;
   ASSERT_TRUE(a.load(QString::fromStdString(saved.string())));
   ASSERT_TRUE(b.load(QString::fromStdString(cli.string())));
-  EXPECT_EQ(a.size(), QSize(kPlotImageWidth, kPlotImageHeight));
   ASSERT_EQ(a.size(), b.size());
   int differing = 0;
   for (int y = 0; y < a.height(); ++y)

@@ -157,6 +157,46 @@ TEST(Screenshots, SavesATidiedFileAgainstATemInversion) {
   ASSERT_TRUE(f.grab().save(Shot("note_new")));
 }
 
+// The TEM side of the window: the bundled site against transients of its model (as tem-synth
+// makes them), and the real TEM100.AVG at station 140 for a site named S140. The Plots tab names
+// the reference, its 95% band and the depth of investigation; the TEM tab shows the transients,
+// the fit, the model and what the reference holds period by period.
+TEST(Screenshots, SavesTheTemSide) {
+  const testing::TempDir tmp;
+  struct Case {
+    const char* name;
+    std::string edi, tem;
+  };
+  const std::string avg = std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG";
+  const std::string s140 = tmp.Path("S140.edi");
+  QFile::copy(QString::fromStdString(SiteEdiPath()), QString::fromStdString(s140));
+  const Case cases[] = {
+      {"site", SiteEdiPath(), tmp.WriteBytes("site.tem", testing::SiteTransientText())},
+      {"tem100_140", s140, avg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    TForm1& f = *w.form;
+    f.show();
+    f.Button6->click();
+    w.Choose(f.FileNameEdit1, c.edi);
+    w.Choose(f.FileNameEdit3, c.tem);
+    f.PageControl1->setCurrentWidget(f.TabSheet1);
+    f.Button1->click();
+    f.Button5->click();
+    ASSERT_NE(f.state().inversion(), nullptr) << f.state().status;
+    const std::string plots = std::string("plots_tem_") + c.name;
+    ASSERT_TRUE(f.grab().save(Shot(plots.c_str())));
+    f.Button2->click();
+    const std::string adjusted = std::string("plots_tem_adjusted_") + c.name;
+    ASSERT_TRUE(f.grab().save(Shot(adjusted.c_str())));
+    f.PageControl1->setCurrentWidget(f.TabSheetTem);
+    const std::string tem = std::string("tem_") + c.name;
+    ASSERT_TRUE(f.grab().save(Shot(tem.c_str())));
+  }
+}
+
 // The window on a 1024 x 600 screen: it fits, and its page scrolls.
 TEST(Screenshots, SavesTheWindowOnASmallScreen) {
   Window w;
@@ -165,6 +205,7 @@ TEST(Screenshots, SavesTheWindowOnASmallScreen) {
   f.show();
   QCoreApplication::processEvents();
   f.Button6->click();
+  ASSERT_TRUE(f.grab().save(Shot("small_screen_1024x600_agreed")));
   w.Choose(f.FileNameEdit1, SiteEdiPath());
   f.PageControl1->setCurrentWidget(f.TabSheet1);
   f.Button1->click();

@@ -76,7 +76,8 @@ TextLines InfoRecord(const CorrectionRecord& r, const std::string& indent) {
   lines.insert(
       lines.end(),
       {
-          "TDEM model: " + OneLine(r.model_file),
+          r.model_reference ? "TDEM model: " + OneLine(r.model_file)
+                            : "Reference: " + OneLine(r.reference),
           "Tied to the model's response at TDEM point " + std::to_string(r.point) + " of " +
               std::to_string(r.points) + " (period " + FormatEdiValue(r.period, "unknown") + " s)",
           "Corrected impedances Z' = Z C, with Z = [ZXX ZXY; ZYX ZYY] and C below, one row per",

@@ -29,10 +29,13 @@ struct CorrectionRecord {
   std::string date;        // UTC: "2026-12-17T02:30:00Z"
   std::string edi_file;    // the sounding's file name
   std::string model_file;  // the layered model's file name
-  int point = 0;           // tied at TDEM point K ...
-  int points = 0;          // ... of M
-  double period = 0;       // s, the period of point K
-  Matrix2 c{};             // Z' = Z·C
+  // The tensor tie against another reference than a layered model's file (a model inverted from
+  // TEM transients): reference names it instead of model_file.
+  bool model_reference = true;
+  int point = 0;      // tied at TDEM point K ...
+  int points = 0;     // ... of M
+  double period = 0;  // s, the period of point K
+  Matrix2 c{};        // Z' = Z·C
   // The scalar method instead: the electric-field rows divided by sqrt(s) of their mode, with the
   // factors estimated over the overlap with the reference and their 95% intervals.
   bool scalar = false;
