@@ -1,0 +1,62 @@
+// Dimensionality and strike over a set of periods.
+#include "distortion/dimensionality.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ss {
+
+namespace {
+
+constexpr double kRad = 3.14159265358979323846 / 180;
+
+}  // namespace
+
+PeriodsDimensionality DimensionalityOfPeriods(const std::vector<PhaseTensor>& tensors,
+                                              const std::vector<bool>& use) {
+  PeriodsDimensionality d;
+  // The azimuths as directions of 4 * azimuth, so that angles 90 degrees apart coincide.
+  double c = 0, s = 0;
+  for (std::size_t i = 0; i < tensors.size(); ++i) {
+    if (!use.empty() && (i >= use.size() || !use[i])) continue;
+    ++d.periods;
+    const PhaseTensor& t = tensors[i];
+    switch (t.dimension) {
+      case Dimensionality::k1D:
+        ++d.one_d;
+        continue;
+      case Dimensionality::k2D:
+        ++d.two_d;
+        break;
+      case Dimensionality::k3D:
+        ++d.three_d;
+        break;
+      case Dimensionality::kUnknown:
+        ++d.unknown;
+        continue;
+    }
+    c += std::cos(4 * t.value.azimuth * kRad);
+    s += std::sin(4 * t.value.azimuth * kRad);
+    ++d.strike_periods;
+  }
+  if (d.strike_periods == 0) {
+    d.strike = std::numeric_limits<double>::quiet_NaN();
+    return d;
+  }
+  d.strike = std::atan2(s, c) / 4 / kRad;
+  if (d.strike <= -45) d.strike += 90;
+  d.strike_far_from_axes = std::fabs(d.strike) > kMaxStrikeFromAxes;
+  return d;
+}
+
+std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
+                                        const std::vector<bool>& holds) {
+  std::vector<bool> use(tensors.size(), false);
+  for (std::size_t i = 0; i < tensors.size(); ++i) {
+    use[i] = (holds.empty() || (i < holds.size() && holds[i])) &&
+             tensors[i].dimension == Dimensionality::k1D;
+  }
+  return use;
+}
+
+}  // namespace ss

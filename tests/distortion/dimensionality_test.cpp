@@ -1,0 +1,69 @@
+#include "distortion/dimensionality.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "forward/regional_tensor.h"
+
+namespace ss {
+namespace {
+
+PhaseTensor Of(const Tensor& z) {
+  TensorRow r;
+  r.z = z;
+  r.known = {true, true, true, true};
+  return ComputePhaseTensor(r);
+}
+
+PhaseTensor TwoD(double strike) {
+  // TE 40 degrees, TM 60: the major axis along the strike.
+  return Of(TwoDimensionalTensor(MakeComplex(std::cos(0.698), std::sin(0.698)),
+                                 MakeComplex(std::cos(1.047), std::sin(1.047)), strike));
+}
+
+PhaseTensor OneD() {
+  return Of(OneDimensionalTensor(MakeComplex(1, 1)));
+}
+
+TEST(Dimensionality, CountsAndStrike) {
+  const struct {
+    double strike, want;
+    bool far;
+  } cases[] = {{0, 0, false},   {8, 8, false},  {-9.5, -9.5, false}, {30, 30, true},
+               {70, -20, true}, {95, 5, false}, {-60, 30, true},     {45, 45, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strike);
+    // Two 2D periods a degree either side of the strike, a 1D period, an unknown one.
+    PhaseTensor unknown;
+    const std::vector<PhaseTensor> tensors = {TwoD(c.strike - 1), OneD(), TwoD(c.strike + 1),
+                                              unknown};
+    const PeriodsDimensionality d = DimensionalityOfPeriods(tensors, {});
+    EXPECT_EQ(d.periods, 4);
+    EXPECT_EQ(d.one_d, 1);
+    EXPECT_EQ(d.two_d, 2);
+    EXPECT_EQ(d.three_d, 0);
+    EXPECT_EQ(d.unknown, 1);
+    EXPECT_EQ(d.strike_periods, 2);
+    EXPECT_NEAR(d.strike, c.want, 1e-9);
+    EXPECT_EQ(d.strike_far_from_axes, c.far);
+    EXPECT_FALSE(d.AllOneDimensional());
+  }
+}
+
+TEST(Dimensionality, OnlyThePeriodsAskedAbout) {
+  const std::vector<PhaseTensor> tensors = {OneD(), TwoD(30), OneD(), TwoD(30)};
+  const PeriodsDimensionality d = DimensionalityOfPeriods(tensors, {true, false, true});
+  EXPECT_EQ(d.periods, 2);
+  EXPECT_TRUE(d.AllOneDimensional());
+  EXPECT_TRUE(std::isnan(d.strike));
+  EXPECT_FALSE(d.strike_far_from_axes);
+  EXPECT_FALSE(DimensionalityOfPeriods(tensors, {false, false}).AllOneDimensional());
+
+  EXPECT_EQ(OneDimensionalPeriods(tensors, {}), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(OneDimensionalPeriods(tensors, {false, true, true}),
+            (std::vector<bool>{false, false, true, false}));
+}
+
+}  // namespace
+}  // namespace ss
