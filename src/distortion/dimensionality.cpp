@@ -1,6 +1,7 @@
 // Dimensionality and strike over a set of periods.
 #include "distortion/dimensionality.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,11 +51,27 @@ PeriodsDimensionality DimensionalityOfPeriods(const std::vector<PhaseTensor>& te
 }
 
 std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
+                                        const std::vector<double>& periods,
                                         const std::vector<bool>& holds) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < tensors.size() && i < periods.size(); ++i) {
+    if (std::isfinite(periods[i]) && periods[i] > 0) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&periods](std::size_t a, std::size_t b) { return periods[a] < periods[b]; });
   std::vector<bool> use(tensors.size(), false);
-  for (std::size_t i = 0; i < tensors.size(); ++i) {
-    use[i] = (holds.empty() || (i < holds.size() && holds[i])) &&
-             tensors[i].dimension == Dimensionality::k1D;
+  for (const std::size_t i : order) {
+    if (!holds.empty() && (i >= holds.size() || !holds[i])) continue;
+    const PhaseTensor& t = tensors[i];
+    if (t.dimension == Dimensionality::kUnknown) continue;
+    const bool one_d = t.dimension == Dimensionality::k1D;
+    if (std::isnan(t.departure_chi2)) {
+      if (!one_d) break;
+      use[i] = true;
+    } else {
+      if (t.departure_chi2 > kNot1DChi2) break;
+      use[i] = one_d;
+    }
   }
   return use;
 }

@@ -33,9 +33,17 @@ struct PeriodsDimensionality {
 PeriodsDimensionality DimensionalityOfPeriods(const std::vector<PhaseTensor>& tensors,
                                               const std::vector<bool>& use);
 
-// The periods a distortion may be fitted over: those where the reference holds (holds[i]; every
-// period when holds is empty) and the phase tensor is 1D.
+// The periods a distortion may be fitted over: from the shortest period on, those where the
+// reference holds (holds[i]; every period when holds is empty) while the earth is 1D, those that
+// are 1D by the thresholds and whose departure from a 1D tensor is within its noise
+// (departure_chi2 <= kNot1DChi2). The first period whose departure is beyond its noise ends
+// them (without variances: the first that is 2D or 3D); unknown ones are passed over, and so are
+// noisy ones beyond the thresholds. Below a 2D layer the phase tensor can be 1D again while the
+// two modes differ in level (a regional structure shifts them galvanically at long periods),
+// where a 1D reference holds for neither; and a split of the modes too small for the thresholds
+// already biases C. periods (s) gives the order; a tensor without a positive period is not used.
 std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
+                                        const std::vector<double>& periods,
                                         const std::vector<bool>& holds);
 
 }  // namespace ss

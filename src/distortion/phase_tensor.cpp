@@ -107,6 +107,39 @@ PhaseTensorValues Errors(const Vector4& phi, const Matrix4& cov_phi) {
   return e;
 }
 
+// u^T M^-1 u for u = (Phi11 - Phi22, Phi12, Phi21) and M = L cov L^T, by the adjugate.
+double DepartureChi2(const Vector4& phi, const Matrix4& cov) {
+  static constexpr double kL[3][4] = {{1, 0, 0, -1}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  double m[3][3], u[3];
+  for (int i = 0; i < 3; ++i) {
+    u[i] = 0;
+    for (int k = 0; k < 4; ++k) u[i] += kL[i][k] * phi[static_cast<std::size_t>(k)];
+    for (int j = 0; j < 3; ++j) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) {
+        for (int l = 0; l < 4; ++l) {
+          s += kL[i][k] * cov[static_cast<std::size_t>(4 * k + l)] * kL[j][l];
+        }
+      }
+      m[i][j] = s;
+    }
+  }
+  const double a[3][3] = {
+      {m[1][1] * m[2][2] - m[1][2] * m[2][1], m[0][2] * m[2][1] - m[0][1] * m[2][2],
+       m[0][1] * m[1][2] - m[0][2] * m[1][1]},
+      {m[1][2] * m[2][0] - m[1][0] * m[2][2], m[0][0] * m[2][2] - m[0][2] * m[2][0],
+       m[0][2] * m[1][0] - m[0][0] * m[1][2]},
+      {m[1][0] * m[2][1] - m[1][1] * m[2][0], m[0][1] * m[2][0] - m[0][0] * m[2][1],
+       m[0][0] * m[1][1] - m[0][1] * m[1][0]}};
+  const double det = m[0][0] * a[0][0] + m[0][1] * a[1][0] + m[0][2] * a[2][0];
+  if (!(det > 0) || !std::isfinite(det)) return kNaN;
+  double chi2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) chi2 += u[i] * a[i][j] * u[j];
+  }
+  return chi2 / det;
+}
+
 }  // namespace
 
 PhaseTensor ComputePhaseTensor(const TensorRow& row) {
@@ -115,6 +148,7 @@ PhaseTensor ComputePhaseTensor(const TensorRow& row) {
   out.value = Invariants(out.value.phi);
   out.error = out.value;
   out.phi_covariance.fill(kNaN);
+  out.departure_chi2 = kNaN;
   double x[4], y[4];
   for (std::size_t c = 0; c < 4; ++c) {
     x[c] = static_cast<double>(row.z[c].re);
@@ -163,6 +197,7 @@ PhaseTensor ComputePhaseTensor(const TensorRow& row) {
   }
   out.phi_covariance = cov;
   out.error = Errors(phi, cov);
+  out.departure_chi2 = DepartureChi2(phi, cov);
   return out;
 }
 

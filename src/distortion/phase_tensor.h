@@ -23,6 +23,9 @@ inline constexpr double kMaxSkew2D = 3.0;
 // The ellipticity below which the regional earth is taken as 1D: the principal phases
 // arctan(Phi_max) and arctan(Phi_min) then differ by less than about 5.7 degrees at 45.
 inline constexpr double kMaxEllipticity1D = 0.1;
+// The chi^2 (3 degrees of freedom) of a departure from a 1D tensor above which the departure is
+// real and not noise: its 99.9th percentile.
+inline constexpr double kNot1DChi2 = 16.27;
 
 // The phase tensor and its invariants. Angles are in the frame of the impedance (the file's
 // rotation angle), measured from x toward y.
@@ -44,6 +47,10 @@ struct PhaseTensor {
   // Covariance of (Phi11, Phi12, Phi21, Phi22), row-major (NaN where a variance is unknown).
   std::array<double, 16> phi_covariance{};
   Dimensionality dimension = Dimensionality::kUnknown;
+  // How far the tensor is from that of a 1D earth, Phi = phi I, for its errors: u^T M^-1 u for
+  // u = (Phi11 - Phi22, Phi12, Phi21) and M its covariance, chi^2 with 3 degrees of freedom when
+  // the earth is 1D; NaN without variances (or when M has no inverse).
+  double departure_chi2 = 0;
 };
 
 // The phase tensor of one row. Each variance is that of the complex impedance (an EDI .VAR

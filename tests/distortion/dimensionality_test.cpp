@@ -59,10 +59,45 @@ TEST(Dimensionality, OnlyThePeriodsAskedAbout) {
   EXPECT_TRUE(std::isnan(d.strike));
   EXPECT_FALSE(d.strike_far_from_axes);
   EXPECT_FALSE(DimensionalityOfPeriods(tensors, {false, false}).AllOneDimensional());
+}
 
-  EXPECT_EQ(OneDimensionalPeriods(tensors, {}), (std::vector<bool>{true, false, true, false}));
-  EXPECT_EQ(OneDimensionalPeriods(tensors, {false, true, true}),
-            (std::vector<bool>{false, false, true, false}));
+// The periods a distortion is fitted over: from the shortest on while the earth is 1D.
+TEST(Dimensionality, OneDimensionalPeriodsFromTheShortest) {
+  PhaseTensor unknown;
+  // In file order, by decreasing frequency: periods 0.001 to 0.1 s.
+  const std::vector<double> periods = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1};
+  const std::vector<PhaseTensor> tensors = {OneD(),   unknown, OneD(), OneD(),
+                                            TwoD(30), OneD(),  OneD()};
+  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {}),
+            (std::vector<bool>{true, false, true, true, false, false, false}));
+  // The same in the reverse order of the rows.
+  const std::vector<double> rising(periods.rbegin(), periods.rend());
+  const std::vector<PhaseTensor> reversed(tensors.rbegin(), tensors.rend());
+  EXPECT_EQ(OneDimensionalPeriods(reversed, rising, {}),
+            (std::vector<bool>{false, false, false, true, true, false, true}));
+  // Only where the reference holds; a period beyond it does not end the run.
+  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {true, true, false, true, false, true}),
+            (std::vector<bool>{true, false, false, true, false, true, false}));
+  // A period without a positive period is not used.
+  EXPECT_EQ(OneDimensionalPeriods(tensors, {0.001, 0.002, -1, 0.01}, {}),
+            (std::vector<bool>{true, false, false, true, false, false, false}));
+}
+
+// With variances, a departure within the noise does not end the run, even beyond the thresholds,
+// and one beyond it does, even within them; such a period is used only when 1D by both.
+TEST(Dimensionality, DepartureWithinTheNoise) {
+  auto with = [](Dimensionality d, double chi2) {
+    PhaseTensor t = OneD();
+    t.dimension = d;
+    t.departure_chi2 = chi2;
+    return t;
+  };
+  const std::vector<double> periods = {1, 2, 3, 4, 5};
+  EXPECT_EQ(OneDimensionalPeriods({with(Dimensionality::k1D, 1), with(Dimensionality::k2D, 5),
+                                   with(Dimensionality::k1D, 2), with(Dimensionality::k1D, 20),
+                                   with(Dimensionality::k1D, 1)},
+                                  periods, {}),
+            (std::vector<bool>{true, false, true, false, false}));
 }
 
 }  // namespace

@@ -168,6 +168,34 @@ TEST(PhaseTensor, LinearErrorsMatchMonteCarlo) {
   }
 }
 
+// The departure from a 1D tensor over draws of the noise of a 1D earth: chi^2 with 3 degrees of
+// freedom (mean 3, 99.9% below kNot1DChi2); a split of the modes of 4 degrees at 1% noise (some 7
+// times the noise in phase) is well beyond it.
+TEST(PhaseTensor, DepartureFromOneDimensional) {
+  const Tensor z = OneDimensionalTensor(Polar(2, 60));
+  std::mt19937 random(13);
+  std::normal_distribution<double> normal;
+  const int draws = 20000;
+  double sum = 0;
+  int beyond = 0;
+  for (int d = 0; d < draws; ++d) {
+    TensorRow row = Row(z, 4e-4);
+    for (std::size_t c = 0; c < 4; ++c) {
+      const double sd = std::sqrt(row.var[c] / 2);
+      row.z[c] = MakeComplex(row.z[c].re + sd * normal(random), row.z[c].im + sd * normal(random));
+    }
+    const double chi2 = ComputePhaseTensor(row).departure_chi2;
+    sum += chi2;
+    beyond += chi2 > kNot1DChi2;
+  }
+  EXPECT_NEAR(sum / draws, 3, 0.1);
+  EXPECT_LT(beyond, 60);  // 0.1% of 20000 is 20
+  const PhaseTensor split =
+      ComputePhaseTensor(Row(TwoDimensionalTensor(Polar(2, 58), Polar(2, 62), 20), 4e-4));
+  EXPECT_GT(split.departure_chi2, 2 * kNot1DChi2);
+  EXPECT_TRUE(std::isnan(ComputePhaseTensor(Row(z, 0)).departure_chi2));
+}
+
 TEST(PhaseTensor, UnknownRows) {
   TensorRow missing = Row(ThreeD());
   missing.known[3] = false;
