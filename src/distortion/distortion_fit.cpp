@@ -46,9 +46,9 @@ RowEquations Equations(const TensorRow& row, const Tensor& ref, bool scatter) {
   RowEquations e;
   double norm2 = 0;
   for (const complex& c : row.z) norm2 += Re(c) * Re(c) + Im(c) * Im(c);
-  for (int r = 0; r < 2; ++r) {
-    for (int j = 0; j < 2; ++j) {
-      const int c = 2 * r + j;
+  for (Eigen::Index r = 0; r < 2; ++r) {
+    for (Eigen::Index j = 0; j < 2; ++j) {
+      const Eigen::Index c = 2 * r + j;
       const complex& z1 = ref[static_cast<std::size_t>(j)];
       const complex& z2 = ref[static_cast<std::size_t>(2 + j)];
       const complex& m = row.z[static_cast<std::size_t>(c)];
@@ -167,8 +167,9 @@ std::optional<DistortionError> FitDistortion(const std::vector<TensorRow>& rows,
   const double det = c(0) * c(3) - c(1) * c(2);
   if (std::fabs(det) <= 1e-9 * c.squaredNorm())
     return DistortionError{DistortionFailure::kSingular};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) fit.covariance[static_cast<std::size_t>(4 * i + j)] = cov(i, j);
+  for (Eigen::Index i = 0; i < 4; ++i) {
+    for (Eigen::Index j = 0; j < 4; ++j)
+      fit.covariance[static_cast<std::size_t>(4 * i + j)] = cov(i, j);
   }
   out = std::move(fit);
   return std::nullopt;

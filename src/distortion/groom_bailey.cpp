@@ -26,8 +26,8 @@ bool Decompose(const RealMatrix2& c, GroomBailey& p) {
   p = {c[0][0] / ((1 - t * e) * (1 + s) * n), t, e, s};
   const RealMatrix2 back = ComposeGroomBailey(p);
   double norm = 0, diff = 0;
-  for (int i = 0; i < 2; ++i) {
-    for (int j = 0; j < 2; ++j) {
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t j = 0; j < 2; ++j) {
       norm = std::max(norm, std::fabs(c[i][j]));
       diff = std::max(diff, std::fabs(back[i][j] - c[i][j]));
     }
@@ -68,10 +68,10 @@ std::optional<GroomBaileyFailure> DecomposeGroomBailey(const RealMatrix2& c,
     const double h = 1e-6 * scale;
     double jac[4][4];
     bool ok = true;
-    for (int k = 0; k < 4 && ok; ++k) {
+    for (std::size_t k = 0; k < 4 && ok; ++k) {
       RealMatrix2 up = c, down = c;
-      up[static_cast<std::size_t>(k / 2)][static_cast<std::size_t>(k % 2)] += h;
-      down[static_cast<std::size_t>(k / 2)][static_cast<std::size_t>(k % 2)] -= h;
+      up[k / 2][k % 2] += h;
+      down[k / 2][k % 2] -= h;
       GroomBailey pu, pd;
       ok = Decompose(up, pu) && Decompose(down, pd);
       jac[0][k] = (pu.gain - pd.gain) / (2 * h);
@@ -80,10 +80,10 @@ std::optional<GroomBaileyFailure> DecomposeGroomBailey(const RealMatrix2& c,
       jac[3][k] = (pu.anisotropy - pd.anisotropy) / (2 * h);
     }
     double var[4] = {0, 0, 0, 0};
-    for (int q = 0; q < 4 && ok; ++q) {
-      for (int k = 0; k < 4; ++k) {
-        for (int l = 0; l < 4; ++l) {
-          var[q] += jac[q][k] * (*covariance)[static_cast<std::size_t>(4 * k + l)] * jac[q][l];
+    for (std::size_t q = 0; q < 4 && ok; ++q) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t l = 0; l < 4; ++l) {
+          var[q] += jac[q][k] * (*covariance)[4 * k + l] * jac[q][l];
         }
       }
     }

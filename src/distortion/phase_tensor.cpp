@@ -25,10 +25,8 @@ double FoldAxis(double degrees) {
 // g^T cov g.
 double Quadratic(const Vector4& g, const Matrix4& cov) {
   double s = 0;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j)
-      s += g[static_cast<std::size_t>(i)] * cov[static_cast<std::size_t>(4 * i + j)] *
-           g[static_cast<std::size_t>(j)];
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) s += g[i] * cov[4 * i + j] * g[j];
   }
   return s;
 }
@@ -58,15 +56,15 @@ PhaseTensorValues Errors(const Vector4& phi, const Matrix4& cov_phi) {
   // The covariance of (P, Q, R, S) = L phi.
   static constexpr double kL[4][4] = {{1, 0, 0, 1}, {0, 1, -1, 0}, {1, 0, 0, -1}, {0, 1, 1, 0}};
   Matrix4 cov{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
       double s = 0;
-      for (int k = 0; k < 4; ++k) {
-        for (int l = 0; l < 4; ++l) {
-          s += kL[i][k] * cov_phi[static_cast<std::size_t>(4 * k + l)] * kL[j][l];
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t l = 0; l < 4; ++l) {
+          s += kL[i][k] * cov_phi[4 * k + l] * kL[j][l];
         }
       }
-      cov[static_cast<std::size_t>(4 * i + j)] = s;
+      cov[4 * i + j] = s;
     }
   }
   const double p = phi[0] + phi[3], q = phi[1] - phi[2], r = phi[0] - phi[3], s = phi[1] + phi[2];
@@ -76,8 +74,8 @@ PhaseTensorValues Errors(const Vector4& phi, const Matrix4& cov_phi) {
   const Vector4 dm1 = {p / m1, q / m1, 0, 0};
   const Vector4 dm2 = m2 > 0 ? Vector4{0, 0, r / m2, s / m2} : Vector4{0, 0, 0, 0};
   PhaseTensorValues e;
-  for (int i = 0; i < 4; ++i) {
-    e.phi[static_cast<std::size_t>(i)] = std::sqrt(cov_phi[static_cast<std::size_t>(5 * i)]);
+  for (std::size_t i = 0; i < 4; ++i) {
+    e.phi[i] = std::sqrt(cov_phi[5 * i]);
   }
   Vector4 g_max{}, g_min{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -111,14 +109,14 @@ PhaseTensorValues Errors(const Vector4& phi, const Matrix4& cov_phi) {
 double DepartureChi2(const Vector4& phi, const Matrix4& cov) {
   static constexpr double kL[3][4] = {{1, 0, 0, -1}, {0, 1, 0, 0}, {0, 0, 1, 0}};
   double m[3][3], u[3];
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     u[i] = 0;
-    for (int k = 0; k < 4; ++k) u[i] += kL[i][k] * phi[static_cast<std::size_t>(k)];
-    for (int j = 0; j < 3; ++j) {
+    for (std::size_t k = 0; k < 4; ++k) u[i] += kL[i][k] * phi[k];
+    for (std::size_t j = 0; j < 3; ++j) {
       double s = 0;
-      for (int k = 0; k < 4; ++k) {
-        for (int l = 0; l < 4; ++l) {
-          s += kL[i][k] * cov[static_cast<std::size_t>(4 * k + l)] * kL[j][l];
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t l = 0; l < 4; ++l) {
+          s += kL[i][k] * cov[4 * k + l] * kL[j][l];
         }
       }
       m[i][j] = s;
@@ -134,8 +132,8 @@ double DepartureChi2(const Vector4& phi, const Matrix4& cov) {
   const double det = m[0][0] * a[0][0] + m[0][1] * a[1][0] + m[0][2] * a[2][0];
   if (!(det > 0) || !std::isfinite(det)) return kNaN;
   double chi2 = 0;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) chi2 += u[i] * a[i][j] * u[j];
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) chi2 += u[i] * a[i][j] * u[j];
   }
   return chi2 / det;
 }
@@ -160,9 +158,9 @@ PhaseTensor ComputePhaseTensor(const TensorRow& row) {
   // X^-1.
   const double xi[4] = {x[3] / det, -x[1] / det, -x[2] / det, x[0] / det};
   Vector4 phi;
-  for (int i = 0; i < 2; ++i) {
-    for (int j = 0; j < 2; ++j) {
-      phi[static_cast<std::size_t>(2 * i + j)] = xi[2 * i] * y[j] + xi[2 * i + 1] * y[2 + j];
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t j = 0; j < 2; ++j) {
+      phi[2 * i + j] = xi[2 * i] * y[j] + xi[2 * i + 1] * y[2 + j];
     }
   }
   for (const double v : phi) {
@@ -179,15 +177,15 @@ PhaseTensor ComputePhaseTensor(const TensorRow& row) {
   // dPhi = X^-1 (dY - dX Phi): a unit change of Y_kl moves Phi_ij by (X^-1)_ik [l = j], one of
   // X_kl by -(X^-1)_ik Phi_lj. Each part of Z_kl has variance var_kl / 2.
   Matrix4 cov{};
-  for (int k = 0; k < 2; ++k) {
-    for (int l = 0; l < 2; ++l) {
-      const double var = row.var[static_cast<std::size_t>(2 * k + l)] / 2;
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (std::size_t l = 0; l < 2; ++l) {
+      const double var = row.var[2 * k + l] / 2;
       Vector4 dx{}, dy{};
-      for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
           const double xik = xi[2 * i + k];
-          dx[static_cast<std::size_t>(2 * i + j)] = -xik * phi[static_cast<std::size_t>(2 * l + j)];
-          dy[static_cast<std::size_t>(2 * i + j)] = l == j ? xik : 0;
+          dx[2 * i + j] = -xik * phi[2 * l + j];
+          dy[2 * i + j] = l == j ? xik : 0;
         }
       }
       for (std::size_t a = 0; a < 4; ++a) {

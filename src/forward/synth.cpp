@@ -63,7 +63,7 @@ void DistortedParts(complex te, complex tm, const SynthOptions& o, Parts parts, 
     parts[c][0] = static_cast<double>(z[c].re);
     parts[c][1] = static_cast<double>(z[c].im);
   }
-  for (int r = 0; r < 2; ++r) {
+  for (std::size_t r = 0; r < 2; ++r) {
     const double size = std::hypot(std::hypot(parts[2 * r][0], parts[2 * r][1]),
                                    std::hypot(parts[2 * r + 1][0], parts[2 * r + 1][1]));
     scale[2 * r] = scale[2 * r + 1] = size;
