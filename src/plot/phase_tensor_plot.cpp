@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "plot/picture.h"
 #include "plot/picture_axes.h"
 #include "plot/scoped_application.h"
@@ -59,7 +60,7 @@ struct DegreeAxis {
       p.setPen(kGrid);
       p.drawLine(QPointF(plot.left(), At(v)), QPointF(plot.right(), At(v)));
       Label(p, QRectF(plot.left() - 52, At(v) - 7, 48, 14), Qt::AlignRight | Qt::AlignVCenter,
-            QString::number(v, 'g', 4));
+            QString::fromStdString(GeneralText(v, 4)));
     }
     Rotated(p, QPointF(plot.left() - 62, plot.center().y()), title);
   }
@@ -141,7 +142,7 @@ void DrawColourBar(QPainter& p, const QRect& plot) {
     const double y = bar.top() + (kSkewScale - beta) / (2 * kSkewScale) * bar.height();
     p.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + 4, y));
     Label(p, QRectF(bar.right() + 6, y - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter,
-          QString::number(beta, 'g', 3));
+          QString::fromStdString(GeneralText(beta, 3)));
   }
   Label(p, QRectF(bar.left() - 10, bar.top() - 24, 60, 14), Qt::AlignLeft,
         QStringLiteral("beta, deg"));
