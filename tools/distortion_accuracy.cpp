@@ -65,6 +65,7 @@ struct Site {
   // The reference holds only at the periods that see the shared layers alone (as the periods a
   // TEM sounding constrains); otherwise it is taken at every period.
   bool constrained = false;
+  ss::PeriodRun run = ss::PeriodRun::kStrict;
   double strike = 0;
   ss::GroomBailey truth;
   bool refused = false;
@@ -182,7 +183,8 @@ void Run(Site& s, std::uint64_t noise_seed) {
   const std::vector<ss::PhaseTensor> tensors = ss::ComputePhaseTensors(rows);
   std::vector<double> period_list(periods.begin() + 1, periods.end());
   const std::vector<bool> use = ss::OneDimensionalPeriods(
-      tensors, period_list, s.constrained ? ReferenceHolds(s, periods) : std::vector<bool>());
+      tensors, period_list, s.constrained ? ReferenceHolds(s, periods) : std::vector<bool>(),
+      s.run);
   ss::DistortionFit fit;
   if (const auto error = ss::FitDistortion(rows, reference, use, fit)) {
     s.refused = true;
@@ -210,6 +212,12 @@ void Run(Site& s, std::uint64_t noise_seed) {
   if (!ss::DecomposeGroomBailey(fit.c, nullptr, form)) s.found = form.value;
 }
 
+std::string Name(const Site& s) {
+  return std::string(s.two_d ? "2D" : "1D") +
+         (s.constrained ? " where it holds" : " every period") +
+         (s.run == ss::PeriodRun::kStrict ? " strict" : " tolerant");
+}
+
 double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return std::nan("");
   std::sort(v.begin(), v.end());
@@ -220,11 +228,11 @@ std::string Percent(double v) {
   return FixedText(100 * v, 2) + "%";
 }
 
-void Report(const std::vector<Site>& sites, bool two_d, bool constrained) {
+void Report(const std::vector<Site>& sites, bool two_d, bool constrained, ss::PeriodRun run) {
   std::vector<double> c_error, ratio, excess, used, gain;
   int n = 0, refused = 0, within = 0, covered = 0, flagged = 0, flagged_within = 0;
   for (const Site& s : sites) {
-    if (s.two_d != two_d || s.constrained != constrained) continue;
+    if (s.two_d != two_d || s.constrained != constrained || s.run != run) continue;
     ++n;
     if (s.refused) {
       ++refused;
@@ -243,19 +251,18 @@ void Report(const std::vector<Site>& sites, bool two_d, bool constrained) {
     covered += s.mahalanobis < 9.488;  // chi^2 with 4 degrees of freedom, 95%
   }
   const auto fitted = static_cast<double>(c_error.size());
-  std::cout << "| "
-            << (!two_d        ? "regional 1D"
-                : constrained ? "2D-like, the reference where it holds"
-                              : "2D-like, the reference at every period")
-            << " | " << n << " | " << refused << " | " << GeneralText(Quantile(used, 0.5), 3)
-            << " | " << Percent(Quantile(c_error, 0.5)) << " / " << Percent(Quantile(c_error, 0.9))
-            << " / " << Percent(Quantile(c_error, 1)) << " | " << Percent(Quantile(gain, 0.5))
-            << " / " << Percent(Quantile(gain, 1)) << " | " << FixedText(Quantile(ratio, 0.5), 2)
-            << " / " << FixedText(Quantile(ratio, 0.9), 2) << " / "
-            << FixedText(Quantile(ratio, 1), 2) << " | " << FixedText(100 * within / fitted, 1)
-            << "% | " << FixedText(Quantile(excess, 0.5), 3) << " / "
-            << FixedText(Quantile(excess, 1), 3) << " | " << FixedText(100 * covered / fitted, 1)
-            << "% | " << flagged << " (" << flagged - flagged_within << ") |\n";
+  std::cout << "| " << (two_d ? "2D-like" : "regional 1D") << " | "
+            << (constrained ? "where it holds" : "every period") << " | "
+            << (run == ss::PeriodRun::kStrict ? "strict" : "tolerant") << " | " << n << " | "
+            << refused << " | " << GeneralText(Quantile(used, 0.5), 3) << " | "
+            << Percent(Quantile(c_error, 0.5)) << " / " << Percent(Quantile(c_error, 0.9)) << " / "
+            << Percent(Quantile(c_error, 1)) << " | " << Percent(Quantile(gain, 0.5)) << " / "
+            << Percent(Quantile(gain, 1)) << " | " << FixedText(Quantile(ratio, 0.5), 2) << " / "
+            << FixedText(Quantile(ratio, 0.9), 2) << " / " << FixedText(Quantile(ratio, 1), 2)
+            << " | " << FixedText(100 * within / fitted, 1) << "% | "
+            << FixedText(Quantile(excess, 0.5), 3) << " / " << FixedText(Quantile(excess, 1), 3)
+            << " | " << FixedText(100 * covered / fitted, 1) << "% | " << flagged << " ("
+            << flagged - flagged_within << ") |\n";
 }
 
 }  // namespace
@@ -296,31 +303,38 @@ int main(int argc, char** argv) {
         s.shared = n;
       }
       s.truth = {log_uniform(0.3, 3), uniform(-0.5, 0.5), uniform(-0.5, 0.5), uniform(-0.4, 0.4)};
+      // Each earth with the same noise: the reference at every period, with either run; and
+      // for a 2D-like earth, where the reference holds, with the tolerant run.
       const std::uint64_t noise = seed * 1000003 + static_cast<std::uint64_t>(kind * count + i);
-      Run(s, noise);
-      sites.push_back(s);
-      if (s.two_d) {
-        s.constrained = true;
-        s.refused = false;
-        Run(s, noise);
-        sites.push_back(s);
+      for (const auto& [constrained, run] :
+           {std::pair{false, ss::PeriodRun::kStrict}, std::pair{false, ss::PeriodRun::kTolerant},
+            std::pair{true, ss::PeriodRun::kTolerant}}) {
+        if (constrained && !s.two_d) continue;
+        Site variant = s;
+        variant.constrained = constrained;
+        variant.run = run;
+        Run(variant, noise);
+        sites.push_back(variant);
       }
     }
   }
-  std::cout << "| earths | sites | refused | 1D periods used (median) | C error median / 90th / "
+  std::cout << "| earths | reference | run | sites | refused | 1D periods used (median) | C error "
+               "median / 90th / "
                "worst | gain error median / worst | d / e_true median / 90th / worst | d < e_true "
                "| e_est / e_true median / worst | C in its 95% region | chi2/dof > 2 (of them d > "
                "e_true) |\n";
-  std::cout << "|---|---|---|---|---|---|---|---|---|---|---|\n";
-  Report(sites, false, false);
-  Report(sites, true, false);
-  Report(sites, true, true);
+  std::cout << "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+  Report(sites, false, false, ss::PeriodRun::kStrict);
+  Report(sites, false, false, ss::PeriodRun::kTolerant);
+  Report(sites, true, false, ss::PeriodRun::kStrict);
+  Report(sites, true, false, ss::PeriodRun::kTolerant);
+  Report(sites, true, true, ss::PeriodRun::kTolerant);
 
   std::vector<const Site*> order;
   for (const Site& s : sites) {
     if (s.refused) {
-      std::cerr << (s.two_d ? "2D" : "1D") << (s.constrained ? " (constrained)" : "") << " site "
-                << s.index << " refused: " << s.reason << "; TE " << Describe(s.te) << "\n";
+      std::cerr << Name(s) << " site " << s.index << " refused: " << s.reason << "; TE "
+                << Describe(s.te) << "\n";
     } else {
       order.push_back(&s);
     }
@@ -329,13 +343,13 @@ int main(int argc, char** argv) {
             [](const Site* a, const Site* b) { return a->d / a->e_true > b->d / b->e_true; });
   for (int k = 0; k < worst && k < static_cast<int>(order.size()); ++k) {
     const Site& s = *order[static_cast<std::size_t>(k)];
-    std::cerr << (s.two_d ? "2D" : "1D") << (s.constrained ? " (constrained)" : "") << " site "
-              << s.index << ": d/e_true " << FixedText(s.d / s.e_true, 2) << ", C error "
-              << Percent(s.c_error) << " over " << s.used << " periods, Mahalanobis "
-              << FixedText(s.mahalanobis, 1) << "; g " << GeneralText(s.truth.gain, 3) << " t "
-              << GeneralText(s.truth.twist, 2) << " e " << GeneralText(s.truth.shear, 2) << " s "
-              << GeneralText(s.truth.anisotropy, 2) << "; strike " << FixedText(s.strike, 1)
-              << "; TE " << Describe(s.te) << "; TM " << Describe(s.tm) << "\n";
+    std::cerr << Name(s) << " site " << s.index << ": d/e_true " << FixedText(s.d / s.e_true, 2)
+              << ", C error " << Percent(s.c_error) << " over " << s.used
+              << " periods, Mahalanobis " << FixedText(s.mahalanobis, 1) << "; g "
+              << GeneralText(s.truth.gain, 3) << " t " << GeneralText(s.truth.twist, 2) << " e "
+              << GeneralText(s.truth.shear, 2) << " s " << GeneralText(s.truth.anisotropy, 2)
+              << "; strike " << FixedText(s.strike, 1) << "; TE " << Describe(s.te) << "; TM "
+              << Describe(s.tm) << "\n";
   }
   return 0;
 }

@@ -52,7 +52,7 @@ PeriodsDimensionality DimensionalityOfPeriods(const std::vector<PhaseTensor>& te
 
 std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
                                         const std::vector<double>& periods,
-                                        const std::vector<bool>& holds) {
+                                        const std::vector<bool>& holds, PeriodRun run) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < tensors.size() && i < periods.size(); ++i) {
     if (std::isfinite(periods[i]) && periods[i] > 0) order.push_back(i);
@@ -60,18 +60,19 @@ std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
   std::stable_sort(order.begin(), order.end(),
                    [&periods](std::size_t a, std::size_t b) { return periods[a] < periods[b]; });
   std::vector<bool> use(tensors.size(), false);
+  bool started = run == PeriodRun::kStrict;
   for (const std::size_t i : order) {
     if (!holds.empty() && (i >= holds.size() || !holds[i])) continue;
     const PhaseTensor& t = tensors[i];
     if (t.dimension == Dimensionality::kUnknown) continue;
     const bool one_d = t.dimension == Dimensionality::k1D;
-    if (std::isnan(t.departure_chi2)) {
-      if (!one_d) break;
-      use[i] = true;
-    } else {
-      if (t.departure_chi2 > kNot1DChi2) break;
-      use[i] = one_d;
-    }
+    const bool noisy = t.departure_chi2 <= kNot1DChi2;  // false without variances
+    const bool ends = run == PeriodRun::kStrict ? (std::isnan(t.departure_chi2) ? !one_d : !noisy)
+                                                : !one_d && !noisy;
+    if (!started && !one_d) continue;
+    started = true;
+    if (ends) break;
+    use[i] = one_d;
   }
   return use;
 }

@@ -33,17 +33,30 @@ struct PeriodsDimensionality {
 PeriodsDimensionality DimensionalityOfPeriods(const std::vector<PhaseTensor>& tensors,
                                               const std::vector<bool>& use);
 
-// The periods a distortion may be fitted over: from the shortest period on, those where the
-// reference holds (holds[i]; every period when holds is empty) while the earth is 1D, those that
-// are 1D by the thresholds and whose departure from a 1D tensor is within its noise
-// (departure_chi2 <= kNot1DChi2). The first period whose departure is beyond its noise ends
-// them (without variances: the first that is 2D or 3D); unknown ones are passed over, and so are
-// noisy ones beyond the thresholds. Below a 2D layer the phase tensor can be 1D again while the
-// two modes differ in level (a regional structure shifts them galvanically at long periods),
-// where a 1D reference holds for neither; and a split of the modes too small for the thresholds
-// already biases C. periods (s) gives the order; a tensor without a positive period is not used.
+// How the periods a distortion is fitted over are chosen. Both take, from short periods to long,
+// a run of periods where the reference holds and the earth is 1D by the thresholds, and use the
+// 1D ones within it; they differ where it begins and ends. Below a 2D layer the phase tensor can
+// be 1D again while the two modes differ in level (at long periods a regional structure shifts
+// them galvanically), where a 1D reference holds for neither: the run ends before such periods.
+enum class PeriodRun {
+  // For a reference whose range is not known (a layered model taken at every period): the run
+  // begins at the shortest period where the reference holds and ends at the first period whose
+  // departure from a 1D tensor is beyond its noise (departure_chi2 > kNot1DChi2; without
+  // variances, the first that is 2D or 3D): a split of the modes too small for the thresholds
+  // already biases C.
+  kStrict,
+  // For a reference that holds only where it was found to (a TEM model's constrained periods):
+  // leading periods that are not 1D are passed over (the shortest periods may see the distorting
+  // body itself inductively), and the run ends at the first period that is 2D or 3D by the
+  // thresholds and beyond its noise (without variances: 2D or 3D).
+  kTolerant,
+};
+
+// The periods to fit a distortion over, chosen as run says among those where the reference holds
+// (holds[i]; every period when holds is empty); periods (s) gives their order, and a tensor
+// without a positive period, or unknown, is passed over.
 std::vector<bool> OneDimensionalPeriods(const std::vector<PhaseTensor>& tensors,
                                         const std::vector<double>& periods,
-                                        const std::vector<bool>& holds);
+                                        const std::vector<bool>& holds, PeriodRun run);
 
 }  // namespace ss

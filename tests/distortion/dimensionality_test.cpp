@@ -61,30 +61,41 @@ TEST(Dimensionality, OnlyThePeriodsAskedAbout) {
   EXPECT_FALSE(DimensionalityOfPeriods(tensors, {false, false}).AllOneDimensional());
 }
 
-// The periods a distortion is fitted over: from the shortest on while the earth is 1D.
-TEST(Dimensionality, OneDimensionalPeriodsFromTheShortest) {
+// The periods a distortion is fitted over, without variances: a run of 1D periods from short to
+// long, ended by the first 2D one; the strict run begins at the shortest period, the tolerant one
+// at the first 1D period.
+TEST(Dimensionality, OneDimensionalRuns) {
   PhaseTensor unknown;
   // In file order, by decreasing frequency: periods 0.001 to 0.1 s.
   const std::vector<double> periods = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1};
   const std::vector<PhaseTensor> tensors = {OneD(),   unknown, OneD(), OneD(),
                                             TwoD(30), OneD(),  OneD()};
-  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {}),
-            (std::vector<bool>{true, false, true, true, false, false, false}));
-  // The same in the reverse order of the rows.
-  const std::vector<double> rising(periods.rbegin(), periods.rend());
-  const std::vector<PhaseTensor> reversed(tensors.rbegin(), tensors.rend());
-  EXPECT_EQ(OneDimensionalPeriods(reversed, rising, {}),
-            (std::vector<bool>{false, false, false, true, true, false, true}));
-  // Only where the reference holds; a period beyond it does not end the run.
-  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {true, true, false, true, false, true}),
-            (std::vector<bool>{true, false, false, true, false, true, false}));
-  // A period without a positive period is not used.
-  EXPECT_EQ(OneDimensionalPeriods(tensors, {0.001, 0.002, -1, 0.01}, {}),
-            (std::vector<bool>{true, false, false, true, false, false, false}));
+  const std::vector<bool> first_three = {true, false, true, true, false, false, false};
+  for (const PeriodRun run : {PeriodRun::kStrict, PeriodRun::kTolerant}) {
+    EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {}, run), first_three);
+    // The same in the reverse order of the rows.
+    const std::vector<double> rising(periods.rbegin(), periods.rend());
+    const std::vector<PhaseTensor> reversed(tensors.rbegin(), tensors.rend());
+    EXPECT_EQ(OneDimensionalPeriods(reversed, rising, {}, run),
+              std::vector<bool>(first_three.rbegin(), first_three.rend()));
+    // Only where the reference holds; a period beyond it does not end the run.
+    EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {true, true, false, true, false, true}, run),
+              (std::vector<bool>{true, false, false, true, false, true, false}));
+    // A period without a positive period is not used.
+    EXPECT_EQ(OneDimensionalPeriods(tensors, {0.001, 0.002, -1, 0.01}, {}, run),
+              (std::vector<bool>{true, false, false, true, false, false, false}));
+  }
+  // Leading 2D periods: the strict run ends at once, the tolerant one passes over them.
+  const std::vector<PhaseTensor> late = {TwoD(30), TwoD(30), OneD(), OneD(), TwoD(30), OneD()};
+  EXPECT_EQ(OneDimensionalPeriods(late, periods, {}, PeriodRun::kStrict),
+            std::vector<bool>(6, false));
+  EXPECT_EQ(OneDimensionalPeriods(late, periods, {}, PeriodRun::kTolerant),
+            (std::vector<bool>{false, false, true, true, false, false}));
 }
 
-// With variances, a departure within the noise does not end the run, even beyond the thresholds,
-// and one beyond it does, even within them; such a period is used only when 1D by both.
+// With variances the strict run ends at the first departure beyond the noise, even within the
+// thresholds; the tolerant one at the first 2D or 3D period beyond its noise. A period 2D by the
+// thresholds but within its noise is passed over by both.
 TEST(Dimensionality, DepartureWithinTheNoise) {
   auto with = [](Dimensionality d, double chi2) {
     PhaseTensor t = OneD();
@@ -92,12 +103,14 @@ TEST(Dimensionality, DepartureWithinTheNoise) {
     t.departure_chi2 = chi2;
     return t;
   };
-  const std::vector<double> periods = {1, 2, 3, 4, 5};
-  EXPECT_EQ(OneDimensionalPeriods({with(Dimensionality::k1D, 1), with(Dimensionality::k2D, 5),
-                                   with(Dimensionality::k1D, 2), with(Dimensionality::k1D, 20),
-                                   with(Dimensionality::k1D, 1)},
-                                  periods, {}),
-            (std::vector<bool>{true, false, true, false, false}));
+  const std::vector<double> periods = {1, 2, 3, 4, 5, 6};
+  const std::vector<PhaseTensor> tensors = {
+      with(Dimensionality::k1D, 1),  with(Dimensionality::k2D, 5), with(Dimensionality::k1D, 2),
+      with(Dimensionality::k1D, 20), with(Dimensionality::k1D, 1), with(Dimensionality::k3D, 30)};
+  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {}, PeriodRun::kStrict),
+            (std::vector<bool>{true, false, true, false, false, false}));
+  EXPECT_EQ(OneDimensionalPeriods(tensors, periods, {}, PeriodRun::kTolerant),
+            (std::vector<bool>{true, false, true, true, true, false}));
 }
 
 }  // namespace
