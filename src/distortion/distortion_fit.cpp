@@ -127,11 +127,16 @@ std::optional<DistortionError> FitDistortion(const std::vector<TensorRow>& rows,
     rhs += aw.transpose() * bw;
     equations.push_back(std::move(e));
   }
-  Eigen::FullPivLU<Matrix4> lu(normal);
-  lu.setThreshold(1e-12);
-  if (!normal.allFinite() || !lu.isInvertible())
+  // Scaled to a unit diagonal, so that whether it has an inverse does not depend on how the two
+  // rows of C are weighted against each other.
+  if (!normal.allFinite() || !(normal.diagonal().array() > 0).all()) {
     return DistortionError{DistortionFailure::kUndetermined};
-  const Matrix4 inverse = lu.inverse();
+  }
+  const Vector4 unit = normal.diagonal().cwiseSqrt().cwiseInverse();
+  Eigen::FullPivLU<Matrix4> lu(unit.asDiagonal() * normal * unit.asDiagonal());
+  lu.setThreshold(1e-12);
+  if (!lu.isInvertible()) return DistortionError{DistortionFailure::kUndetermined};
+  const Matrix4 inverse = unit.asDiagonal() * lu.inverse() * unit.asDiagonal();
   const Vector4 c = inverse * rhs;
 
   fit.chi2 = 0;

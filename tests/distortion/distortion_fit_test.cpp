@@ -176,6 +176,12 @@ TEST(DistortionFit, RowsUsedAndWeights) {
   EXPECT_EQ(fit.rows, (std::vector<int>{0, 2, 3, 4, 6}));
   EXPECT_EQ(fit.row_chi2.size(), 5u);
   EXPECT_NEAR(fit.c[0][0], c[0][0], 0.02);
+  // Rows of C weighted 1e16 apart are fitted all the same.
+  auto uneven = Measured(c, ref, 0, random);
+  for (auto& row : uneven) row.var = {1, 1, 1e-16, 1e-16};
+  DistortionFit both;
+  ASSERT_FALSE(FitDistortion(uneven, ref, {}, both));
+  EXPECT_NEAR(both.c[1][0], c[1][0], 1e-12);
   // Without variances the components are weighted alike and C's errors come from the scatter.
   for (auto& row : rows) row.var[3] = std::nan("");
   DistortionFit scatter;
