@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/phase_tensor_picture.h"
 #include "app/survey.h"
 #include "app/tem_fit.h"
 #include "plot/picture_format.h"
@@ -17,10 +18,11 @@ namespace ss {
 struct CliEnv {
   std::ostream& out;
   std::ostream& err;
-  PlotRenderer plot;                    // empty when the build has no plotting
-  bool err_is_terminal = false;         // progress bar on stderr for batch runs
-  SurveyPlotRenderer survey_plot = {};  // empty when the build has no plotting
-  TemPlotRenderer tem_plot = {};        // empty when the build has no plotting
+  PlotRenderer plot;                               // empty when the build has no plotting
+  bool err_is_terminal = false;                    // progress bar on stderr for batch runs
+  SurveyPlotRenderer survey_plot = {};             // empty when the build has no plotting
+  TemPlotRenderer tem_plot = {};                   // empty when the build has no plotting
+  PhaseTensorPlotRenderer phase_tensor_plot = {};  // empty when the build has no plotting
 };
 
 // Runs the subcommand in args (args[0] is the subcommand, without the program name), looked up

@@ -5,6 +5,7 @@
 namespace ss {
 
 int CmdCurves(const Invocation& call);
+int CmdPhaseTensor(const Invocation& call);
 int CmdForward(const Invocation& call);
 int CmdTemix(const Invocation& call);
 int CmdForwardCheck(const Invocation& call);
@@ -25,6 +26,21 @@ const std::vector<Command>& Commands() {
        "EDI\"), and stderr says so. --tidy always tidies first; --no-tidy never does.\n"
        "A component the file does not hold prints as empty columns.\n",
        CmdCurves},
+
+      {"phase-tensor",
+       "the phase tensor of every row, its invariants and dimensionality",
+       {"[--tidy | --no-tidy] FILE.edi [--plot FILE.png|FILE.svg] [--force]"},
+       "Loads the EDI file as curves does and prints, as CSV with a header row, the phase\n"
+       "tensor Phi = X^-1 Y of Z = X + iY at every row (Caldwell, Bibby and Brown 2004): its\n"
+       "components, phi_min and phi_max (degrees, the arctangents of its principal values),\n"
+       "alpha, the skew angle beta, the azimuth alpha - beta of its major axis (degrees from x\n"
+       "toward y, in the frame of the file's tensors) and the ellipticity, then the standard\n"
+       "error of each (linear propagation of the .VAR variances of the complex impedance),\n"
+       "and the dimension: 1D where |beta| < 3 and the ellipticity < 0.1, 2D where |beta| < 3,\n"
+       "3D otherwise. Fields not known (a component missing, no variances) are empty.\n"
+       "--plot draws the ellipses along the period axis, coloured by the skew, with the\n"
+       "principal phases and the skew against period.\n",
+       CmdPhaseTensor},
 
       {"forward",
        "MT response of the layered model",
@@ -99,16 +115,23 @@ const std::vector<Command>& Commands() {
        CmdCorrect},
 
       {"synth",
-       "synthetic sounding with a static shift",
+       "synthetic sounding with a static shift or a galvanic distortion",
        {"MODEL.mod --shift-xy A --shift-yx B [--freqs HIGH:LOW:COUNT]\n"
-        "[--noise PCT] [--seed S] -o SITE.edi [--force]"},
+        "[--noise PCT] [--seed S] -o SITE.edi [--force]",
+        "MODEL.mod --distortion C11,C12,C21,C22 [--strike DEG] [--tm-model FILE.mod]\n"
+        "[--freqs HIGH:LOW:COUNT] [--noise PCT] [--seed S] -o SITE.edi [--force]"},
        "Writes a synthetic sounding over the layered model (read as \"Get TDEM model\" reads it):\n"
        "Zxy = sqrt(A) Z, Zyx = -sqrt(B) Z, small diagonal components, COUNT frequencies "
        "log-spaced\n"
        "from HIGH down to LOW Hz (default 1000:0.001:40), complex Gaussian noise of PCT percent "
        "of\n"
        "each component's modulus (default 0) with matching variances, deterministic for a seed\n"
-       "(default 1).\n",
+       "(default 1).\n"
+       "--distortion writes a galvanically distorted 2D-like site instead: Z = C R^T Z_s R,\n"
+       "Z_s = [0 Z_TE; -Z_TM 0] with Z_TE from MODEL.mod and Z_TM from --tm-model (MODEL.mod\n"
+       "itself without it: a 1D earth), the strike at DEG degrees from x toward y (default 0)\n"
+       "and R = [cos DEG, sin DEG; -sin DEG, cos DEG]; the noise of each component is then PCT\n"
+       "percent of its row of the tensor, sqrt(|Z_r1|^2 + |Z_r2|^2).\n",
        CmdSynth},
 
       {"tem-invert",

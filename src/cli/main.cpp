@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
                                std::string& bytes) {
       return plotting.RenderTemPlot(picture, format, bytes);
     };
+    env.phase_tensor_plot = [&plotting](const ss::PhaseTensorPicture& picture,
+                                        ss::PictureFormat format, std::string& bytes) {
+      return plotting.RenderPhaseTensorPlot(picture, format, bytes);
+    };
     try {
       code = ss::RunCli(args, env);
     } catch (const std::bad_alloc&) {

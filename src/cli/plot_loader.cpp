@@ -54,7 +54,8 @@ const PlotPlugin* PlotLoader::Load() {
       std::string_view(plugin->build_id) != STATICSHIFT_BUILD_ID ||
       plugin->plot_series_size != sizeof(PlotSeries) ||
       plugin->survey_site_size != sizeof(SurveySite) ||
-      plugin->tem_fit_picture_size != sizeof(TemFitPicture)) {
+      plugin->tem_fit_picture_size != sizeof(TemFitPicture) ||
+      plugin->phase_tensor_picture_size != sizeof(PhaseTensorPicture)) {
     error_ = "the plotting module " + path + " belongs to another build of staticshift-cli";
     return nullptr;
   }
@@ -72,6 +73,13 @@ std::optional<std::string> PlotLoader::RenderTemPlot(const TemFitPicture& pictur
                                                      PictureFormat format, std::string& bytes) {
   const PlotPlugin* plugin = Load();
   return plugin ? plugin->render_tem_plot(picture, format, bytes) : error_;
+}
+
+std::optional<std::string> PlotLoader::RenderPhaseTensorPlot(const PhaseTensorPicture& picture,
+                                                             PictureFormat format,
+                                                             std::string& bytes) {
+  const PlotPlugin* plugin = Load();
+  return plugin ? plugin->render_phase_tensor_plot(picture, format, bytes) : error_;
 }
 
 std::optional<std::string> PlotLoader::RenderSurveyPlot(const std::vector<SurveySite>& sites,

@@ -28,6 +28,8 @@ class PlotLoader {
                                               PictureFormat format, std::string& bytes);
   std::optional<std::string> RenderTemPlot(const TemFitPicture& picture, PictureFormat format,
                                            std::string& bytes);
+  std::optional<std::string> RenderPhaseTensorPlot(const PhaseTensorPicture& picture,
+                                                   PictureFormat format, std::string& bytes);
 
   // The module's file: kPlotPluginFile in the folder of the running program.
   static std::string ModulePath();

@@ -26,6 +26,9 @@ struct TensorRow {
 // A complex 2x2 matrix, [row][column] from 0.
 using Matrix2 = std::array<std::array<complex, 2>, 2>;
 
+// A real 2x2 matrix, [row][column] from 0: a galvanic distortion.
+using RealMatrix2 = std::array<std::array<double, 2>, 2>;
+
 // One corrected frequency: the tensor, its variances and what is computed from it. NaN marks a
 // value that cannot be known (a placeholder in what it comes from).
 struct CorrectedRow {

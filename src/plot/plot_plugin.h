@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/phase_tensor_picture.h"
 #include "app/survey.h"
 #include "app/tem_fit.h"
 #include "core/series.h"
@@ -24,6 +25,7 @@ struct PlotPlugin {
   std::size_t plot_series_size;
   std::size_t survey_site_size;
   std::size_t tem_fit_picture_size;
+  std::size_t phase_tensor_picture_size;
   // The window's two charts with the series into bytes of the format, their extents widened to
   // the whole decades that hold every point (ExtentsHolding); the message that stops it otherwise.
   std::optional<std::string> (*render_plot)(const PlotSeries& series, PictureFormat format,
@@ -35,11 +37,14 @@ struct PlotPlugin {
   // message that stops it otherwise.
   std::optional<std::string> (*render_tem_plot)(const TemFitPicture& picture, PictureFormat format,
                                                 std::string& bytes);
+  // A sounding's phase tensors into bytes of the format; the message that stops it otherwise.
+  std::optional<std::string> (*render_phase_tensor_plot)(const PhaseTensorPicture& picture,
+                                                         PictureFormat format, std::string& bytes);
   // Ends the module's Qt application (made once, at the first picture); call before exit.
   void (*close)();
 };
 
-inline constexpr int kPlotPluginVersion = 3;
+inline constexpr int kPlotPluginVersion = 4;
 // The module's file, looked for in the folder of the running program, and its entry point,
 // a function `const PlotPlugin* staticshift_plot_plugin()`.
 inline constexpr const char* kPlotPluginFile = "staticshift-plot.so";

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "plot/extents.h"
+#include "plot/phase_tensor_plot.h"
 #include "plot/plot_export.h"
 #include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
@@ -34,6 +35,12 @@ std::optional<std::string> RenderTem(const ss::TemFitPicture& fit, ss::PictureFo
   return ss::RenderTemPlot(fit, format, bytes);
 }
 
+std::optional<std::string> RenderPhaseTensor(const ss::PhaseTensorPicture& tensors,
+                                             ss::PictureFormat format, std::string& bytes) {
+  if (!application) application = std::make_unique<ss::ScopedApplication>();
+  return ss::RenderPhaseTensorPlot(tensors, format, bytes);
+}
+
 void Close() {
   picture.reset();
   application.reset();
@@ -44,9 +51,11 @@ constexpr ss::PlotPlugin kPlugin{ss::kPlotPluginVersion,
                                  sizeof(ss::PlotSeries),
                                  sizeof(ss::SurveySite),
                                  sizeof(ss::TemFitPicture),
+                                 sizeof(ss::PhaseTensorPicture),
                                  RenderCharts,
                                  RenderSurvey,
                                  RenderTem,
+                                 RenderPhaseTensor,
                                  Close};
 
 }  // namespace

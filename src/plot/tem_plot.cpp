@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "plot/picture.h"
+#include "plot/picture_axes.h"
 #include "plot/scoped_application.h"
 
 namespace ss {
@@ -22,60 +23,6 @@ const QColor kFit(255, 0, 0);   // the model's response: red
 const QColor kGrid(200, 200, 200);
 const QColor kLeftOut(128, 128, 128);
 const QColor kAlternative(150, 150, 150);
-
-bool Positive(double v) {
-  return std::isfinite(v) && v > 0;
-}
-
-// A base-10 logarithmic axis over whole decades, from lo to hi (decade exponents), mapped onto
-// the pixels from a to b.
-struct LogAxis {
-  int lo = 0, hi = 1;
-  double a = 0, b = 1;
-  double At(double v) const { return a + (std::log10(v) - lo) / (hi - lo) * (b - a); }
-};
-
-// The decades that hold every positive value, at least one.
-void Span(const std::vector<double>& values, int& lo, int& hi) {
-  double min = HUGE_VAL, max = -HUGE_VAL;
-  for (const double v : values) {
-    if (!Positive(v)) continue;
-    min = std::min(min, std::log10(v));
-    max = std::max(max, std::log10(v));
-  }
-  if (min > max) min = max = 0;
-  lo = static_cast<int>(std::floor(min));
-  hi = std::max(static_cast<int>(std::ceil(max)), lo + 1);
-}
-
-void Label(QPainter& p, const QRectF& box, int flags, const QString& text) {
-  p.setPen(Qt::black);
-  p.drawText(box, flags, text);
-}
-
-// Decade lines of a logarithmic axis, labelled "1e-3".
-void DecadeGrid(QPainter& p, const LogAxis& axis, const QRect& plot, bool vertical) {
-  for (int d = axis.lo; d <= axis.hi; ++d) {
-    const double at = axis.At(std::pow(10.0, d));
-    p.setPen(kGrid);
-    const QString text = QStringLiteral("1e%1").arg(d);
-    if (vertical) {
-      p.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
-      Label(p, QRectF(at - 30, plot.bottom() + 4, 60, 14), Qt::AlignCenter, text);
-    } else {
-      p.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
-      Label(p, QRectF(plot.left() - 52, at - 7, 48, 14), Qt::AlignRight | Qt::AlignVCenter, text);
-    }
-  }
-}
-
-void Rotated(QPainter& p, QPointF centre, const QString& text) {
-  p.save();
-  p.translate(centre);
-  p.rotate(-90);
-  Label(p, QRectF(-150, -8, 300, 16), Qt::AlignCenter, text);
-  p.restore();
-}
 
 // -dBz/dt against time on log axes: the measured gates as dots with their error bars (a
 // negative value as an open circle at its magnitude), the model's response as a line.

@@ -7,6 +7,7 @@
 #include "app/form_state.h"
 #include "common/state_helpers.h"
 #include "forward/layered_forward.h"
+#include "forward/regional_tensor.h"
 
 namespace ss {
 namespace {
@@ -81,6 +82,51 @@ TEST(Synth, CorrectionRemovesTheShiftAtAnyPoint) {
     for (int i = 1; i <= 40; ++i) {
       EXPECT_NEAR(static_cast<double>(s.ws.adjrhoxy[i]) / rhoa[i], 1, 0.01) << k << "," << i;
       EXPECT_NEAR(static_cast<double>(s.ws.adjrhoyx[i]) / rhoa[i], 1, 0.01) << k << "," << i;
+    }
+  }
+}
+
+// Z = C R^T {0, Z_TE; -Z_TM, 0} R, the TE mode from the model, the TM mode from the second; the
+// noise of each component a share of its row of the tensor.
+TEST(Synth, DistortedTwoDimensionalSite) {
+  const DArray tm_model = {0, 100, 3, 1000, 250, 250, 500, 1500, 9999};
+  SynthOptions o;
+  o.count = 9;
+  o.distortion = RealMatrix2{{{1.1, 0.4}, {-0.2, 0.7}}};
+  o.strike = 35;
+  o.tm_model = tm_model;
+  o.tm_nmodel = 7;
+  const std::vector<TensorRow> rows = SynthesizeSounding(kModel, 7, o);
+  ASSERT_EQ(rows.size(), 9u);
+  DArray periods(10), rhoa, phase;
+  CArray te, tm;
+  for (int i = 1; i <= 9; ++i) periods[i] = 1 / rows[static_cast<std::size_t>(i - 1)].freq;
+  LayeredForward(9, 7, rhoa, periods, kModel, phase, te);
+  LayeredForward(9, 7, rhoa, periods, tm_model, phase, tm);
+  for (int i = 1; i <= 9; ++i) {
+    const TensorRow& row = rows[static_cast<std::size_t>(i - 1)];
+    const Tensor want = DistortTensor(*o.distortion, TwoDimensionalTensor(te[i], tm[i], 35));
+    for (std::size_t c = 0; c < 4; ++c) {
+      const double size = static_cast<double>(ComplexAbs(want[c]));
+      EXPECT_NEAR(static_cast<double>(row.z[c].re), static_cast<double>(want[c].re), 1e-12 * size);
+      EXPECT_NEAR(static_cast<double>(row.z[c].im), static_cast<double>(want[c].im), 1e-12 * size);
+      EXPECT_EQ(row.var[c], 0);
+    }
+  }
+  // The second model's layers and C go into the description.
+  std::string notes;
+  for (const auto& line : SynthDescription(kModel, 7, o)) notes += line + "\n";
+  EXPECT_NE(notes.find("TM Layer 2: 3 ohm.m, 500 m"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("C = [1.1 0.4; -0.2 0.7]"), std::string::npos) << notes;
+
+  o.noise = 2;
+  const std::vector<TensorRow> noisy = SynthesizeSounding(kModel, 7, o);
+  for (const TensorRow& row : noisy) {
+    for (std::size_t r = 0; r < 2; ++r) {
+      const double size = std::hypot(static_cast<double>(ComplexAbs(row.z[2 * r])),
+                                     static_cast<double>(ComplexAbs(row.z[2 * r + 1])));
+      EXPECT_EQ(row.var[2 * r], row.var[2 * r + 1]);
+      EXPECT_NEAR(std::sqrt(row.var[2 * r]) / size, 0.02, 0.002);
     }
   }
 }

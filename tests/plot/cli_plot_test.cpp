@@ -10,8 +10,10 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "common/edi_text.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
+#include "plot/phase_tensor_plot.h"
 #include "plot/plot_export.h"
 #include "plot/survey_plot.h"
 
@@ -171,6 +173,49 @@ TEST(CliPlot, WritesTheSurveyPlot) {
   EXPECT_NE(svg.find("viewBox=\"0 0 760 460\""), std::string::npos);
   EXPECT_EQ(
       RunCorrect({"correct", testing::SiteEdiPath(), "--survey-plot", tmp.Path("x.jpg")}, err), 2);
+}
+
+// phase-tensor --plot: the ellipses filled by their skew, as PNG and SVG.
+TEST(CliPlot, WritesThePhaseTensorPicture) {
+  const testing::TempDir tmp;
+  // Rows of a 3D earth whose skew changes sign: Zxx turns from +0.6i to -0.6i.
+  std::vector<testing::EdiRow> rows;
+  for (int i = 0; i < 9; ++i) {
+    testing::EdiRow r;
+    r.freq = 1000 * std::pow(10.0, -0.5 * i);
+    const double zxx = 0.6 - 0.15 * i;
+    const double z[12] = {0.1, zxx, 1e-4, 1, 1, 1e-4, -1, -0.8, 1e-4, 0.05, 0.1, 1e-4};
+    std::copy(z, z + 12, r.z);
+    rows.push_back(r);
+  }
+  const std::string edi = tmp.Path("skew.edi");
+  testing::WriteFileLines(edi, testing::EdiLines(rows));
+  std::ostringstream out, errors;
+  CliEnv env{out, errors, {}, false};
+  env.phase_tensor_plot = [](const PhaseTensorPicture& picture, PictureFormat format,
+                             std::string& bytes) {
+    return RenderPhaseTensorPlot(picture, format, bytes);
+  };
+  ASSERT_EQ(RunCli({"phase-tensor", edi, "--plot", tmp.Path("pt.png")}, env), 0) << errors.str();
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(tmp.Path("pt.png"))));
+  EXPECT_EQ(image.size(), QSize(1000, 720));
+  // Fills of both signs in the band of the ellipses.
+  int red = 0, blue = 0;
+  for (int y = 48; y < 188; ++y) {
+    for (int x = 78; x < 890; ++x) {
+      const QColor c = image.pixelColor(x, y);
+      red += c.red() > 200 && c.green() < 120 && c.blue() < 120;
+      blue += c.blue() > 200 && c.red() < 120 && c.green() < 160;
+    }
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(blue, 200);
+  ASSERT_EQ(RunCli({"phase-tensor", edi, "--plot", tmp.Path("pt.svg")}, env), 0) << errors.str();
+  const std::string svg = testing::ReadFileBytes(tmp.Path("pt.svg"));
+  EXPECT_NE(svg.find("<title>The phase tensor of a sounding</title>"), std::string::npos);
+  // An existing picture is kept without --force.
+  EXPECT_EQ(RunCli({"phase-tensor", edi, "--plot", tmp.Path("pt.svg")}, env), 1);
 }
 
 }  // namespace
