@@ -2,8 +2,8 @@
 #include "cli/tem_stations.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "core/number_text.h"
 #include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
 #include "io/tem/transient_text.h"
@@ -64,14 +64,11 @@ void InvertStations(TemData& data, const std::vector<std::size_t>& which,
 }
 
 std::string InversionSummary(const TemInversionResult& r, const TemInversionOptions& options) {
-  char text[160];
   const std::string kind = options.kind == TemInversionKind::kSmooth
                                ? "smooth inversion"
                                : std::to_string(options.few_layers) + "-layer inversion";
-  std::snprintf(text, sizeof text,
-                "%s, chi^2/N %.3g after %d iterations, depth of investigation %.0f m", kind.c_str(),
-                r.chi2, r.iterations, r.doi);
-  return text;
+  return kind + ", chi^2/N " + GeneralText(r.chi2, 3) + " after " + std::to_string(r.iterations) +
+         " iterations, depth of investigation " + FixedText(r.doi, 0) + " m";
 }
 
 }  // namespace ss

@@ -1,9 +1,9 @@
 // Synthetic soundings.
 #include "forward/synth.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "forward/layered_forward.h"
 
 namespace ss {
@@ -31,12 +31,6 @@ class Random {
   }
   std::uint64_t state_;
 };
-
-std::string Number(double v) {
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
 
 }  // namespace
 
@@ -90,12 +84,13 @@ std::vector<std::string> SynthDescription(const DArray& model, int nmodel, const
       "Impedance in mV/km per nT; variances from the noise level."};
   const int layers = (nmodel + 1) / 2;
   for (int m = 1; m <= layers; ++m) {
-    std::string line = "Layer " + std::to_string(m) + ": " + Number(model[m]) + " ohm.m";
-    line += m < layers ? ", " + Number(model[layers + m]) + " m" : " (basement)";
+    std::string line = "Layer " + std::to_string(m) + ": " + NumberText(model[m]) + " ohm.m";
+    line += m < layers ? ", " + NumberText(model[layers + m]) + " m" : " (basement)";
     notes.push_back(line);
   }
-  notes.push_back("Static shift factors: xy " + Number(o.shift_xy) + ", yx " + Number(o.shift_yx));
-  notes.push_back("Noise: " + Number(o.noise) + " % of each component, seed " +
+  notes.push_back("Static shift factors: xy " + NumberText(o.shift_xy) + ", yx " +
+                  NumberText(o.shift_yx));
+  notes.push_back("Noise: " + NumberText(o.noise) + " % of each component, seed " +
                   std::to_string(o.seed));
   return notes;
 }

@@ -16,6 +16,7 @@
 #include "common/report_csv.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
+#include "core/number_text.h"
 
 namespace ss {
 namespace {
@@ -24,9 +25,7 @@ using testing::Cli;
 using testing::TempDir;
 
 std::string Short(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
+  return GeneralText(v, 6);
 }
 
 // What the window's correction and the command line's report and file say alike.
