@@ -13,7 +13,7 @@
 #include "correction/static_shift.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/layered_forward.h"
-#include "inversion/zonge_avg.h"
+#include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
 
 namespace ss {
@@ -206,14 +206,21 @@ TEST(TemInversion, AFewLayerEarthWithinTheNoiseBoundsTheReference) {
 }
 
 TEST(TemInversion, RunsOnTheRealZongeSurvey) {
+  // The stations as the program reads them, with the .mde file's units.
   const std::string path = std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
-  const auto stations = testing::ReadZongeAvg(path);
+  TextLines lines, mde;
+  ASSERT_FALSE(LoadTemFiles(path, lines, mde)) << path;
+  std::vector<AvgStationRead> stations;
+  std::vector<std::string> notes;
+  ASSERT_FALSE(ReadAllAvgTransients(lines, mde, {}, stations, notes));
   ASSERT_EQ(stations.size(), 51U);
   // The file gives no errors: the noise estimated from the scatter of the gates explains the
   // late gates (with a 3% floor alone these stations fitted to chi^2/N 4 to 13).
   std::vector<TemSounding> soundings;
-  for (std::size_t k : {0UL, 25UL, 50UL}) soundings.push_back(stations[k].sounding);
+  for (std::size_t k : {0UL, 25UL, 50UL}) {
+    ASSERT_TRUE(stations[k].sounding) << stations[k].refused;
+    soundings.push_back(*stations[k].sounding);
+  }
   const std::vector<TemInversionOutcome> one = InvertTemMany(soundings, {}, 1);
   const std::vector<TemInversionOutcome> two = InvertTemMany(soundings, {}, 2);
   for (std::size_t k = 0; k < soundings.size(); ++k) {
