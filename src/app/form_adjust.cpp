@@ -9,7 +9,7 @@
 #include "app/site_view.h"
 #include "io/edi/edi_writer.h"
 #include "io/safe_write.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

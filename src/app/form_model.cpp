@@ -8,7 +8,7 @@
 #include "io/model_reader.h"
 #include "io/tem/tem_file_kind.h"
 #include "io/tem/tem_reference.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "forward/curves.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

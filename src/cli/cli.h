@@ -10,7 +10,7 @@
 #include "app/form_state.h"
 #include "app/survey.h"
 #include "app/tem_fit.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 
