@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "common/sanitizer.h"
 #include "correction/static_shift.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/layered_forward.h"
@@ -73,13 +74,19 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
 // The smooth form on earths with conductive and resistive layers and covers, each with three
 // draws of 3% noise: every fit within 15% of the target, most at it.
 TEST(TemInversion, OccamReachesTheTargetMisfit) {
-  const TemEarth earths[] = {{{100, 10, 300}, {60, 80}},
-                             {{30, 100, 10, 300, 50}, {20, 50, 100, 200}},
-                             {{10, 1000}, {50}},
-                             {{1000, 20}, {100}}};
+  const std::vector<TemEarth> earths = {{{100, 10, 300}, {60, 80}},
+                                        {{30, 100, 10, 300, 50}, {20, 50, 100, 200}},
+                                        {{10, 1000}, {50}},
+                                        {{1000, 20}, {100}}};
+  const std::vector<std::uint64_t> seeds = {7, 8, 9};
+  // Under a sanitizer, ten times slower: a conductor and a resistor between others, one draw each.
+  const std::size_t earth_count = testing::kSanitized ? 2 : earths.size();
+  const std::size_t seed_count = testing::kSanitized ? 1 : seeds.size();
   int at_target = 0, fits = 0;
-  for (const TemEarth& earth : earths) {
-    for (std::uint64_t seed : {7, 8, 9}) {
+  for (std::size_t e = 0; e < earth_count; ++e) {
+    const TemEarth& earth = earths[testing::kSanitized ? 2 * e : e];
+    for (std::size_t k = 0; k < seed_count; ++k) {
+      const std::uint64_t seed = seeds[k];
       TemInversionResult r;
       ASSERT_FALSE(InvertTem(Synthetic(earth, 0.03, seed), {}, r));
       EXPECT_LT(r.chi2, 1.15) << earth.rho.size() << " layers, seed " << seed;
