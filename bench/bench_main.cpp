@@ -10,7 +10,8 @@ namespace {
 void BM_GetMtTensor150(benchmark::State& state) {
   ss::FormState form;
   // Values as EDI writers print them: "  1.234567E+02", six to a line.
-  form.memo1.SetLines(ss::testing::EdiLines(ss::testing::HalfSpaceRows(150), 6, "", "  %13.6E"));
+  form.memo1.SetLines(
+      ss::testing::EdiLines(ss::testing::HalfSpaceRows(150), 6, "", ss::testing::FieldText));
   std::size_t bytes = 0;
   for (const auto& l : form.memo1.lines()) bytes += l.size() + 1;
   for (auto _ : state) {

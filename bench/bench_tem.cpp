@@ -7,7 +7,8 @@
 
 #include "forward/tem_forward.h"
 #include "inversion/tem_inversion.h"
-#include "inversion/zonge_avg.h"
+#include "io/tem/avg_transients.h"
+#include "io/tem/tem_file_kind.h"
 
 namespace {
 
@@ -79,9 +80,14 @@ BENCHMARK(BM_TemSmoothInversion)->Unit(benchmark::kMillisecond);
 // Wall time: the threads work at once.
 void BM_TemInvertSurvey(benchmark::State& state) {
   std::vector<ss::TemSounding> soundings;
-  for (const auto& s :
-       ss::testing::ReadZongeAvg(std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG")) {
-    soundings.push_back(s.sounding);
+  ss::TextLines lines, mde;
+  std::vector<ss::AvgStationRead> stations;
+  std::vector<std::string> notes;
+  if (!ss::LoadTemFiles(std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG", lines, mde) &&
+      !ss::ReadAllAvgTransients(lines, mde, {}, stations, notes)) {
+    for (const auto& s : stations) {
+      if (s.sounding) soundings.push_back(*s.sounding);
+    }
   }
   if (soundings.empty()) {
     state.SkipWithError("TEM100.AVG is absent");

@@ -4,6 +4,7 @@
 //   tem_forward_dump square|circle SIZE_M RAMP_S RHO,RHO,... [H,H,...] -- T_S T_S ...
 //
 // prints one line per time: t (s), -dBz/dt (V/(A m^2)), Bz (T/A).
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -48,8 +49,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tem_forward_dump: %s\n", error->c_str());
     return 1;
   }
-  if (const auto error = ss::CheckTemEarth(earth)) {
-    std::fprintf(stderr, "tem_forward_dump: %s\n", error->c_str());
+  // The routine takes the earth as it is (TemEarth): checked here, where it enters.
+  bool positive = !earth.rho.empty() && earth.thickness.size() + 1 == earth.rho.size();
+  for (const auto* values : {&earth.rho, &earth.thickness}) {
+    for (const double v : *values) positive = positive && v > 0 && v < INFINITY;
+  }
+  if (!positive) {
+    std::fprintf(stderr,
+                 "tem_forward_dump: give N > 0 resistivities and N - 1 thicknesses, all "
+                 "positive and finite\n");
     return 1;
   }
   std::vector<double> dbdt, bz;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/numconv.h"
 #include "io/edi/edi_blocks.h"
 #include "io/edi/edi_format.h"
 
@@ -112,7 +113,9 @@ std::optional<std::string> BuildCorrectedEdi(const Sounding& sounding, const Sit
       if (!r.known[c]) continue;
       for (const extended v : {r.z[c].re, r.z[c].im}) {
         const std::string word = FormatEdiValue(v, "");
-        if (!IsEdiPlaceholder(std::strtod(word.c_str(), nullptr), sounding.doc->empty)) continue;
+        if (double back = 0;
+            !StrToDouble(word, back) || !IsEdiPlaceholder(back, sounding.doc->empty))
+          continue;
         return "Cannot write the corrected file: row " + std::to_string(i + 1) + " (" +
                FormatEdiValue(sounding.rows[i].freq, "?") + " Hz): the corrected Z" +
                kEdiComponents[c] + " (" + word + ") would read as the placeholder " +

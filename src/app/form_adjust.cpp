@@ -160,8 +160,8 @@ ActionResult FormState::SavePlot(const std::string& path, const PlotRenderer& re
   if (!render) return Report(ActionResult::Failed("Not saved: " + std::string(kNoPlotting)));
   const std::optional<PictureFormat> format = PictureFormatOf(path);
   if (!format) {
-    return Report(ActionResult::Failed("Not saved: " + path +
-                                       " is not a picture's name: use .png, .svg or .jpg"));
+    return Report(ActionResult::Failed("Not saved: " + path + " is not a picture's name: use " +
+                                       kPictureNames));
   }
   std::string bytes;
   std::optional<std::string> error = render(series, *format, bytes);

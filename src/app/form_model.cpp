@@ -8,7 +8,7 @@
 #include "app/site_view.h"
 #include "core/number_text.h"
 #include "correction/reference.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

@@ -9,8 +9,8 @@
 #include "app/site_view.h"
 #include "app/survey.h"
 #include "io/tem/tem_file_kind.h"
-#include "plot/draw.h"
-#include "plot/extents.h"
+#include "series/draw.h"
+#include "series/extents.h"
 
 namespace ss {
 

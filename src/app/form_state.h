@@ -23,8 +23,8 @@
 #include "correction/site_correction.h"
 #include "inversion/tem_inversion.h"
 #include "io/fixed_texts.h"
-#include "plot/extents.h"
-#include "plot/picture_format.h"
+#include "series/extents.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

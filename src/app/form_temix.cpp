@@ -2,7 +2,7 @@
 #include "app/form_state.h"
 #include "forward/forward_check.h"
 #include "io/temix_reader.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

@@ -1,7 +1,7 @@
 // "Tidy EDI": the EDI text view rewritten in the layout "Get MT  tensor" reads.
 #include "app/form_state.h"
 #include "io/edi/edi_tidy.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

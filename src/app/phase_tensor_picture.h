@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "distortion/phase_tensor.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

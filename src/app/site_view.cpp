@@ -10,7 +10,7 @@
 #include "core/number_text.h"
 #include "forward/curves.h"
 #include "io/edi/edi_writer.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

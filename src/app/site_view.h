@@ -9,7 +9,7 @@
 #include "core/series.h"
 #include "core/workspace.h"
 #include "correction/site_correction.h"
-#include "plot/draw.h"
+#include "series/draw.h"
 
 namespace ss {
 

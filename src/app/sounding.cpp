@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "io/edi/edi_blocks.h"
 #include "io/edi/edi_complete.h"
 
@@ -215,9 +215,7 @@ std::optional<std::string> PlaceholderReadAsData(const Sounding& s) {
       }
       const double v = Value(*s.read, i, column);
       if (!IsEdiPlaceholder(v, s.doc->empty)) continue;
-      char text[32];
-      const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-      return "frequency " + std::to_string(i) + " holds the placeholder " + std::string(text, end) +
+      return "frequency " + std::to_string(i) + " holds the placeholder " + NumberText(v) +
              " for a missing value, which the reader would take as data";
     }
   }

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
+#include "core/number_text.h"
 #include "core/numconv.h"
 #include "io/edi/edi_document.h"
 #include "io/tem/tem_words.h"
@@ -190,9 +190,7 @@ std::optional<std::size_t> MatchStation(const SiteKeys& site,
     }
   }
   if (nearest) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", best);
-    how = std::string("by coordinates, ") + text + " m away";
+    how = "by coordinates, " + FixedText(best, 0) + " m away";
   }
   return nearest;
 }

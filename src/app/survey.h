@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/text_lines.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "inversion/tem_inversion.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

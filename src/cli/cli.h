@@ -11,7 +11,7 @@
 #include "app/phase_tensor_picture.h"
 #include "app/survey.h"
 #include "app/tem_fit.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

@@ -331,17 +331,17 @@ int CmdCorrect(const Invocation& call) {
       TextOption("--survey-plot", "a file name",
                  [&o](const std::string& v) {
                    o.survey_plot = v;
-                   return EndsWith(v, ".png") || EndsWith(v, ".svg");
+                   return PictureFormatOf(v).has_value();
                  })
-          .IfRefused("--survey-plot writes a .png or .svg file"),
+          .IfRefused(std::string("--survey-plot writes a ") + kPictureNames + " file"),
       TextOption("-o", "a file name", o.out_file),
       TextOption("-d", "a folder", o.out_dir),
       TextOption("--plot", "a file name",
                  [&o](const std::string& v) {
                    o.plot = v;
-                   return EndsWith(v, ".png") || EndsWith(v, ".svg");
+                   return PictureFormatOf(v).has_value();
                  })
-          .IfRefused("--plot writes a .png or .svg file"),
+          .IfRefused(std::string("--plot writes a ") + kPictureNames + " file"),
       FlagOption("--force", o.force),
   };
   for (Option& tidy : TidyOptions(r.tidy)) options.push_back(std::move(tidy));

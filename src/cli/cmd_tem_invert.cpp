@@ -45,7 +45,7 @@ int CmdTemInvert(const Invocation& call) {
                    plot = v;
                    return PictureFormatOf(v).has_value();
                  })
-          .IfRefused("--plot writes a .png, .svg or .jpg file"),
+          .IfRefused(std::string("--plot writes a ") + kPictureNames + " file"),
       FlagOption("--force", force),
   };
   if (const auto stop =

@@ -73,8 +73,8 @@ const std::vector<Command>& Commands() {
         "[--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
         "[--tem-radius M] [--layers N] [--method scalar|tensor]\n"
         "[--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
-        "[--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
-        "[--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]"},
+        "[--plot FILE.png|.svg|.jpg] [--report FILE.csv]\n"
+        "[--survey-plot FILE.png|.svg|.jpg] [--force] [--tidy | --no-tidy]"},
        "For each site: loads the sounding and its model (FILE.mod, or the .mod file beside the\n"
        "site with the same stem), runs \"Get MT  tensor\" and \"Get TDEM model\", moves the "
        "slider\n"
@@ -137,7 +137,7 @@ const std::vector<Command>& Commands() {
       {"tem-invert",
        "1D inversion of a TEM sounding's transients into a layered model",
        {"FILE [--station NAME] [--tem-frequency HZ] [--layers N] [--threads N]\n"
-        "[-o MODEL.mod | -d DIR] [--plot FILE.png|FILE.svg] [--force]"},
+        "[-o MODEL.mod | -d DIR] [--plot FILE.png|.svg|.jpg] [--force]"},
        "Reads the transients of FILE (our transient text, or a Zonge .AVG file with the .mde\n"
        "file beside it; see the README) and inverts -dBz/dt into a layered earth: by default a\n"
        "smooth model on a fixed mesh of 30 layers growing with depth (Occam), with --layers N a\n"

@@ -1,10 +1,10 @@
 // The pieces every command of staticshift-cli shares.
 #include "cli/common.h"
 
-#include <charconv>
 #include <ostream>
 
 #include "cli/commands.h"
+#include "core/number_text.h"
 #include "io/edi/edi_tidy.h"
 #include "io/fixed_texts.h"
 #include "io/model_reader.h"
@@ -13,10 +13,7 @@
 namespace ss {
 
 std::string Format17(double v) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
-  return std::string(buffer, result.ptr);
+  return GeneralText(v, 17);
 }
 
 bool IsStandardOutput(const std::string& path) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/plot_plugin.h"
 #include "app/survey.h"
 #include "core/series.h"
-#include "plot/picture_format.h"
-#include "plot/plot_plugin.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

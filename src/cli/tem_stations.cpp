@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/number_text.h"
 #include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
 #include "io/tem/transient_text.h"

@@ -11,8 +11,8 @@ namespace {
 // ("%.40f" of 1e308 needs 350 characters).
 constexpr std::size_t kBuffer = 400;
 
-template <typename... Args>
-std::string ToChars(double v, Args... args) {
+template <typename Real, typename... Args>
+std::string ToChars(Real v, Args... args) {
   char buffer[kBuffer];
   const auto r = std::to_chars(buffer, buffer + kBuffer, v, args...);
   return std::string(buffer, r.ptr);
@@ -29,6 +29,10 @@ std::string NumberText(double v) {
 }
 
 std::string GeneralText(double v, int digits) {
+  return ToChars(v, std::chars_format::general, Clamp(digits));
+}
+
+std::string GeneralText(long double v, int digits) {
   return ToChars(v, std::chars_format::general, Clamp(digits));
 }
 

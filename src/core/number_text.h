@@ -13,6 +13,8 @@ std::string NumberText(double v);
 // printf's "%.{digits}g": up to digits significant digits, trailing zeros dropped ("0.299",
 // "4060", "1.5e-05").
 std::string GeneralText(double v, int digits);
+// The same of an 80-bit value, rounded once from all its digits.
+std::string GeneralText(long double v, int digits);
 
 // printf's "%.{digits}e" ("1.2346e+03").
 std::string ScientificText(double v, int digits);

@@ -2,7 +2,6 @@
 #include "correction/adjust.h"
 
 #include "core/matrix.h"
-#include "forward/curves.h"
 
 namespace ss {
 
@@ -46,24 +45,6 @@ Matrix2 CorrectionMatrix(const DDArray& d) {
     for (int j = 0; j < 2; ++j) c[k][j] = MakeComplex(d[k + 1][j + 1], d[k + 3][j + 1]);
   }
   return c;
-}
-
-bool TensorInvertibleAt(const Workspace& ws, int k) {
-  AdjustmentMatrices scratch;
-  return TieAt({ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]}, complex{}, scratch);
-}
-
-void AdjustSounding(Workspace& ws, int k) {
-  AdjustmentMatrices& m = ws.matrices;
-  TieAt({ws.zxx[k], ws.zxy[k], ws.zyx[k], ws.zyy[k]}, ws.refz[k], m);
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    const Tensor c = ApplyTie({ws.zxx[i], ws.zxy[i], ws.zyx[i], ws.zyy[i]}, m);
-    ws.adjzxx[i] = c[0];
-    ws.adjzxy[i] = c[1];
-    ws.adjzyx[i] = c[2];
-    ws.adjzyy[i] = c[3];
-  }
-  for (int i = 1; i <= ws.nfreq; ++i) ComputeAdjustedRow(ws, i);
 }
 
 }  // namespace ss

@@ -21,13 +21,4 @@ Tensor ApplyTie(const Tensor& z, AdjustmentMatrices& m);
 // i d[k+3][j+1], so that the corrected tensor of every row is Z·C as ApplyTie computes it.
 Matrix2 CorrectionMatrix(const DDArray& d);
 
-// Whether the real form of the measured tensor at row k of the workspace has an inverse (the
-// correction needs it). Changes nothing.
-bool TensorInvertibleAt(const Workspace& ws, int k);
-
-// With k the adjustment point (1 <= k <= nref, the tensor at k invertible; not checked here):
-// fills the adjustment matrices and the corrected tensors Z(i) * B^-1 * T of rows 1..nfreq with
-// their apparent resistivities and phases.
-void AdjustSounding(Workspace& ws, int k);
-
 }  // namespace ss

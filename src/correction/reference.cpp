@@ -76,13 +76,6 @@ std::optional<std::string> ReferenceFromResponse(const ModelResponse& response, 
   return std::nullopt;
 }
 
-std::optional<std::string> ComputeReference(const Workspace& ws, const DArray& model, int nmodel,
-                                            int count, ReferenceCurve& curve) {
-  ModelResponse response;
-  ComputeResponse(ws, model, nmodel, response);
-  return ReferenceFromResponse(response, count, curve);
-}
-
 void CommitReference(Workspace& ws, const ReferenceCurve& curve) {
   ws.nref = curve.count;
   const int n = curve.count < 0 ? 0 : curve.count;

@@ -15,12 +15,6 @@ struct ReferenceCurve {
   CArray z;                   // mV/km per nT
 };
 
-// Computes the curve of model (nmodel values) at the sounding's rows 1..count. Returns a status
-// message, and leaves curve unusable, when a row has no positive period or a value comes out
-// non-finite; changes nothing of the workspace.
-std::optional<std::string> ComputeReference(const Workspace& ws, const DArray& model, int nmodel,
-                                            int count, ReferenceCurve& curve);
-
 // The model's response at every row 1..nfreq of a sounding, from which the reference curve of
 // any number of points is taken without computing again. Rows without a positive, finite
 // period are not usable.
@@ -42,8 +36,9 @@ void ComputeResponse(const Workspace& ws, const DArray& model, int nmodel, Model
 // How many responses ComputeResponse has computed in this process (what the tests count).
 long ResponsesComputed();
 
-// The reference curve of count points taken from the response: as ComputeReference, with its
-// messages.
+// The reference curve of count points (rows 1..count) taken from the response. Returns a status
+// message, and leaves curve unusable, when one of those rows has no positive period or a value
+// comes out non-finite.
 std::optional<std::string> ReferenceFromResponse(const ModelResponse& response, int count,
                                                  ReferenceCurve& curve);
 

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 
-#include "forward/curves.h"
+#include "core/number_text.h"
 
 namespace ss {
 
@@ -52,9 +51,8 @@ std::optional<std::string> FactorOf(const std::vector<double>& d,
                high = Quantile(sorted_medians, 0.975);
   const double s = std::pow(10.0, median);
   if (!Positive(s) || !Positive(std::pow(10.0, low)) || !Positive(std::pow(10.0, high))) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", std::isfinite(median) ? median : high);
-    return std::string(" the factor (10^") + text + ") or its interval lies beyond the range of " +
+    const std::string text = GeneralText(std::isfinite(median) ? median : high, 4);
+    return " the factor (10^" + text + ") or its interval lies beyond the range of " +
            "numbers: the sounding and the reference differ by too much to be a static shift";
   }
   out.s = s;
@@ -134,19 +132,6 @@ bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio) {
   const extended off = ComplexAbs(ComplexMul(z[1], z[2]));
   if (ratio != nullptr) *ratio = static_cast<double>(ComplexAbs(det) / off);
   return !(ComplexAbs(det) >= kIllConditioned * off) || off == 0;
-}
-
-void ScaleSounding(Workspace& ws, double s_xy, double s_yx) {
-  const extended lx = 1 / std::sqrt(static_cast<extended>(s_xy));
-  const extended ly = 1 / std::sqrt(static_cast<extended>(s_yx));
-  auto scale = [](complex z, extended l) { return complex{z.re * l, z.im * l}; };
-  for (int i = 1; i <= ws.nfreq; ++i) {
-    ws.adjzxx[i] = scale(ws.zxx[i], lx);
-    ws.adjzxy[i] = scale(ws.zxy[i], lx);
-    ws.adjzyx[i] = scale(ws.zyx[i], ly);
-    ws.adjzyy[i] = scale(ws.zyy[i], ly);
-    ComputeAdjustedRow(ws, i);
-  }
 }
 
 std::optional<std::string> EstimateShiftWithReference(const std::vector<double>& measured,

@@ -58,11 +58,6 @@ double Misfit(const std::vector<double>& rho_xy, const std::vector<double>& rho_
 // |det Z| / |Zxy·Zyx|.
 bool IllConditioned(const std::array<complex, kComponents>& z, double* ratio = nullptr);
 
-// The scalar correction of the sounding's rows 1..nfreq into the corrected arrays: the
-// electric-field rows divided by sqrt(s): Zxx and Zxy by sqrt(s_xy), Zyx and Zyy by
-// sqrt(s_yx); resistivities divided by s, phases unchanged.
-void ScaleSounding(Workspace& ws, double s_xy, double s_yx);
-
 // A scalar shift factor against a reference with its own uncertainty (a TEM model's MT response):
 // as EstimateShift over the periods where both are positive and constrained[i] holds, but each
 // bootstrap resample also subtracts from the log10 ratios a draw of the reference's error, normal

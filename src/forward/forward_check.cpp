@@ -1,8 +1,7 @@
 // Model response comparison.
 #include "forward/forward_check.h"
 
-#include <charconv>
-
+#include "core/number_text.h"
 #include "forward/layered_forward.h"
 
 namespace ss {
@@ -86,16 +85,9 @@ constexpr PublishedRow kPublished[] = {
     {41, {289.521L, 44.0025L, 0.273679L}},
 };
 
-std::string FormatDigits(long double v, int digits) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
-  return std::string(buffer, result.ptr);
-}
-
 // A long double literal of six significant digits.
 std::string Literal6(long double v) {
-  std::string text = FormatDigits(v, 6);
+  std::string text = GeneralText(v, 6);
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text + "L";
 }
@@ -116,7 +108,7 @@ ForwardCheckResult ComputeForwardCheck() {
 }
 
 std::string FormatGeneral15(long double v) {
-  return FormatDigits(v, 15);
+  return GeneralText(v, 15);
 }
 
 std::vector<std::string> ForwardCheckLines() {
@@ -153,7 +145,7 @@ std::string ForwardCheckTableSource() {
       }
     }
     s += "    " + row + ",  // " + std::to_string(i) + ": " +
-         FormatDigits(kForwardCheckPeriod[i], 6) + " s\n";
+         GeneralText(kForwardCheckPeriod[i], 6) + " s\n";
   }
   s += "}};\n";
   return s;

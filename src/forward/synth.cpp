@@ -1,9 +1,9 @@
 // Synthetic soundings.
 #include "forward/synth.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "forward/layered_forward.h"
 #include "forward/regional_tensor.h"
 
@@ -32,12 +32,6 @@ class Random {
   }
   std::uint64_t state_;
 };
-
-std::string Number(double v) {
-  char buffer[40];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
 
 using Parts = double[4][2];  // re and im of each component
 
@@ -75,8 +69,9 @@ void DescribeLayers(const DArray& model, int nmodel, const std::string& prefix,
                     std::vector<std::string>& notes) {
   const int layers = (nmodel + 1) / 2;
   for (int m = 1; m <= layers; ++m) {
-    std::string line = prefix + "Layer " + std::to_string(m) + ": " + Number(model[m]) + " ohm.m";
-    line += m < layers ? ", " + Number(model[layers + m]) + " m" : " (basement)";
+    std::string line =
+        prefix + "Layer " + std::to_string(m) + ": " + NumberText(model[m]) + " ohm.m";
+    line += m < layers ? ", " + NumberText(model[layers + m]) + " m" : " (basement)";
     notes.push_back(line);
   }
 }
@@ -132,11 +127,11 @@ std::vector<std::string> SynthDescription(const DArray& model, int nmodel, const
       "Impedance in mV/km per nT; variances from the noise level."};
   if (!o.distortion) {
     DescribeLayers(model, nmodel, "", notes);
-    notes.push_back("Static shift factors: xy " + Number(o.shift_xy) + ", yx " +
-                    Number(o.shift_yx));
+    notes.push_back("Static shift factors: xy " + NumberText(o.shift_xy) + ", yx " +
+                    NumberText(o.shift_yx));
   } else {
     const RealMatrix2& c = *o.distortion;
-    notes.push_back("A 2D-like earth, the strike at " + Number(o.strike) +
+    notes.push_back("A 2D-like earth, the strike at " + NumberText(o.strike) +
                     " degrees from x toward y; TE mode (E along the strike):");
     DescribeLayers(model, nmodel, "TE ", notes);
     if (o.tm_nmodel > 0) {
@@ -145,10 +140,11 @@ std::vector<std::string> SynthDescription(const DArray& model, int nmodel, const
     } else {
       notes.push_back("TM mode: the same model (a 1D earth)");
     }
-    notes.push_back("Galvanic distortion Z = C Z_regional, C = [" + Number(c[0][0]) + " " +
-                    Number(c[0][1]) + "; " + Number(c[1][0]) + " " + Number(c[1][1]) + "]");
+    notes.push_back("Galvanic distortion Z = C Z_regional, C = [" + NumberText(c[0][0]) + " " +
+                    NumberText(c[0][1]) + "; " + NumberText(c[1][0]) + " " + NumberText(c[1][1]) +
+                    "]");
   }
-  notes.push_back("Noise: " + Number(o.noise) +
+  notes.push_back("Noise: " + NumberText(o.noise) +
                   (o.distortion ? " % of each component's row of the tensor, seed "
                                 : " % of each component, seed ") +
                   std::to_string(o.seed));

@@ -13,15 +13,14 @@
 namespace ss {
 
 // A layered earth: resistivity (ohm.m) of each layer from the top down, the basement last, and the
-// thickness (m) of every layer but the basement.
+// thickness (m) of every layer but the basement. The forward routine takes it as it is: at least
+// one layer, rho.size() - 1 thicknesses, every value positive and finite, which is what a model
+// that passed CheckLayeredModel (src/io/model_reader.h) and the inversion's parameters (the
+// exponentials of finite logarithms) give.
 struct TemEarth {
   std::vector<double> rho;
   std::vector<double> thickness;  // rho.size() - 1 entries
 };
-
-// Empty when the earth can be computed: at least one layer, as many thicknesses as layers above
-// the basement, every value positive and finite; otherwise the message that says which is not.
-std::optional<std::string> CheckTemEarth(const TemEarth& earth);
 
 // The forward routine for one loop and one set of gate times. Preparing it fixes the frequencies,
 // the wavenumbers and the linear maps from the frequency response to the gates, so that each model
@@ -41,8 +40,8 @@ class TemForward {
   const TemSetup& setup() const { return setup_; }
 
   // -dBz/dt (V/(A m^2), positive while the field decays) and Bz (T/A) at the gates for earth, each
-  // when asked for (a null pointer skips it), resized to gates(). No checks here: earth must have
-  // passed CheckTemEarth. reference_rho names the half-space whose response is taken in closed
+  // when asked for (a null pointer skips it), resized to gates(). No checks here (see TemEarth).
+  // reference_rho names the half-space whose response is taken in closed
   // form, the rest coming through the Hankel filter and the inverse Laplace transform; 0 takes
   // the top layer's (and the basement's where it serves the late times better), which is what
   // makes the early times exact. Tests choose another one to check the general route.
@@ -60,8 +59,23 @@ class TemForward {
     double t;       // s, after the turn-off of a step (the ramp's start is t + ramp before it)
     double weight;  // of the gate's average over the ramp
   };
+  // The steps of Prepare: the nodes of the gates' means over the ramp; the rings of the loop and
+  // the wavenumbers of the Hankel sums with their coefficients; the contours and the maps from
+  // their nodes to the gates; the transforms of s and the sizes of those maps' coefficients.
+  void PrepareGateNodes();
+  void PrepareWavenumbers();
+  void PrepareContours();
+  void PrepareSizes();
+  // Evaluate computes the parts of the response at the contours' nodes (LayeredPart, what the
+  // Hankel filter gives; HalfSpaceParts, the closed forms and the candidates of the transform),
+  // then each gate's value and its row of the Jacobian.
+  struct Parts;
   void Evaluate(const TemEarth& earth, double reference_rho, std::vector<double>* dbdt,
                 std::vector<double>* bz, bool with_thickness, std::vector<double>* jacobian) const;
+  void LayeredPart(const TemEarth& earth, bool grad, Parts& p) const;
+  void HalfSpaceParts(const TemEarth& earth, bool grad, Parts& p) const;
+  double GateValue(const Parts& p, std::size_t gate, bool is_hz, double* weight) const;
+  void GateJacobian(const Parts& p, std::size_t gate, const double* weight, double* row) const;
   // Closed-form step-off hz and dhz/dt (per ampere) of the loop over a half-space, at time t.
   void HalfSpace(double sigma, double t, double& hz, double& dhz) const;
   // The same at gate: averaged over the ramp (hz only when with_hz).

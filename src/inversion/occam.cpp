@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/number_text.h"
 #include "inversion/tem_problem.h"
 
 namespace ss::tem {
@@ -150,7 +151,7 @@ int Occam(const Problem& p, double target_chi2, int max_iterations, Vector& m, M
   cov = (step.jtj + std::pow(10.0, log_mu) * step.scale * step.rtr).inverse();
   if (chi2 > at_target) {
     notes.push_back("the smooth model did not reach the target misfit (chi^2/N " +
-                    std::to_string(chi2 / n) + ")");
+                    FixedText(chi2 / n, 6) + ")");
   }
   return iter;
 }

@@ -1,8 +1,7 @@
 // Layered-earth model reader.
 #include "io/model_reader.h"
 
-#include <charconv>
-
+#include "core/number_text.h"
 #include "core/numconv.h"
 #include "core/tokenize.h"
 #include "io/fixed_texts.h"
@@ -49,15 +48,11 @@ std::optional<std::string> ReadLayeredModel(const TextLines& lines, LayeredModel
 }
 
 TextLines WriteLayeredModel(const LayeredModel& m) {
-  auto text = [](double v) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    return std::string(buffer, end);
-  };
   TextLines lines;
   const int p = m.layers();
   for (int i = 1; i <= p; ++i) {
-    lines.push_back(text(m.model[i]) + " " + (i < p ? text(m.model[p + i]) : std::string("9999")));
+    lines.push_back(NumberText(m.model[i]) + " " +
+                    (i < p ? NumberText(m.model[p + i]) : std::string("9999")));
   }
   return lines;
 }

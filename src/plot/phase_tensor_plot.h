@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/phase_tensor_picture.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

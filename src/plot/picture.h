@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

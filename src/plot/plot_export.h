@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/series.h"
-#include "plot/extents.h"
-#include "plot/picture_format.h"
-#include "plot/plot_style.h"
+#include "series/extents.h"
+#include "series/picture_format.h"
+#include "series/plot_style.h"
 
 namespace ss {
 

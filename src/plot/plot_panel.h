@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "core/series.h"
-#include "plot/extents.h"
-#include "plot/plot_style.h"
+#include "series/extents.h"
+#include "series/plot_style.h"
 
 QT_BEGIN_NAMESPACE
 class QWidget;

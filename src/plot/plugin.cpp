@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <memory>
 
-#include "plot/extents.h"
+#include "app/plot_plugin.h"
 #include "plot/phase_tensor_plot.h"
 #include "plot/plot_export.h"
-#include "plot/plot_plugin.h"
 #include "plot/scoped_application.h"
 #include "plot/survey_plot.h"
 #include "plot/tem_plot.h"
+#include "series/extents.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ class ScopedApplication {
       }
     }
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // Qt takes the user's locale for the whole process; numbers stay in the "C" form.
+    std::setlocale(LC_NUMERIC, "C");
   }
   ~ScopedApplication() = default;
   ScopedApplication(const ScopedApplication&) = delete;

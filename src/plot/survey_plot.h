@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/survey.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

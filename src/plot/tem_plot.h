@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/tem_fit.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

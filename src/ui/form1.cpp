@@ -24,7 +24,8 @@ namespace ss {
 
 namespace {
 
-const QColor kMoneyGreen(192, 220, 192);
+const QColor kMoneyGreen =
+    ToQColor(colors::kMoneyGreen);  // the window's background, as the charts'
 
 // The window's client area, and the status bar docked at its bottom.
 constexpr int kWindowWidth = 1019, kWindowHeight = 658;

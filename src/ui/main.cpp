@@ -1,6 +1,7 @@
 // Entry point of the staticshift window.
 #include <QApplication>
 #include <QMessageBox>
+#include <clocale>
 #include <new>
 
 #include "ui/form1.h"
@@ -28,6 +29,7 @@ class Application : public QApplication {
 
 int main(int argc, char** argv) {
   Application app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt took the user's locale: numbers stay in the "C" form
   QApplication::setApplicationName(QStringLiteral("staticshift"));
   ss::TForm1 form;
   form.show();

@@ -8,7 +8,7 @@
 #include "app/form_state.h"
 #include "common/edi_text.h"
 #include "common/state_helpers.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 namespace {

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/form_state.h"
 #include "app/survey.h"
 #include "common/edi_text.h"
+#include "common/german_locale.h"
 #include "common/state_helpers.h"
+#include "core/number_text.h"
 #include "correction/correction.h"
 
 namespace ss {
@@ -123,13 +125,12 @@ TEST(CorrectedFile, RefusesValuesBeyondTheLargestDouble) {
 }
 
 // A corrected impedance that comes to the file's EMPTY value would read back as a placeholder:
-// refused, though the measured one was a datum.
+// refused, though the measured one was a datum; also where the process's locale has a decimal
+// comma (the window's, a batch's once it has drawn a picture).
 TEST(CorrectedFile, RefusesAValueThatWouldReadAsThePlaceholder) {
   const std::vector<testing::EdiRow> rows = HalfSpaceRows(5);
-  char empty[64];
-  std::snprintf(empty, sizeof empty, "   EMPTY=%.17g", rows[1].z[3] / 2);  // Re Zxy / sqrt(4)
   TextLines lines = EdiLines(rows);
-  lines.insert(lines.begin() + 1, empty);
+  lines.insert(lines.begin() + 1, "   EMPTY=" + GeneralText(rows[1].z[3] / 2, 17));  // Re Zxy / 2
   Sounding sounding;
   ASSERT_EQ(
       ReadSounding(std::make_shared<const TextLines>(lines), Placeholders::kMarkUnknown, sounding),
@@ -141,12 +142,19 @@ TEST(CorrectedFile, RefusesAValueThatWouldReadAsThePlaceholder) {
   for (const TensorRow& row : sounding.rows) {
     result.rows.push_back(CorrectRow(row, identity, {0.5L, 1}));  // s_xy = 4
   }
-  CorrectedEdi out;
-  const auto error = BuildCorrectedEdi(sounding, result, "", "2026-12-17T00:00:00Z", out);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("row 2 (6.309573E+02 Hz): the corrected ZXY ("), std::string::npos)
-      << *error;
-  EXPECT_NE(error->find("would read as the placeholder"), std::string::npos) << *error;
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "decimal-comma locale" : "C locale");
+    std::optional<testing::ScopedGermanLocale> locale;
+    if (german) {
+      ASSERT_TRUE(locale.emplace().ok());
+    }
+    CorrectedEdi out;
+    const auto error = BuildCorrectedEdi(sounding, result, "", "2026-12-17T00:00:00Z", out);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("row 2 (6.309573E+02 Hz): the corrected ZXY ("), std::string::npos)
+        << *error;
+    EXPECT_NE(error->find("would read as the placeholder"), std::string::npos) << *error;
+  }
 }
 
 // A real file whose tidy leaves rows out (NFREQ 28, 26 complete rows): the corrected file says

@@ -27,8 +27,7 @@ std::string Text(const TextLines& lines) {
 
 bool ReferenceDrawn(const FormState& s) {
   return s.series[SeriesId::kReference].size() > 0 ||
-         s.series[MarkId::kReferenceBeyondReach].size() > 0 ||
-         !s.series.notes().reference.empty();
+         s.series[MarkId::kReferenceBeyondReach].size() > 0 || !s.series.notes().reference.empty();
 }
 
 // Four faults of one kind, found in use: "Adjust !" enabled for, or a reference drawn and used
@@ -141,8 +140,8 @@ void ExpectTabIsTheFile(const FormState& s, bool with_variances) {
       // The same number at the tab's four digits (the file's seven, rounded again, may land on
       // the other side of a half).
       const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(b))) - 3);
-      EXPECT_LE(std::fabs(a - b), 0.5001 * unit) << i << ": " << t.values[i].text << " against "
-                                                 << f.values[i].text;
+      EXPECT_LE(std::fabs(a - b), 0.5001 * unit)
+          << i << ": " << t.values[i].text << " against " << f.values[i].text;
       if (std::string(name).find("VAR") != std::string::npos) ++variances;
     }
   }

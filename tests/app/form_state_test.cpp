@@ -1,5 +1,5 @@
 #include "app/form_state.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "app/form_state.h"
 #include "common/state_helpers.h"
 #include "forward/forward_check.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 namespace {

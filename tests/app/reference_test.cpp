@@ -12,7 +12,7 @@
 #include "common/temp_dir.h"
 #include "correction/reference.h"
 #include "forward/layered_forward.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 namespace {

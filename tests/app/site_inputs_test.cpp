@@ -21,7 +21,7 @@ TEST(SiteInputs, ReferencePointsAreTheSlidersRange) {
     std::optional<int> asked;
     int points;
   } cases[] = {
-      {30, std::nullopt, 4}, {30, 7, 7},  {30, 40, 10}, {9, std::nullopt, 3},
+      {30, std::nullopt, 4}, {30, 7, 7},   {30, 40, 10}, {9, std::nullopt, 3},
       {2, std::nullopt, 0},  {40, 13, 13}, {40, 0, 1},
   };
   for (const auto& c : cases) {
@@ -61,14 +61,14 @@ TEST(SiteInputs, TheDefaultAndTheMethodAskedFor) {
        false, false},
       {"a point lacks ZXX", WithRows(30, 2), ReferenceKind::kModel, 4, std::nullopt, M::kScalar,
        false, true},
-      {"a row beyond the points lacks ZXX", WithRows(30, 9), ReferenceKind::kModel, 4,
-       std::nullopt, M::kTensor, false, false},
-      {"no ZXX at all", WithRows(30, 0, true), ReferenceKind::kModel, 4, std::nullopt,
+      {"a row beyond the points lacks ZXX", WithRows(30, 9), ReferenceKind::kModel, 4, std::nullopt,
+       M::kTensor, false, false},
+      {"no ZXX at all", WithRows(30, 0, true), ReferenceKind::kModel, 4, std::nullopt, M::kScalar,
+       false, false},
+      {"TEM apparent resistivity", WithRows(30, 0), ReferenceKind::kTemResistivity, 4, std::nullopt,
        M::kScalar, false, false},
-      {"TEM apparent resistivity", WithRows(30, 0), ReferenceKind::kTemResistivity, 4,
-       std::nullopt, M::kScalar, false, false},
-      {"TEM transients", WithRows(30, 0), ReferenceKind::kTemInversion, 4, std::nullopt,
-       M::kScalar, false, false},
+      {"TEM transients", WithRows(30, 0), ReferenceKind::kTemInversion, 4, std::nullopt, M::kScalar,
+       false, false},
       {"tensor asked, a point lacks ZXX", WithRows(30, 2), ReferenceKind::kModel, 4, M::kTensor,
        M::kTensor, true, false},
       {"tensor asked against TEM apparent resistivity", WithRows(30, 0),
@@ -102,7 +102,10 @@ TEST(SiteInputs, TheCommandLineHonoursOrRefusesTheMethodAskedFor) {
     int code;
     const char* says;
   } cases[] = {
-      {"a row lacks ZXX, --method tensor --at 2", cgg, {"--method", "tensor", "--at", "2"}, 0,
+      {"a row lacks ZXX, --method tensor --at 2",
+       cgg,
+       {"--method", "tensor", "--at", "2"},
+       0,
        "1 row with missing values left out"},
       {"a row lacks ZXX, --at 2", cgg, {"--at", "2"}, 0, "1 row with missing values left out"},
       {"a row lacks ZXX, the default", cgg, {}, 0, "so the scalar method corrects the sounding"},
@@ -114,7 +117,7 @@ TEST(SiteInputs, TheCommandLineHonoursOrRefusesTheMethodAskedFor) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(std::filesystem::exists(c.edi)) << c.edi;
     const testing::TempDir tmp;
-    std::vector<std::string> args = {"correct", c.edi,    "--tidy", "--model",
+    std::vector<std::string> args = {"correct", c.edi,      "--tidy",         "--model",
                                      model,     "--report", tmp.Path("r.csv")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const testing::CliRun run = testing::Cli(args);

@@ -236,7 +236,7 @@ TEST_F(CliCorrectFiles, ModelOptionsAndUsage) {
   EXPECT_EQ(Cli({"correct", a, a}).code, 2);                 // several sites need -d
   EXPECT_EQ(Cli({"correct", a, a, "-o", "x.edi"}).code, 2);  // -o takes one site
   EXPECT_EQ(Cli({"correct", a, "-o", "x.edi", "-d", "d"}).code, 2);
-  EXPECT_EQ(Cli({"correct", a, "--plot", "x.jpg"}).code, 2);
+  EXPECT_EQ(Cli({"correct", a, "--plot", "x.gif"}).code, 2);
   EXPECT_EQ(Cli({"correct"}).code, 2);
 }
 

@@ -692,7 +692,7 @@ TEST(CliFaults, AUsageErrorMakesNoOutputFolder) {
   testing::WriteFileBytes(other, ReadFileBytes(f.site));
   const std::string tem = f.Write("t.tem", "0.01 100\n0.1 100\n");
   const std::vector<std::vector<std::string>> cases = {
-      {"--plot", "x.jpg"},
+      {"--plot", "x.gif"},
       {"-o", f.Path("o.edi")},
       {f.site},                            // the same site twice
       {other},                             // two sites for one output

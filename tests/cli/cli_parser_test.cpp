@@ -160,8 +160,8 @@ TEST(CliParser, UsageLayout) {
           "          [--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
           "          [--tem-radius M] [--layers N] [--method scalar|tensor]\n"
           "          [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
-          "          [--plot FILE.png|FILE.svg] [--report FILE.csv]\n"
-          "          [--survey-plot FILE.png|FILE.svg] [--force] [--tidy | --no-tidy]\n"
+          "          [--plot FILE.png|.svg|.jpg] [--report FILE.csv]\n"
+          "          [--survey-plot FILE.png|.svg|.jpg] [--force] [--tidy | --no-tidy]\n"
           "                             static shift correction of one site or a "
           "survey\n"),
       std::string::npos);

@@ -11,6 +11,7 @@
 
 #include "common/cli_run.h"
 #include "common/report_csv.h"
+#include "common/sanitizer.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 
@@ -138,23 +139,33 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
 
 // The stations of a file, each its own model in its own file, the same on one thread as on two.
 TEST_F(CliTem, InvertsEveryStationTheSameOnAnyNumberOfThreads) {
-  const std::string avg_path = tmp_.WriteBytes(
-      "survey.AVG",
-      AvgOf(tmp_.ReadBytes("earth.tem"), {{"1.", 1.0}, {"2.", 0.5}, {"3.", 2.0}, {"4.", 1.5}}));
+  // Under a sanitizer, ten times slower: two stations on one and two threads.
+  std::vector<std::pair<std::string, double>> stations = {
+      {"1.", 1.0}, {"2.", 0.5}, {"3.", 2.0}, {"4.", 1.5}};
+  std::vector<std::string> thread_counts = {"1", "2", "3"};
+  if (testing::kSanitized) {
+    stations.resize(2);
+    thread_counts.resize(2);
+  }
+  const std::string avg_path =
+      tmp_.WriteBytes("survey.AVG", AvgOf(tmp_.ReadBytes("earth.tem"), stations));
+  const std::string count = std::to_string(stations.size());
   std::map<std::string, std::vector<std::string>> models;
-  for (const std::string threads : {"1", "2", "3"}) {
+  for (const std::string& threads : thread_counts) {
     const std::string dir = tmp_.Path("models" + threads);
     const CliRun r = Cli({"tem-invert", avg_path, "-d", dir, "--threads", threads});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("4 inverted, 0 failed"), std::string::npos) << r.err;
-    for (const std::string station : {"1", "2", "3", "4"}) {
-      models[threads].push_back(tmp_.ReadBytes("models" + threads + "/" + station + ".mod"));
+    EXPECT_NE(r.err.find(count + " inverted, 0 failed"), std::string::npos) << r.err;
+    for (const auto& [station, scale] : stations) {
+      const std::string name = station.substr(0, station.size() - 1);  // "1." is station 1
+      models[threads].push_back(tmp_.ReadBytes("models" + threads + "/" + name + ".mod"));
     }
   }
-  EXPECT_EQ(models["1"], models["2"]);
-  EXPECT_EQ(models["1"], models["3"]);
+  for (const std::string& threads : thread_counts) EXPECT_EQ(models["1"], models[threads]);
   // Each station its own model: a transient scaled is another earth.
-  for (std::size_t i = 1; i < 4; ++i) EXPECT_NE(models["1"][0], models["1"][i]) << i;
+  for (std::size_t i = 1; i < stations.size(); ++i) {
+    EXPECT_NE(models["1"][0], models["1"][i]) << i;
+  }
 }
 
 TEST_F(CliTem, RefusesWhatCannotBeUsed) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
+
+#include "core/number_text.h"
+#include "io/edi/edi_format.h"
 
 namespace ss::testing {
 
@@ -26,13 +28,11 @@ std::vector<EdiRow> HalfSpaceRows(int n, double rho, double fmax, double a, doub
 }
 
 namespace {
-void AddBlock(TextLines& out, const std::vector<double>& values, int per_line, const char* format) {
+void AddBlock(TextLines& out, const std::vector<double>& values, int per_line, ValueText text) {
   std::string line;
   int on_line = 0;
-  char buf[64];
   for (double v : values) {
-    std::snprintf(buf, sizeof buf, format, v);
-    line += buf;
+    line += text(v);
     if (++on_line == per_line) {
       out.push_back(line);
       line.clear();
@@ -43,20 +43,28 @@ void AddBlock(TextLines& out, const std::vector<double>& values, int per_line, c
 }
 }  // namespace
 
+std::string AllDigits(double v) {
+  return "  " + GeneralText(v, 17);
+}
+
+std::string FieldText(double v) {
+  return "  " + PadLeft(FormatEdiValue(v, "EMPTY"), 13);
+}
+
 TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line, const std::string& count,
-                   const char* format) {
+                   ValueText text) {
   const std::string n = count.empty() ? std::to_string(rows.size()) : count;
   TextLines out = {">HEAD",    "   DATAID=\"TEST\"",     "",
                    ">=MTSECT", "   SECTID=\"TEST\"",     "   NFREQ= " + n,
                    "",         ">!****FREQUENCIES****!", ">FREQ     //" + n};
   std::vector<double> col;
   for (const auto& r : rows) col.push_back(r.freq);
-  AddBlock(out, col, per_line, format);
+  AddBlock(out, col, per_line, text);
   out.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
   out.push_back(">ZROT     //" + n);
   col.clear();
   for (const auto& r : rows) col.push_back(r.rot);
-  AddBlock(out, col, per_line, format);
+  AddBlock(out, col, per_line, text);
   out.push_back(">!****IMPEDANCES****!");
   const char* names[12] = {"ZXXR", "ZXXI", "ZXX.VAR", "ZXYR", "ZXYI", "ZXY.VAR",
                            "ZYXR", "ZYXI", "ZYX.VAR", "ZYYR", "ZYYI", "ZYY.VAR"};
@@ -64,7 +72,7 @@ TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line, const std::str
     out.push_back(std::string(">") + names[k] + " ROT=ZROT //" + n);
     col.clear();
     for (const auto& r : rows) col.push_back(r.z[k]);
-    AddBlock(out, col, per_line, format);
+    AddBlock(out, col, per_line, text);
   }
   out.push_back(">END");
   return out;

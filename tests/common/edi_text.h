@@ -25,9 +25,12 @@ std::vector<EdiRow> HalfSpaceRows(int n, double rho = 100, double fmax = 1000, d
 
 // The whole EDI text: header with "NFREQ= n" (count as given), a comment line before each group
 // of blocks, values per_line to a line, each line beginning with blanks, then ">END". Values are
-// written with format (all 17 digits by default).
+// written by text: with 17 significant digits by default, or as FieldText writes them.
+using ValueText = std::string (*)(double);
+std::string AllDigits(double v);  // "  " and printf's "%.17g"
+std::string FieldText(double v);  // "  " and printf's "%13.6E", as field files write them
 TextLines EdiLines(const std::vector<EdiRow>& rows, int per_line = 6, const std::string& count = "",
-                   const char* format = "  %.17g");
+                   ValueText text = AllDigits);
 
 // Sets Zxx and Zyy of every row to 0 (their variances stay).
 void ZeroDiagonals(std::vector<EdiRow>& rows);

@@ -1,8 +1,8 @@
 #include "common/state_helpers.h"
 
 #include <cmath>
-#include <cstdio>
 
+#include "core/number_text.h"
 #include "forward/layered_forward.h"
 #include "forward/tem_forward.h"
 #include "io/tem/transient_text.h"
@@ -20,10 +20,8 @@ std::string SiteTemColumnsText() {
   LayeredForward(n, 7, rho, period, model, phase, z);
   std::string text = "# time_ms rho\n";
   for (int i = 1; i <= n; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%.10g %.10g\n", period[static_cast<std::size_t>(i)] * 194,
-                  rho[static_cast<std::size_t>(i)]);
-    text += line;
+    text += GeneralText(period[static_cast<std::size_t>(i)] * 194, 10) + " " +
+            GeneralText(rho[static_cast<std::size_t>(i)], 10) + "\n";
   }
   return text;
 }

@@ -1,14 +1,16 @@
 // The locale-independent formatter against printf in the "C" locale, which it must equal.
 #include "core/number_text.h"
 
-#include "core/numconv.h"
-
 #include <gtest/gtest.h>
+
+#include "common/german_locale.h"
+#include "core/numconv.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace ss {
 namespace {
@@ -29,6 +31,36 @@ TEST(NumberText, EqualsPrintfInTheCLocale) {
     EXPECT_EQ(GeneralText(v, 15), Printf("%.15g", v));
     EXPECT_EQ(ScientificText(v, 4), Printf("%.4e", v));
     EXPECT_EQ(FixedText(v, 2), Printf("%.2f", v));
+  }
+  // 80-bit values rounded once from all their digits, not through a double.
+  for (const long double v : {1.0L / 3, 289.5214999999999999L, 1e-4000L, 0.1L}) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
+    EXPECT_EQ(GeneralText(v, 15), buffer);
+    std::snprintf(buffer, sizeof buffer, "%.6Lg", v);
+    EXPECT_EQ(GeneralText(v, 6), buffer);
+  }
+}
+
+// Under a locale with a decimal comma, which printf follows, the text stays that of the "C" locale.
+TEST(NumberText, IgnoresTheProcessLocale) {
+  const double values[] = {0.29904, -1234.5, 1.5e-5, 2.5e300};
+  std::vector<std::string> c_texts;
+  for (const double v : values) {
+    for (const std::string& t : {NumberText(v), GeneralText(v, 6), GeneralText(1.0L * v, 15),
+                                 ScientificText(v, 4), FixedText(v, 2)}) {
+      c_texts.push_back(t);
+    }
+  }
+  const testing::ScopedGermanLocale german;
+  ASSERT_TRUE(german.ok());
+  ASSERT_EQ(Printf("%.2f", 1.5), "1,50");  // the locale is in force
+  std::size_t k = 0;
+  for (const double v : values) {
+    for (const std::string& t : {NumberText(v), GeneralText(v, 6), GeneralText(1.0L * v, 15),
+                                 ScientificText(v, 4), FixedText(v, 2)}) {
+      EXPECT_EQ(t, c_texts[k++]) << v;
+    }
   }
 }
 

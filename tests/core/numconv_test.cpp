@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/german_locale.h"
+
 #include <charconv>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,18 +43,22 @@ TEST(NumConv, RejectsEverythingElse) {
   }
 }
 
+// Under a locale with a decimal comma, which strtod follows, the readers still take the point and
+// refuse the comma.
 TEST(NumConv, IgnoresTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
+  const testing::ScopedGermanLocale german;
+  ASSERT_TRUE(german.ok());
+  ASSERT_EQ(std::strtod("1,5", nullptr), 1.5);  // the locale is in force
   double v = 0;
   EXPECT_TRUE(StrToDouble("1.5", v));
   EXPECT_EQ(v, 1.5);
+  EXPECT_TRUE(StrToDouble("-2.5E-3", v));
+  EXPECT_EQ(v, -2.5e-3);
   EXPECT_FALSE(StrToDouble("1,5", v));
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  extended e = 0;
+  EXPECT_TRUE(StrToExtended("0.1", e));
+  EXPECT_EQ(e, 0.1L);
+  EXPECT_FALSE(StrToExtended("0,1", e));
 }
 
 TEST(NumConv, KeepsExtendedDigits) {

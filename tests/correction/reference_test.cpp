@@ -24,10 +24,19 @@ Workspace WithPeriods(int n) {
   return ws;
 }
 
-TEST(ComputeReference, UniformHalfSpaceAtEveryPeriod) {
+// The reference curve as the window and the correction take it: the model's response at every row
+// of the sounding (ComputeResponse), then the curve of count points from it.
+std::optional<std::string> ReferenceOf(const Workspace& ws, const DArray& model, int nmodel,
+                                       int count, ReferenceCurve& curve) {
+  ModelResponse response;
+  ComputeResponse(ws, model, nmodel, response);
+  return ReferenceFromResponse(response, count, curve);
+}
+
+TEST(ReferenceFromResponse, UniformHalfSpaceAtEveryPeriod) {
   const Workspace ws = WithPeriods(30);
   ReferenceCurve curve;
-  ASSERT_EQ(ComputeReference(ws, {0, 37.5}, 1, 12, curve), std::nullopt);
+  ASSERT_EQ(ReferenceOf(ws, {0, 37.5}, 1, 12, curve), std::nullopt);
   EXPECT_EQ(curve.count, 12);
   ASSERT_EQ(curve.period.size(), 13u);
   ASSERT_EQ(curve.rho.size(), 13u);
@@ -48,10 +57,10 @@ TEST(ComputeReference, UniformHalfSpaceAtEveryPeriod) {
 
 // The curve is the forward routine's response at those periods, bit for bit; entries of the
 // model beyond nmodel (the basement's thickness) are not read.
-TEST(ComputeReference, LayeredModelIsTheForwardRoutinesResponse) {
+TEST(ReferenceFromResponse, LayeredModelIsTheForwardRoutinesResponse) {
   const Workspace ws = WithPeriods(30);
   ReferenceCurve curve;
-  ASSERT_EQ(ComputeReference(ws, kThreeLayers, 5, 10, curve), std::nullopt);
+  ASSERT_EQ(ReferenceOf(ws, kThreeLayers, 5, 10, curve), std::nullopt);
   DArray rhoa, phase;
   CArray z;
   LayeredForward(10, 5, rhoa, curve.period, kThreeLayers, phase, z);
@@ -62,20 +71,20 @@ TEST(ComputeReference, LayeredModelIsTheForwardRoutinesResponse) {
   DArray no_basement_thickness = kThreeLayers;
   no_basement_thickness[6] = 0;
   ReferenceCurve other;
-  ASSERT_EQ(ComputeReference(ws, no_basement_thickness, 5, 10, other), std::nullopt);
+  ASSERT_EQ(ReferenceOf(ws, no_basement_thickness, 5, 10, other), std::nullopt);
   EXPECT_EQ(other.rho, curve.rho);
   EXPECT_EQ(other.phase, curve.phase);
 }
 
 // A slider at 0 (a sounding of fewer than three frequencies), or below, asks for no point: no
 // period is looked at, and the committed curve holds none.
-TEST(ComputeReference, CountOfZeroOrBelowGivesNoPoint) {
+TEST(ReferenceFromResponse, CountOfZeroOrBelowGivesNoPoint) {
   for (const int count : {0, -3}) {
     SCOPED_TRACE(count);
     Workspace ws = WithPeriods(2);
     ws.period[1] = 0;
     ReferenceCurve curve;
-    ASSERT_EQ(ComputeReference(ws, kThreeLayers, 5, count, curve), std::nullopt);
+    ASSERT_EQ(ReferenceOf(ws, kThreeLayers, 5, count, curve), std::nullopt);
     EXPECT_EQ(curve.count, count);
     EXPECT_EQ(curve.rho.size(), 1u);
     CommitReference(ws, curve);
@@ -88,7 +97,7 @@ TEST(ComputeReference, CountOfZeroOrBelowGivesNoPoint) {
 // A row without a positive, finite period is refused with its number, and so is a row the
 // sounding does not have; rows beyond the count are not looked at. The workspace keeps the curve
 // it had.
-TEST(ComputeReference, RowsWithoutAPositivePeriodAreRefused) {
+TEST(ReferenceFromResponse, RowsWithoutAPositivePeriodAreRefused) {
   const std::string message = "TDEM curve needs positive periods: frequency ";
   const extended kInf = std::numeric_limits<extended>::infinity();
   const struct {
@@ -109,11 +118,11 @@ TEST(ComputeReference, RowsWithoutAPositivePeriodAreRefused) {
     SCOPED_TRACE(std::to_string(static_cast<double>(c.period)) + " " + std::to_string(c.count));
     Workspace ws = WithPeriods(30);
     ReferenceCurve good;
-    ASSERT_EQ(ComputeReference(ws, kThreeLayers, 5, 4, good), std::nullopt);
+    ASSERT_EQ(ReferenceOf(ws, kThreeLayers, 5, 4, good), std::nullopt);
     CommitReference(ws, good);
     ws.period[6] = c.period;
     ReferenceCurve curve;
-    const auto error = ComputeReference(ws, kThreeLayers, 5, c.count, curve);
+    const auto error = ReferenceOf(ws, kThreeLayers, 5, c.count, curve);
     if (c.refused == nullptr) {
       EXPECT_EQ(error, std::nullopt);
       continue;
@@ -127,7 +136,7 @@ TEST(ComputeReference, RowsWithoutAPositivePeriodAreRefused) {
 
 // A model whose response is not a finite, positive resistivity at some period is refused with
 // the first such period.
-TEST(ComputeReference, ModelWithoutAFiniteCurveIsRefused) {
+TEST(ReferenceFromResponse, ModelWithoutAFiniteCurveIsRefused) {
   const struct {
     const char* name;
     DArray model;
@@ -142,7 +151,7 @@ TEST(ComputeReference, ModelWithoutAFiniteCurveIsRefused) {
   const Workspace ws = WithPeriods(30);
   for (const auto& c : cases) {
     ReferenceCurve curve;
-    EXPECT_EQ(ComputeReference(ws, c.model, c.nmodel, 8, curve),
+    EXPECT_EQ(ReferenceOf(ws, c.model, c.nmodel, 8, curve),
               "TDEM curve could not be computed at frequency 1: check the TDEM model")
         << c.name;
   }
@@ -151,8 +160,8 @@ TEST(ComputeReference, ModelWithoutAFiniteCurveIsRefused) {
 TEST(CommitReference, ReplacesTheWorkspacesCurve) {
   Workspace ws = WithPeriods(30);
   ReferenceCurve longer, shorter;
-  ASSERT_EQ(ComputeReference(ws, kThreeLayers, 5, 10, longer), std::nullopt);
-  ASSERT_EQ(ComputeReference(ws, {0, 10}, 1, 4, shorter), std::nullopt);
+  ASSERT_EQ(ReferenceOf(ws, kThreeLayers, 5, 10, longer), std::nullopt);
+  ASSERT_EQ(ReferenceOf(ws, {0, 10}, 1, 4, shorter), std::nullopt);
   CommitReference(ws, longer);
   EXPECT_EQ(ws.nref, 10);
   EXPECT_EQ(ws.refz.size(), 11u);

@@ -214,7 +214,8 @@ TEST(ForwardCheck, Lines) {
       const long double computed = Parse(std::string_view(line).substr(sep + 6));
       const ForwardCheckRow& e = kForwardCheckExpected[i];
       const long double stored[] = {e.rhoa, e.phase, e.re_z};
-      const double result[] = {r.rhoa[i], r.phase[i], static_cast<double>(r.z[i].re)};
+      // As the routine gives them: rho_a and the phase as doubles, the impedance in extended.
+      const long double result[] = {r.rhoa[i], r.phase[i], r.z[i].re};
       EXPECT_EQ(expected, stored[g]) << line;
       EXPECT_EQ(line.substr(sep + 6), FormatGeneral15(result[g])) << line;
       if (g == 1) {

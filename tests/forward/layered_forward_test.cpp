@@ -132,9 +132,10 @@ void PlainRecursion(int n, const DArray& values, const DArray& periods, DArray& 
   }
 }
 
-// The routine takes shortcuts (its own exp and sin/cos, real wavenumber ratios, screened deep
-// layers); over random models from 1 to 40 layers, with contrasts up to 1e6 and layers from
-// 0.01 m to 100 km, at periods from 1e-6 to 1e6 s, it stays within 1e-15 of the plain recursion.
+// The routine takes shortcuts (exp, sin and cos in double, 1 - exp(2ikh) without cancellation,
+// real wavenumber ratios, screened deep layers); over random models from 1 to 40 layers, with
+// contrasts up to 1e6 and layers from 0.01 m to 100 km, at periods from 1e-6 to 1e6 s, it stays
+// within 1e-15 of the plain recursion (4.4e-16 at worst).
 TEST(LayeredForward, AgreesWithThePlainRecursion) {
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> unit(0, 1);

@@ -263,12 +263,6 @@ TEST(TemForward, RefusesWhatItCannotCompute) {
     ASSERT_TRUE(error) << c.message;
     EXPECT_NE(error->find(c.message), std::string::npos) << *error;
   }
-  EXPECT_FALSE(CheckTemEarth({{10, 100}, {20}}));
-  EXPECT_TRUE(CheckTemEarth({{}, {}}));
-  EXPECT_TRUE(CheckTemEarth({{10, 100}, {}}));
-  EXPECT_NE(CheckTemEarth({{10, -1}, {20}})->find("layer 2"), std::string::npos);
-  EXPECT_NE(CheckTemEarth({{10, 100}, {0}})->find("thickness"), std::string::npos);
-  EXPECT_TRUE(CheckTemEarth({{INFINITY}, {}}));
 }
 
 }  // namespace

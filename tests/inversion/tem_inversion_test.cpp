@@ -10,10 +10,11 @@
 #include <random>
 #include <string>
 
+#include "common/sanitizer.h"
 #include "correction/static_shift.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/layered_forward.h"
-#include "inversion/zonge_avg.h"
+#include "io/tem/avg_transients.h"
 #include "io/tem/tem_file_kind.h"
 
 namespace ss {
@@ -73,13 +74,19 @@ TEST(TemInversion, BothFormsFitSyntheticDataAndGiveTheTrueMtResponse) {
 // The smooth form on earths with conductive and resistive layers and covers, each with three
 // draws of 3% noise: every fit within 15% of the target, most at it.
 TEST(TemInversion, OccamReachesTheTargetMisfit) {
-  const TemEarth earths[] = {{{100, 10, 300}, {60, 80}},
-                             {{30, 100, 10, 300, 50}, {20, 50, 100, 200}},
-                             {{10, 1000}, {50}},
-                             {{1000, 20}, {100}}};
+  const std::vector<TemEarth> earths = {{{100, 10, 300}, {60, 80}},
+                                        {{30, 100, 10, 300, 50}, {20, 50, 100, 200}},
+                                        {{10, 1000}, {50}},
+                                        {{1000, 20}, {100}}};
+  const std::vector<std::uint64_t> seeds = {7, 8, 9};
+  // Under a sanitizer, ten times slower: a conductor and a resistor between others, one draw each.
+  const std::size_t earth_count = testing::kSanitized ? 2 : earths.size();
+  const std::size_t seed_count = testing::kSanitized ? 1 : seeds.size();
   int at_target = 0, fits = 0;
-  for (const TemEarth& earth : earths) {
-    for (std::uint64_t seed : {7, 8, 9}) {
+  for (std::size_t e = 0; e < earth_count; ++e) {
+    const TemEarth& earth = earths[testing::kSanitized ? 2 * e : e];
+    for (std::size_t k = 0; k < seed_count; ++k) {
+      const std::uint64_t seed = seeds[k];
       TemInversionResult r;
       ASSERT_FALSE(InvertTem(Synthetic(earth, 0.03, seed), {}, r));
       EXPECT_LT(r.chi2, 1.15) << earth.rho.size() << " layers, seed " << seed;
@@ -206,14 +213,21 @@ TEST(TemInversion, AFewLayerEarthWithinTheNoiseBoundsTheReference) {
 }
 
 TEST(TemInversion, RunsOnTheRealZongeSurvey) {
+  // The stations as the program reads them, with the .mde file's units.
   const std::string path = std::string(STATICSHIFT_REALEDI_DIR) + "/pycsamt/TEM100.AVG";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
-  const auto stations = testing::ReadZongeAvg(path);
+  TextLines lines, mde;
+  ASSERT_FALSE(LoadTemFiles(path, lines, mde)) << path;
+  std::vector<AvgStationRead> stations;
+  std::vector<std::string> notes;
+  ASSERT_FALSE(ReadAllAvgTransients(lines, mde, {}, stations, notes));
   ASSERT_EQ(stations.size(), 51U);
   // The file gives no errors: the noise estimated from the scatter of the gates explains the
   // late gates (with a 3% floor alone these stations fitted to chi^2/N 4 to 13).
   std::vector<TemSounding> soundings;
-  for (std::size_t k : {0UL, 25UL, 50UL}) soundings.push_back(stations[k].sounding);
+  for (std::size_t k : {0UL, 25UL, 50UL}) {
+    ASSERT_TRUE(stations[k].sounding) << stations[k].refused;
+    soundings.push_back(*stations[k].sounding);
+  }
   const std::vector<TemInversionOutcome> one = InvertTemMany(soundings, {}, 1);
   const std::vector<TemInversionOutcome> two = InvertTemMany(soundings, {}, 2);
   for (std::size_t k = 0; k < soundings.size(); ++k) {

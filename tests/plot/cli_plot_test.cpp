@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "common/edi_text.h"
+#include "common/german_locale.h"
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/phase_tensor_plot.h"
@@ -21,6 +22,24 @@ namespace ss {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs staticshift-cli as a process with args, and with the environment variables env
+// ("NAME=value") set beside the test's own; gives its exit code.
+int RunProgram(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  args.insert(args.begin(), STATICSHIFT_CLI_BINARY);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // As the plotting module draws: the extents widened to hold every point.
 int RunCorrect(const std::vector<std::string>& args, std::string& err) {
@@ -103,20 +122,7 @@ TEST(CliPlot, TheProgramsPictureHoldsEveryPoint) {
                        err),
             0)
       << err;
-  const auto run = [](std::vector<std::string> args) {
-    args.insert(args.begin(), STATICSHIFT_CLI_BINARY);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
+  const auto run = [](const std::vector<std::string>& args) { return RunProgram(args); };
   ASSERT_EQ(run({"correct", site, "--model", model, "-o", tmp.Path("far_ss.edi"), "--plot",
                  tmp.Path("far.svg")}),
             0);
@@ -133,6 +139,42 @@ TEST(CliPlot, TheProgramsPictureHoldsEveryPoint) {
   const std::set<std::string> kept = Labels(tmp.ReadBytes("site.svg"));
   EXPECT_TRUE(kept.count("-4") && kept.count("4") && kept.count("3"));
   EXPECT_FALSE(kept.count("5") || kept.count("-5"));
+}
+
+// The plotting module's Qt application takes the user's locale for the process: under a locale
+// with a decimal comma the report and the corrected files are still the same, byte for byte,
+// with pictures and without (they once read "0,29904" after the first picture).
+TEST(CliPlot, PicturesLeaveTheNumbersAsTheyAre) {
+  const testing::TempDir tmp;
+  const std::string locales = testing::GermanLocalePath();
+  ASSERT_FALSE(locales.empty());
+  const std::vector<std::string> german = {"LOCPATH=" + locales,
+                                           std::string("LC_ALL=") + testing::kGermanLocale,
+                                           "SOURCE_DATE_EPOCH=1800000000"};
+  std::vector<std::string> sites;
+  for (const char* name : {"a", "b"}) {
+    fs::copy_file(testing::SiteEdiPath(), tmp.Path(std::string(name) + ".edi"));
+    fs::copy_file(testing::SiteModelPath(), tmp.Path(std::string(name) + ".mod"));
+    sites.push_back(tmp.Path(std::string(name) + ".edi"));
+  }
+  const auto correct = [&](const std::string& out, bool plot) {
+    std::vector<std::string> args = {"correct",     sites[0],   sites[1],
+                                     "--method",    "scalar",   "-d",
+                                     tmp.Path(out), "--report", tmp.Path(out + ".csv")};
+    if (plot) args.insert(args.end(), {"--plot", "x.png"});
+    return RunProgram(args, german);
+  };
+  ASSERT_EQ(correct("plain", false), 0);
+  ASSERT_EQ(correct("plot", true), 0);
+  ASSERT_TRUE(fs::exists(tmp.Path("plot/b.png")));
+  const std::string report = tmp.ReadBytes("plain.csv");
+  EXPECT_NE(report.find(",0.29"), std::string::npos) << report;  // s_xy of the bundled site
+  EXPECT_EQ(tmp.ReadBytes("plot.csv"), report);
+  for (const char* name : {"a.edi", "b.edi"}) {
+    EXPECT_EQ(tmp.ReadBytes(std::string("plot/") + name),
+              tmp.ReadBytes(std::string("plain/") + name))
+        << name;
+  }
 }
 
 // The survey's factors, and a map once the sites' heads give LAT and LONG.
@@ -172,7 +214,7 @@ TEST(CliPlot, WritesTheSurveyPlot) {
   EXPECT_NE(svg.find("<title>Static shift factors of a survey</title>"), std::string::npos);
   EXPECT_NE(svg.find("viewBox=\"0 0 760 460\""), std::string::npos);
   EXPECT_EQ(
-      RunCorrect({"correct", testing::SiteEdiPath(), "--survey-plot", tmp.Path("x.jpg")}, err), 2);
+      RunCorrect({"correct", testing::SiteEdiPath(), "--survey-plot", tmp.Path("x.gif")}, err), 2);
 }
 
 // phase-tensor --plot: the ellipses filled by their skew, as PNG and SVG.

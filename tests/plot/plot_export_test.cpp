@@ -1,6 +1,6 @@
 // The plot export, run without any Qt application of the caller's: it makes its own.
 #include "plot/plot_export.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 #include <gtest/gtest.h>
 

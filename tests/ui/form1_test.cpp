@@ -15,7 +15,7 @@
 
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 #include "ui/form_texts.h"
 #include "ui_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "common/state_helpers.h"
 #include "common/temp_dir.h"
 #include "plot/plot_export.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 #include "ui_fixture.h"
 
 namespace ss {

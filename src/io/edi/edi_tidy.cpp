@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <string_view>
 
+#include "core/number_text.h"
 #include "core/numconv.h"
 #include "io/edi/edi_convert.h"
 #include "io/edi/edi_document.h"
@@ -42,13 +42,6 @@ std::string JoinNames(const std::vector<std::string>& names, const char* separat
     s += names[i];
   }
   return s;
-}
-
-// Shortest decimal text of a double ("30", "-12.5").
-std::string Shortest(double v) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
 }
 
 std::string NoImpedanceMessage(const EdiDocument& doc) {
@@ -154,9 +147,9 @@ std::string Report(const TidiedEdi& t, const std::string& empty_word) {
   if (t.reordered) r += ", rows reordered";
   if (t.count_line_added) r += ", NFREQ= line added";
   if (t.rotation_min != 0 || t.rotation_max != 0) {
-    r += t.rotation_min == t.rotation_max ? ", rotation angles all " + Shortest(t.rotation_min)
-                                          : ", rotation angles from " + Shortest(t.rotation_min) +
-                                                " to " + Shortest(t.rotation_max);
+    r += t.rotation_min == t.rotation_max ? ", rotation angles all " + NumberText(t.rotation_min)
+                                          : ", rotation angles from " + NumberText(t.rotation_min) +
+                                                " to " + NumberText(t.rotation_max);
   }
   if (!t.left_out_unsafe.empty()) {
     r += ", left out for a value that begins with > or !: " + JoinNames(t.left_out_unsafe);
@@ -189,10 +182,6 @@ void AppendOtherBlock(const EdiDocument& doc, const EdiBlock& b, const std::vect
   AppendValueLines(words, out);
 }
 
-}  // namespace
-
-namespace {
-
 // The fourteen positional columns of the tidied text, one value per row in file order: the
 // file's own blocks, or values converted from its spectra or its resistivities and phases.
 struct Columns {
@@ -201,8 +190,12 @@ struct Columns {
   std::array<std::vector<EdiValue>, kPositionalBlockCount> converted;
   // Blocks written after the impedances (the tipper of spectra), with their values.
   std::vector<std::pair<std::string, std::vector<EdiValue>>> extra;
-  const TransferFunction* transfer = nullptr;  // set when the values were converted
+  std::optional<TransferFunction> transfer;     // the conversion, when the file has no impedances
+  const EdiSection* spectra_section = nullptr;  // the spectra converted, when they have a section
 };
+
+// The components (xx, xy, yx, yy) missing from the sounding.
+using Absent = std::array<bool, kComponents>;
 
 EdiValue Word(std::string text, const EdiDocument& doc) {
   EdiValue v;
@@ -219,7 +212,6 @@ EdiValue Number(long double value, bool known, const EdiDocument& doc) {
 
 // Columns from a converted transfer function.
 void FillConverted(const TransferFunction& t, const EdiDocument& doc, Columns& c) {
-  c.transfer = &t;
   for (auto& column : c.converted) column.reserve(t.rows.size());
   std::array<std::vector<EdiValue>, 6> tipper;
   for (const TransferRow& row : t.rows) {
@@ -266,16 +258,11 @@ void AppendMtSection(const EdiDocument& doc, const EdiSection* spectra, const Tr
   out.emplace_back();
 }
 
-}  // namespace
-
-std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyRows keep) {
-  out = TidiedEdi{};
-  if (lines.empty()) return std::string("(no EDI file is loaded ?)");
-  const EdiDocument doc = ParseEdiDocument(lines);
-
-  Columns columns;
+// The file's fourteen positional blocks, or, for a file without impedances, the values converted
+// from its spectra or its resistivities and phases. Refuses a block given twice, a file with
+// nothing to convert, and a component with only one of its real and imaginary blocks.
+std::optional<std::string> GatherColumns(const EdiDocument& doc, Columns& columns) {
   bool any_impedance = false;
-  std::vector<std::string> absent_parts;
   for (int k = 0; k < kPositionalBlockCount; ++k) {
     const char* name = kPositionalBlocks[k];
     if (doc.CountOf(name) > 1) {
@@ -287,8 +274,6 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
   }
 
   // A file without impedances may hold them as spectra, or as resistivities and phases.
-  TransferFunction transfer;
-  const EdiSection* spectra_section = nullptr;
   if (!any_impedance) {
     bool spectra = doc.HasSection("=SPECTRASECT");
     bool rho_phase = false;
@@ -297,20 +282,21 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       rho_phase = rho_phase || b.kind.role == EdiBlockRole::kResistivity ||
                   b.kind.role == EdiBlockRole::kPhase;
     }
+    TransferFunction& transfer = columns.transfer.emplace();
     if (spectra) {
       if (auto error = SpectraToImpedances(doc, transfer)) return error;
-      spectra_section = doc.Section("=SPECTRASECT");
+      columns.spectra_section = doc.Section("=SPECTRASECT");
     } else if (rho_phase) {
       if (auto error = ResistivityPhaseToImpedances(doc, transfer)) return error;
     } else {
       return NoImpedanceMessage(doc);
     }
     FillConverted(transfer, doc, columns);
-    out.converted_from = transfer.source;
   }
 
   // A component with neither a real nor an imaginary block is missing from the file; one with
   // only one of them is an error.
+  std::vector<std::string> absent_parts;
   for (int c = 0; c < kComponents; ++c) {
     const bool re = columns.values[PositionalIndex(c, 0)] != nullptr;
     const bool im = columns.values[PositionalIndex(c, 1)] != nullptr;
@@ -318,18 +304,23 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       absent_parts.push_back(std::string(">") + kPositionalBlocks[PositionalIndex(c, re ? 1 : 0)]);
     }
   }
-  const std::vector<EdiValue>* freq = columns.values[0];
-  if (freq == nullptr) return std::string("Cannot tidy: no >FREQ block");
+  if (columns.values[0] == nullptr) return std::string("Cannot tidy: no >FREQ block");
   if (!absent_parts.empty()) {
     return "Cannot tidy: no " + JoinNames(absent_parts) +
            (absent_parts.size() == 1 ? " block" : " blocks");
   }
+  return std::nullopt;
+}
 
-  // The frequency count: the section's NFREQ=, else the >FREQ header's NFREQ= or "//n", else
-  // the number of frequencies. Converted values have one row per value.
+// The frequency count: the section's NFREQ=, else the >FREQ header's NFREQ= or "//n", else the
+// number of frequencies; converted values have one row per value. Refuses a count of none, a
+// block of another length, and a value that is not a number.
+std::optional<std::string> CountFrequencies(const EdiDocument& doc, const Columns& columns,
+                                            std::size_t& count) {
+  const std::vector<EdiValue>* freq = columns.values[0];
   std::int32_t n = 0;
   std::string said;
-  if (columns.transfer != nullptr) {
+  if (columns.transfer) {
     n = static_cast<std::int32_t>(freq->size());
     said = "the conversion gives " + std::to_string(n);
   } else {
@@ -351,15 +342,15 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     }
   }
   if (n <= 0) return "Cannot tidy: " + said + ", no frequencies";
-  const auto count_n = static_cast<std::size_t>(n);
+  count = static_cast<std::size_t>(n);
   for (int k = 0; k < kPositionalBlockCount; ++k) {
-    if (columns.values[k] == nullptr || columns.values[k]->size() == count_n) continue;
+    if (columns.values[k] == nullptr || columns.values[k]->size() == count) continue;
     return std::string("Cannot tidy: block >") + kPositionalBlocks[k] + " holds " +
            std::to_string(columns.values[k]->size()) + " values, but " + said;
   }
   for (int k = 0; k < kPositionalBlockCount; ++k) {
     if (columns.values[k] == nullptr) continue;
-    for (std::size_t i = 0; i < count_n; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const EdiValue& v = (*columns.values[k])[i];
       if (v.kind == EdiValueKind::kNotANumber) {
         return std::string("Cannot tidy: block >") + kPositionalBlocks[k] + ", value " +
@@ -367,22 +358,22 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       }
     }
   }
+  return std::nullopt;
+}
 
-  // Components whose every value is missing (or that have no blocks) are missing from the
-  // sounding: they are written as placeholders and leave no row out.
-  std::array<bool, kComponents> absent{};
+// Components whose every value is missing (or that have no blocks) are missing from the
+// sounding: they are written as placeholders and leave no row out. Refuses a sounding without
+// either off-diagonal component.
+std::optional<std::string> FindAbsentComponents(const Columns& columns, Absent& absent,
+                                                TidiedEdi& out) {
   int present_off_diagonal = 0;
   for (int c = 0; c < kComponents; ++c) {
     bool any = false;
     for (int p = 0; p < 2 && !any; ++p) {
       const std::vector<EdiValue>* column = columns.values[PositionalIndex(c, p)];
       if (column == nullptr) continue;
-      for (const EdiValue& v : *column) {
-        if (!v.missing()) {
-          any = true;
-          break;
-        }
-      }
+      any = std::any_of(column->begin(), column->end(),
+                        [](const EdiValue& v) { return !v.missing(); });
     }
     absent[static_cast<std::size_t>(c)] = !any;
     if (!any) out.absent_components.push_back(std::string("Z") + kEdiComponents[c]);
@@ -394,72 +385,90 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
         "Cannot tidy: no frequency has an off-diagonal impedance; ZXY and ZYX hold only "
         "missing values");
   }
-  auto component_of = [](int k) { return k < 2 ? -1 : (k - 2) / 3; };
+  return std::nullopt;
+}
 
-  // Rows: a missing frequency, rotation angle or impedance value of a component the sounding
-  // has leaves the row out; a variance that is NaN or INF is written as the file's EMPTY value.
-  const std::string empty_word = doc.EmptyWord();
-  std::vector<int> kept;
-  kept.reserve(count_n);
+// The component of positional block k (0 xx ... 3 yy), -1 for the frequency and the rotation.
+int ComponentOf(int k) {
+  return k < 2 ? -1 : (k - 2) / 3;
+}
+
+// Whether block k is one of a component missing from the sounding.
+bool OfAbsentComponent(int k, const Absent& absent) {
+  const int c = ComponentOf(k);
+  return c >= 0 && absent[static_cast<std::size_t>(c)];
+}
+
+// The slots (frequency, rotation, components) in which row i misses a value; variances and
+// components missing from the sounding do not count.
+std::array<bool, kMissingSlots> MissingInRow(const Columns& columns, const Absent& absent,
+                                             std::size_t i) {
+  std::array<bool, kMissingSlots> missing{};
+  for (int k = 0; k < kPositionalBlockCount; ++k) {
+    if (columns.values[k] == nullptr || IsVariance(k) || OfAbsentComponent(k, absent)) continue;
+    if ((*columns.values[k])[i].missing()) missing[static_cast<std::size_t>(MissingSlot(k))] = true;
+  }
+  return missing;
+}
+
+// The refusal of a text in which no row is kept: the slots that hold only missing values.
+std::string NoRowMessage(const std::array<bool, kMissingSlots>& all_missing) {
+  std::vector<std::string> names;
+  for (std::size_t m = 0; m < kMissingSlots; ++m) {
+    if (all_missing[m]) names.push_back(kMissingLabels[m]);
+  }
+  if (names.empty()) return "Cannot tidy: every frequency has a missing value";
+  return "Cannot tidy: every frequency misses a value; " + JoinNames(names) +
+         (names.size() == 1 ? " holds" : " hold") + " only missing values";
+}
+
+// Rows: a missing frequency, rotation angle or impedance value of a component the sounding has
+// leaves the row out (or, with TidyRows::kAnyComponent, keeps it when its frequency, its rotation
+// angle and a component are there, the missing components staying placeholders). kept gets the
+// rows written, by decreasing frequency; out the rows left out or kept partly, the count, whether
+// the rows were reordered and the range of the rotation angles.
+std::optional<std::string> ChooseRows(const Columns& columns, std::size_t count,
+                                      const Absent& absent, TidyRows keep, std::vector<int>& kept,
+                                      TidiedEdi& out) {
+  const std::vector<EdiValue>& freq = *columns.values[0];
+  kept.reserve(count);
   std::array<bool, kMissingSlots> all_missing;
   all_missing.fill(true);
-  for (int i = 0; i < n; ++i) {
-    std::array<bool, kMissingSlots> missing{};
-    bool complete = true;
-    for (int k = 0; k < kPositionalBlockCount; ++k) {
-      if (columns.values[k] == nullptr || IsVariance(k)) continue;
-      const int c = component_of(k);
-      if (c >= 0 && absent[static_cast<std::size_t>(c)]) continue;
-      if ((*columns.values[k])[static_cast<std::size_t>(i)].missing()) {
-        complete = false;
-        missing[static_cast<std::size_t>(MissingSlot(k))] = true;
-      }
-    }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::array<bool, kMissingSlots> missing = MissingInRow(columns, absent, i);
     for (std::size_t m = 0; m < kMissingSlots; ++m) all_missing[m] = all_missing[m] && missing[m];
-    if (complete) {
-      kept.push_back(i);
+    if (std::none_of(missing.begin(), missing.end(), [](bool b) { return b; })) {
+      kept.push_back(static_cast<int>(i));
       continue;
     }
     DroppedRow row;
-    const EdiValue& f = (*freq)[static_cast<std::size_t>(i)];
-    row.frequency = f.missing() ? "row " + std::to_string(i + 1) : f.text + " Hz";
+    row.frequency = freq[i].missing() ? "row " + std::to_string(i + 1) : freq[i].text + " Hz";
     for (std::size_t m = 0; m < kMissingSlots; ++m) {
       if (missing[m]) row.components.push_back(kMissingLabels[m]);
     }
-    // A row with its frequency, its rotation angle and a component of the sounding may be kept,
-    // the missing components staying placeholders.
-    bool usable = keep == TidyRows::kAnyComponent && !missing[0] && !missing[1];
     bool any_component = false;
-    for (int c = 0; c < kComponents; ++c) {
-      const auto cc = static_cast<std::size_t>(c);
-      any_component = any_component || (!absent[cc] && !missing[2 + cc]);
+    for (std::size_t c = 0; c < kComponents; ++c) {
+      any_component = any_component || (!absent[c] && !missing[2 + c]);
     }
-    usable = usable && any_component;
+    const bool usable =
+        keep == TidyRows::kAnyComponent && !missing[0] && !missing[1] && any_component;
     (usable ? out.partial : out.dropped).push_back(std::move(row));
-    if (usable) kept.push_back(i);
+    if (usable) kept.push_back(static_cast<int>(i));
   }
   if (kept.empty()) {
-    std::vector<std::string> names;
-    for (std::size_t m = 0; m < kMissingSlots; ++m) {
-      if (all_missing[m]) names.push_back(kMissingLabels[m]);
-    }
     out.dropped.clear();
-    if (names.empty()) return std::string("Cannot tidy: every frequency has a missing value");
-    return "Cannot tidy: every frequency misses a value; " + JoinNames(names) +
-           (names.size() == 1 ? " holds" : " hold") + " only missing values";
+    return NoRowMessage(all_missing);
   }
   if (kept.size() > static_cast<std::size_t>(kMaxRows)) {
     return "Cannot tidy: " + std::to_string(kept.size()) +
            " frequencies, more than the 150 this program reads";
   }
   out.rows = static_cast<int>(kept.size());
-  auto decreasing = [freq](int a, int b) {
-    return (*freq)[static_cast<std::size_t>(a)].number >
-           (*freq)[static_cast<std::size_t>(b)].number;
+  auto decreasing = [&freq](int a, int b) {
+    return freq[static_cast<std::size_t>(a)].number > freq[static_cast<std::size_t>(b)].number;
   };
   out.reordered = !std::is_sorted(kept.begin(), kept.end(), decreasing);
   std::stable_sort(kept.begin(), kept.end(), decreasing);
-  const bool identity = !out.reordered && kept.size() == count_n;
   if (const std::vector<EdiValue>* rotation = columns.values[1]) {
     out.rotation_min = out.rotation_max = (*rotation)[static_cast<std::size_t>(kept[0])].number;
     for (int i : kept) {
@@ -468,12 +477,18 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       out.rotation_max = std::max(out.rotation_max, r);
     }
   }
+  return std::nullopt;
+}
 
-  // The head, with its count lines. Impedances converted from spectra get a section of their
-  // own, before the spectra section, which follows them as written.
-  const std::string count = std::to_string(out.rows);
-  const std::size_t head_cut = spectra_section != nullptr && spectra_section->line < doc.head_end
-                                   ? doc.SectionFirstLine(*spectra_section)
+// The head, with its count lines set to count. Impedances converted from spectra get a section of
+// their own, before the spectra section, which follows them as written. Returns the line where
+// the head as written stops being copied (the spectra section's first line, else the head's end).
+std::size_t WriteHead(const EdiDocument& doc, const Columns& columns, const std::string& count,
+                      TidiedEdi& out) {
+  const TextLines& lines = doc.lines();
+  const EdiSection* spectra = columns.spectra_section;
+  const std::size_t head_cut = spectra != nullptr && spectra->line < doc.head_end
+                                   ? doc.SectionFirstLine(*spectra)
                                    : doc.head_end;
   std::size_t next_count_line = 0;
   for (std::size_t i = 0; i < head_cut; ++i) {
@@ -484,8 +499,8 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
       out.lines.emplace_back(StripCr(lines[i]));
     }
   }
-  if (columns.transfer != nullptr && spectra_section != nullptr) {
-    AppendMtSection(doc, spectra_section, transfer, count, out.lines);
+  if (columns.transfer && spectra != nullptr) {
+    AppendMtSection(doc, spectra, *columns.transfer, count, out.lines);
   } else if (next_count_line == 0) {
     // In a section of its own: inside the free text of >INFO the line would be read as text,
     // and an NFREQ= of a data section further on would be taken before it.
@@ -493,26 +508,35 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     out.lines.push_back("NFREQ= " + count);
     out.count_line_added = true;
   }
+  return head_cut;
+}
 
-  // The fourteen blocks, and the converted tipper.
+// The values of the rows kept, in their order. NaN or INF variances and impedances become the
+// file's EMPTY value: the reader takes only a number, the EMPTY value among them (an impedance is
+// missing only in a row kept with a missing component).
+void AppendKeptValues(const std::vector<EdiValue>& values, const std::vector<int>& kept,
+                      bool variance, bool impedance, const std::string& empty_word,
+                      TidiedEdi& out) {
   std::vector<std::string_view> words;
   words.reserve(kept.size());
-  auto append_values = [&](const std::vector<EdiValue>& values, bool variance, bool impedance) {
-    words.clear();
-    for (int i : kept) {
-      const EdiValue& v = values[static_cast<std::size_t>(i)];
-      std::string_view w = v.text;
-      double number = 0;
-      // NaN or INF: the reader takes only a number, the file's EMPTY value among them. An
-      // impedance is missing only in a row kept with a missing component.
-      if ((variance || impedance) && v.missing() && !StrToDouble(v.text, number)) {
-        w = empty_word;
-        if (variance) ++out.variances_replaced;
-      }
-      words.push_back(w);
+  for (int i : kept) {
+    const EdiValue& v = values[static_cast<std::size_t>(i)];
+    std::string_view w = v.text;
+    double number = 0;
+    if ((variance || impedance) && v.missing() && !StrToDouble(v.text, number)) {
+      w = empty_word;
+      if (variance) ++out.variances_replaced;
     }
-    AppendValueLines(words, out.lines);
-  };
+    words.push_back(w);
+  }
+  AppendValueLines(words, out.lines);
+}
+
+// The fourteen positional blocks of the rows kept, and the converted tipper. A component missing
+// from the sounding is written as EMPTY values, a block the file lacks as zeros.
+void WritePositionalBlocks(const Columns& columns, const Absent& absent,
+                           const std::vector<int>& kept, const std::string& count,
+                           const std::string& empty_word, TidiedEdi& out) {
   for (int k = 0; k < kPositionalBlockCount; ++k) {
     if (k == 0) out.lines.push_back(">!****FREQUENCIES****!");
     if (k == 1) out.lines.push_back(">!****IMPEDANCE ROTATION ANGLES****!");
@@ -521,27 +545,32 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
     if (k >= 2) header += " ROT=ZROT";
     header.append(" //").append(count);
     out.lines.push_back(std::move(header));
-    const int c = component_of(k);
-    if (c >= 0 && absent[static_cast<std::size_t>(c)]) {
-      words.assign(kept.size(), empty_word);
-      AppendValueLines(words, out.lines);
+    if (OfAbsentComponent(k, absent)) {
+      AppendValueLines(std::vector<std::string_view>(kept.size(), empty_word), out.lines);
     } else if (columns.values[k] == nullptr) {
-      words.assign(kept.size(), "0");
+      AppendValueLines(std::vector<std::string_view>(kept.size(), "0"), out.lines);
       if (k == 1) out.rotation_added = true;
       if (IsVariance(k)) out.variances_added.push_back(kPositionalBlocks[k]);
-      AppendValueLines(words, out.lines);
     } else {
-      append_values(*columns.values[k], IsVariance(k), k >= 2 && !IsVariance(k));
+      AppendKeptValues(*columns.values[k], kept, IsVariance(k), k >= 2 && !IsVariance(k),
+                       empty_word, out);
     }
   }
   if (!columns.extra.empty()) out.lines.push_back(">!****TIPPER****!");
   for (const auto& [name, values] : columns.extra) {
     std::string header = ">" + name;
     out.lines.push_back(header.append(" ROT=ZROT //").append(count));
-    append_values(values, false, false);
+    AppendKeptValues(values, kept, false, false, empty_word, out);
   }
+}
 
-  // The spectra section, the other blocks and whatever lies between them, in file order.
+// The spectra section, the other blocks and whatever lies between them, in file order. A block of
+// one value per frequency (count of them) follows the rows kept; a spectra block is written as it
+// is; any other block is left out, and so is one that holds a value beginning with ">" or "!".
+void WriteOtherBlocks(const EdiDocument& doc, const Columns& columns, const std::vector<int>& kept,
+                      std::size_t count, std::size_t head_cut, TidiedEdi& out) {
+  const TextLines& lines = doc.lines();
+  const bool identity = !out.reordered && kept.size() == count;
   for (std::size_t i = head_cut; i < doc.head_end; ++i) out.lines.emplace_back(StripCr(lines[i]));
   const auto& used = columns.blocks;
   WalkEdiDocument(
@@ -561,28 +590,29 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
         }
         if (b.kind.role == EdiBlockRole::kSpectra) {
           AppendOtherBlock(doc, b, kept, true, out.lines);
-        } else if (b.values.size() == count_n) {
+        } else if (b.values.size() == count) {
           AppendOtherBlock(doc, b, kept, identity, out.lines);
         } else {
           out.left_out.push_back(">" + b.name + " (" + std::to_string(b.values.size()) +
                                  " values)");
         }
       });
-  out.lines.push_back(">END");
-  out.report = Report(out, empty_word);
+}
 
-  // The text must read back with as many rows as were written.
+// The tidied text must read back with as many rows as were written, and with the file's EMPTY
+// value: the missing values are written with the file's own. (A line that followed a comment
+// ending a block's values, and so was nobody's option, follows >HEAD once that block has moved,
+// and its EMPTY= would then count.)
+std::optional<std::string> CheckReadsBack(const EdiDocument& doc, const TidiedEdi& out) {
   auto scratch = std::make_unique<EdiScratch>();
   if (auto error = ReadEdiImpedances(out.lines, *scratch)) {
     return "Cannot tidy: the tidied text does not read back: " + *error;
   }
   if (scratch->nfreq != out.rows) {
     return "Cannot tidy: the tidied text reads back " + std::to_string(scratch->nfreq) +
-           " frequencies, not " + count + ": another line of the head begins with NFREQ=";
+           " frequencies, not " + std::to_string(out.rows) +
+           ": another line of the head begins with NFREQ=";
   }
-  // Nor may its EMPTY value change: the missing values are written with the file's own. A line
-  // that followed a comment ending a block's values, and so was nobody's option, follows >HEAD
-  // once that block has moved, and its EMPTY= would then count.
   const EdiDocument tidied = ParseEdiDocument(out.lines);
   if (tidied.empty_word != doc.empty_word) {
     const auto as_read = [](const std::string& word) {
@@ -592,6 +622,33 @@ std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyR
            " where it reads " + as_read(doc.empty_word);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> TidyEdi(const TextLines& lines, TidiedEdi& out, TidyRows keep) {
+  out = TidiedEdi{};
+  if (lines.empty()) return std::string("(no EDI file is loaded ?)");
+  const EdiDocument doc = ParseEdiDocument(lines);
+
+  Columns columns;
+  if (auto error = GatherColumns(doc, columns)) return error;
+  if (columns.transfer) out.converted_from = columns.transfer->source;
+  std::size_t count = 0;
+  if (auto error = CountFrequencies(doc, columns, count)) return error;
+  Absent absent{};
+  if (auto error = FindAbsentComponents(columns, absent, out)) return error;
+  std::vector<int> kept;
+  if (auto error = ChooseRows(columns, count, absent, keep, kept, out)) return error;
+
+  const std::string rows = std::to_string(out.rows);
+  const std::string empty_word = doc.EmptyWord();
+  const std::size_t head_cut = WriteHead(doc, columns, rows, out);
+  WritePositionalBlocks(columns, absent, kept, rows, empty_word, out);
+  WriteOtherBlocks(doc, columns, kept, count, head_cut, out);
+  out.lines.push_back(">END");
+  out.report = Report(out, empty_word);
+  return CheckReadsBack(doc, out);
 }
 
 }  // namespace ss

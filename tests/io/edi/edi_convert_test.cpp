@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 
 #include "common/edi_text.h"
+#include "core/number_text.h"
 #include "io/edi/edi_convert.h"
 #include "io/edi/edi_document.h"
 #include "io/edi/edi_tidy.h"
@@ -68,10 +68,11 @@ std::vector<Combination> Channels(const Site& s, std::size_t count) {
   return out;
 }
 
+// printf's "%.17E".
 std::string Number(double v) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17E", v);
-  return buffer;
+  std::string text = ScientificText(v, 17);
+  text[text.find('e')] = 'E';
+  return text;
 }
 
 // The real matrix of a block: auto-powers on the diagonal, real parts below, imaginary parts of

@@ -25,6 +25,9 @@ inline std::optional<PictureFormat> PictureFormatOf(const std::string& path) {
   return std::nullopt;
 }
 
+// The extensions PictureFormatOf takes, as messages name them.
+inline constexpr const char* kPictureNames = ".png, .svg or .jpg";
+
 // What drawing a picture says when the build has no plotting.
 inline constexpr const char* kNoPlotting = "plotting is not available in this build";
 

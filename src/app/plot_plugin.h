@@ -12,7 +12,7 @@
 #include "app/survey.h"
 #include "app/tem_fit.h"
 #include "core/series.h"
-#include "plot/picture_format.h"
+#include "series/picture_format.h"
 
 namespace ss {
 

@@ -1,11 +1,11 @@
 // The curves of the workspace as chart points, in the colours of the series table.
-#include "plot/draw.h"
+#include "series/draw.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 

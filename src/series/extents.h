@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/series.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 

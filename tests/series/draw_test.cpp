@@ -1,12 +1,12 @@
 // What the actions draw: which series each curve goes to, in which colour.
-#include "plot/draw.h"
+#include "series/draw.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "forward/curves.h"
-#include "plot/plot_style.h"
+#include "series/plot_style.h"
 
 namespace ss {
 namespace {

@@ -1,5 +1,5 @@
 // The command line's extents: the window's widened to whole decades that hold every point.
-#include "plot/extents.h"
+#include "series/extents.h"
 
 #include <algorithm>
 #include <cmath>
