@@ -1,16 +1,11 @@
 // staticshift-cli correct: the correction of one site or of a whole survey, each site read and
 // corrected by the same code as the window's "Get MT  tensor" and "Adjust !".
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +14,7 @@
 #include "app/site_view.h"
 #include "app/survey.h"
 #include "cli/commands.h"
+#include "cli/output_plan.h"
 #include "cli/tem_stations.h"
 #include "core/numconv.h"
 #include "correction/site_correction.h"
@@ -99,91 +95,25 @@ Outputs OutputsFor(const Options& o, const std::string& site) {
   return out;
 }
 
-// The same file, whether it exists yet or not.
-std::string Normal(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  return ec ? fs::absolute(path).lexically_normal().string() : p.string();
-}
-
 // Two outputs of the run that are one file (two sites' corrected files, a site's file and the
 // report or the survey plot, two outputs on standard output...): a message naming both, before
 // anything is written. A site given twice under two names ("site.edi", "./site.edi") is told as
-// given twice. The outputs of a batch share their folder, which is made normal once; two outputs
-// that are links to one file are not found here, but every output that is a link is refused when
-// it would be written.
+// given twice.
 std::optional<std::string> SharedOutput(const Options& o) {
-  struct Writer {
-    std::string who;   // a site, or an option
-    std::string site;  // the site's normal path, for a site's output in a batch
-    bool picture = false;
-  };
-  std::map<std::string, Writer> writer;     // output (normal, or "-") -> who writes it
-  std::map<fs::path, std::string> folders;  // folder as given -> normal
-  const auto normal = [&folders](const std::string& path) {
-    const fs::path p(path);
-    auto [it, added] = folders.try_emplace(p.parent_path());
-    if (added) it->second = Normal(p.parent_path().empty() ? "." : p.parent_path().string());
-    return (fs::path(it->second) / p.filename()).string();
-  };
-  const auto claim = [&](const std::string& path, Writer w) -> std::optional<std::string> {
-    if (path.empty()) return std::nullopt;
-    const bool out = IsStandardOutput(path);
-    const auto [it, added] = writer.try_emplace(out ? "-" : normal(path), w);
-    if (added) return std::nullopt;
-    const Writer& first = it->second;
-    if (!w.site.empty() && first.site == w.site && first.picture == w.picture) {
-      return w.who + " is given twice";
-    }
-    const std::string what = out ? "standard output" : path;
-    if (!w.site.empty() && !first.site.empty()) {
-      return first.who + " and " + w.who + " would both write " + what +
-             "; correct them into different folders";
-    }
-    return first.who + " and " + w.who + " would both write " + what +
-           (out ? "; only one output can go there" : "; give each its own file");
-  };
+  OutputNames names("correct them into different folders");
   const bool batch = o.sites.size() > 1;
   if (o.out_file.empty() && o.out_dir.empty()) {
-    if (auto shared = claim("-", {"the corrected blocks", "", false})) return shared;
+    if (auto shared = names.Claim({"-", "the corrected blocks", "", false})) return shared;
   }
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
-    const std::string key = batch ? normal(site) : std::string();
-    if (auto shared = claim(out.edi, {batch ? site : "-o", key, false})) return shared;
-    if (auto shared = claim(out.plot, {batch ? site : "--plot", key, true})) return shared;
+    const std::string key = batch ? names.Normal(site) : std::string();
+    if (auto shared = names.Claim({out.edi, batch ? site : "-o", key, false})) return shared;
+    if (auto shared = names.Claim({out.plot, batch ? site : "--plot", key, true})) return shared;
   }
-  if (auto shared = claim(o.report, {"--report", "", false})) return shared;
-  return claim(o.survey_plot, {"--survey-plot", "", false});
+  if (auto shared = names.Claim({o.report, "--report", "", false})) return shared;
+  return names.Claim({o.survey_plot, "--survey-plot", "", false});
 }
-
-// The inputs of the run by the file they are (device and inode), so that an output that would
-// replace any of them is found without comparing every output with every input. Only an output
-// that exists can be an input: the inputs are looked up the first time one does, which is before
-// anything that existed has been written, so a batch into a new folder never looks them up.
-class InputFiles {
- public:
-  explicit InputFiles(const std::vector<std::string>& paths) : paths_(paths) {}
-  // The input that path is, if path exists and is one; else an empty string.
-  std::string At(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-    if (!looked_up_) {
-      looked_up_ = true;
-      for (const auto& input : paths_) {
-        struct stat in {};
-        if (::stat(input.c_str(), &in) == 0) files_.emplace(std::pair{in.st_dev, in.st_ino}, input);
-      }
-    }
-    const auto it = files_.find(std::pair{st.st_dev, st.st_ino});
-    return it == files_.end() ? std::string() : it->second;
-  }
-
- private:
-  std::vector<std::string> paths_;
-  bool looked_up_ = false;
-  std::map<std::pair<dev_t, ino_t>, std::string> files_;
-};
 
 // What became of a site, in the report.
 enum class SiteStatus { kFailed, kCorrected };
@@ -726,38 +656,19 @@ int CmdCorrect(const Invocation& call) {
 
   // The output folder is made only once the command is known to be right; the report and the
   // survey plot, written last, are checked before the first site is written.
-  std::vector<fs::path> made;  // folders made, deepest last
-  if (!o.out_dir.empty()) {
-    std::error_code ec;
-    for (fs::path p = fs::path(o.out_dir).lexically_normal(); !p.empty() && !fs::exists(p, ec);
-         p = p.parent_path()) {
-      made.insert(made.begin(), p);
-      if (p == p.parent_path()) break;
-    }
-    std::error_code make_error;
-    fs::create_directories(o.out_dir, make_error);
-    if (!fs::is_directory(o.out_dir, ec)) {
-      const bool there = fs::exists(fs::symlink_status(o.out_dir, ec));
-      const std::string reason = there        ? "it exists and is not a folder"
-                                 : make_error ? make_error.message()
-                                              : "it could not be made";
-      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + reason);
-      return 1;
-    }
-    if (::access(o.out_dir.c_str(), W_OK | X_OK) != 0) {
-      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + std::strerror(errno));
-      return 1;
-    }
+  OutputFolder folder;
+  if (auto error = folder.Make(o.out_dir)) {
+    ReportError(env, *error);
+    return 1;
   }
   for (const std::string* last : {&o.report, &o.survey_plot}) {
     if (last->empty() || IsStandardOutput(*last)) continue;
     if (auto error = CheckOutputPath(*last, o.force, inputs)) {
-      std::error_code ec;
-      for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
       ReportError(env, *error);
       return 1;
     }
   }
+  folder.Keep();
   InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
 
