@@ -36,6 +36,7 @@
 #include <complex>
 #include <numbers>
 
+#include "core/number_text.h"
 #include "forward/tem_closed_form.h"
 #include "forward/tem_filters.h"
 #include "forward/vector_math.h"
@@ -326,11 +327,17 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
   std::vector<double> gx, gw;
   f.gate_start_.push_back(0);
   for (double t : times) {
-    if (setup.ramp == 0) {
+    if (!std::isfinite(setup.ramp / t) || !std::isfinite(t + setup.ramp)) {
+      return "the ramp of " + GeneralText(setup.ramp, 6) + " s is out of range for a gate at " +
+             GeneralText(t, 6) + " s";
+    }
+    // A ramp a trillionth of the time is a step to the last digits (and its nodes' weights,
+    // ramp / t over ramp, would lose theirs in subnormal numbers).
+    if (setup.ramp <= 1e-12 * t) {
       f.nodes_.push_back({t, 1.0});
     } else {
       const double span = std::log1p(setup.ramp / t);
-      const int n = std::clamp(static_cast<int>(std::ceil(3 + 6 * span)), 3, 32);
+      const int n = static_cast<int>(std::clamp(std::ceil(3 + 6 * span), 3.0, 32.0));
       GaussLegendre(n, gx, gw);
       const double mid = std::log(t) + span / 2;
       for (std::size_t i = 0; i < gx.size(); ++i) {

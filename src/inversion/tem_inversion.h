@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tem_sounding.h"
+#include "core/worker_threads.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/tem_forward.h"
 #include "inversion/tem_gates.h"
@@ -76,10 +77,12 @@ struct TemInversionOutcome {
 };
 
 // Inverts every sounding as InvertTem does, on threads threads at once (0: as many as the machine
-// has cores), and returns the outcomes in the order of soundings. Each inversion depends on its
-// sounding alone, so the outcomes are the same whatever the number of threads.
+// has cores; fewer when the system cannot start as many, see RunJobs), and returns the outcomes
+// in the order of soundings. Each inversion depends on its sounding alone, so the outcomes are the
+// same whatever the number of threads. start starts the threads (tests give one that fails).
 std::vector<TemInversionOutcome> InvertTemMany(const std::vector<TemSounding>& soundings,
                                                const TemInversionOptions& options,
-                                               unsigned threads = 0);
+                                               unsigned threads = 0,
+                                               const ThreadStart& start = StartThread);
 
 }  // namespace ss
