@@ -22,6 +22,7 @@
 #include "io/edi/edi_writer.h"
 #include "io/model_reader.h"
 #include "io/safe_write.h"
+#include "io/tem/tem_file_kind.h"
 #include "io/tem/tem_reference.h"
 
 namespace ss {
@@ -41,6 +42,7 @@ struct Options {
   std::string tem_frequency;
   double tem_radius = 0;  // m: a site takes the nearest station within this distance
   int layers = 0;         // the inversion: 0 smooth, else this many layers
+  int threads = 0;        // the inversion of the stations: 0 every core
   Method method = Method::kDefault;
   int points = -1;
   int at = -1;
@@ -95,24 +97,23 @@ Outputs OutputsFor(const Options& o, const std::string& site) {
   return out;
 }
 
-// Two outputs of the run that are one file (two sites' corrected files, a site's file and the
-// report or the survey plot, two outputs on standard output...): a message naming both, before
-// anything is written. A site given twice under two names ("site.edi", "./site.edi") is told as
-// given twice.
-std::optional<std::string> SharedOutput(const Options& o) {
-  OutputNames names("correct them into different folders");
+// Every output of the run, in the order they are written: the corrected files and pictures of
+// the sites, the report and the survey plot. A site of a batch is known by its normal path, so
+// that a site given twice under two names ("site.edi", "./site.edi") is told as given twice.
+std::vector<PlannedOutput> PlanOutputs(const Options& o, OutputNames& names) {
+  std::vector<PlannedOutput> plan;
   const bool batch = o.sites.size() > 1;
-  if (o.out_file.empty() && o.out_dir.empty()) {
-    if (auto shared = names.Claim({"-", "the corrected blocks", "", false})) return shared;
-  }
+  if (o.out_file.empty() && o.out_dir.empty())
+    plan.push_back({"-", "the corrected blocks", "", false});
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
     const std::string key = batch ? names.Normal(site) : std::string();
-    if (auto shared = names.Claim({out.edi, batch ? site : "-o", key, false})) return shared;
-    if (auto shared = names.Claim({out.plot, batch ? site : "--plot", key, true})) return shared;
+    plan.push_back({out.edi, batch ? site : "-o", key, false});
+    plan.push_back({out.plot, batch ? site : "--plot", key, true});
   }
-  if (auto shared = names.Claim({o.report, "--report", "", false})) return shared;
-  return names.Claim({o.survey_plot, "--survey-plot", "", false});
+  plan.push_back({o.report, "--report", "", false});
+  plan.push_back({o.survey_plot, "--survey-plot", "", false});
+  return plan;
 }
 
 // What became of a site, in the report.
@@ -253,7 +254,7 @@ std::optional<std::string> PrepareTemRun(const Options& o, TemRun& run) {
       needed.push_back(*found);
     }
   }
-  InvertStations(run.data, needed, run.invert);
+  InvertStations(run.data, needed, run.invert, static_cast<unsigned>(o.threads));
   return std::nullopt;
 }
 
@@ -538,6 +539,7 @@ int CmdCorrect(const Invocation& call) {
                      return v > 0;
                    }),
       CountOption("--layers", o.layers),
+      CountOption("--threads", o.threads),
       TextOption("--method", "scalar or tensor",
                  [&o](const std::string& v) {
                    if (v != "scalar" && v != "tensor") return false;
@@ -600,8 +602,8 @@ int CmdCorrect(const Invocation& call) {
                       "--tem-station and --tem-frequency choose among the TEM data of --tem "
                       "or --tem-data");
   }
-  if ((o.tem_radius > 0 || o.layers > 0) && o.tem_data.empty()) {
-    return UsageError(env, "--tem-radius and --layers go with --tem-data");
+  if ((o.tem_radius > 0 || o.layers > 0 || o.threads > 0) && o.tem_data.empty()) {
+    return UsageError(env, "--tem-radius, --layers and --threads go with --tem-data");
   }
   if (o.layers == 1 || o.layers > 6) return UsageError(env, "--layers takes 2 to 6 layers");
   if (o.at_auto && o.method == Method::kScalar) {
@@ -618,7 +620,10 @@ int CmdCorrect(const Invocation& call) {
                       "scalar method (" +
                           which + ") takes none");
   }
-  if (auto shared = SharedOutput(o)) {
+  // Two outputs that are one file are refused before anything is made.
+  OutputNames names("correct them into different folders");
+  const std::vector<PlannedOutput> outputs = PlanOutputs(o, names);
+  if (auto shared = names.ClaimAll(outputs)) {
     ReportError(env, *shared);  // a usage error, told without the usage
     return 2;
   }
@@ -628,10 +633,22 @@ int CmdCorrect(const Invocation& call) {
     inputs.push_back(site);
     if (o.tem.empty() && o.tem_data.empty()) inputs.push_back(ModelFor(o, site));
   }
-  if (!o.tem.empty()) inputs.push_back(o.tem);
-  if (!o.tem_data.empty()) inputs.push_back(o.tem_data);
+  for (const std::string* tem : {&o.tem, &o.tem_data}) {
+    if (!tem->empty()) {
+      for (std::string& file : TemInputFiles(*tem)) inputs.push_back(std::move(file));
+    }
+  }
+  InputFiles all_inputs(inputs);
+  // The output folder is made once the command is known to be right, and every output is checked
+  // before the TEM data are inverted and the first site is written; the folder goes again when
+  // the run stops before that.
+  OutputFolder folder;
+  if (auto error = PrepareOutputs(o.out_dir, outputs, o.force, all_inputs, folder)) {
+    ReportError(env, *error);
+    return 1;
+  }
 
-  // The TEM data are read once, before anything is made.
+  // The TEM data are read once.
   Shared shared;
   SiteReference tem_reference;
   if (!o.tem.empty()) {
@@ -653,23 +670,7 @@ int CmdCorrect(const Invocation& call) {
     for (const auto& note : tem_run->data.notes) env.err << o.tem_data << ": " << note << "\n";
     shared.tem_run = tem_run.get();
   }
-
-  // The output folder is made only once the command is known to be right; the report and the
-  // survey plot, written last, are checked before the first site is written.
-  OutputFolder folder;
-  if (auto error = folder.Make(o.out_dir)) {
-    ReportError(env, *error);
-    return 1;
-  }
-  for (const std::string* last : {&o.report, &o.survey_plot}) {
-    if (last->empty() || IsStandardOutput(*last)) continue;
-    if (auto error = CheckOutputPath(*last, o.force, inputs)) {
-      ReportError(env, *error);
-      return 1;
-    }
-  }
   folder.Keep();
-  InputFiles all_inputs(inputs);
   const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();

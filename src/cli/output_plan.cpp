@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cli/common.h"
+#include "io/safe_write.h"
 
 namespace ss {
 
@@ -40,10 +41,17 @@ std::optional<std::string> OutputNames::Claim(const PlannedOutput& output) {
   if (!output.input.empty() && first.input == output.input && first.picture == output.picture) {
     return output.who + " is given twice";
   }
-  const std::string both =
-      first.who + " and " + output.who + " would both write " + (out ? "standard output" : output.path);
+  const std::string both = first.who + " and " + output.who + " would both write " +
+                           (out ? "standard output" : output.path);
   if (!output.input.empty() && !first.input.empty()) return both + "; " + apart_;
   return both + (out ? "; only one output can go there" : "; give each its own file");
+}
+
+std::optional<std::string> OutputNames::ClaimAll(const std::vector<PlannedOutput>& outputs) {
+  for (const PlannedOutput& output : outputs) {
+    if (auto shared = Claim(output)) return shared;
+  }
+  return std::nullopt;
 }
 
 std::string InputFiles::At(const std::string& path) {
@@ -86,6 +94,19 @@ std::optional<std::string> OutputFolder::Make(const std::string& dir) {
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
     return "cannot use " + dir + " as output folder: " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PrepareOutputs(const std::string& dir,
+                                          const std::vector<PlannedOutput>& outputs, bool force,
+                                          InputFiles& inputs, OutputFolder& folder) {
+  if (auto error = folder.Make(dir)) return error;
+  for (const PlannedOutput& output : outputs) {
+    if (output.path.empty() || IsStandardOutput(output.path)) continue;
+    std::vector<std::string> input;
+    if (std::string at = inputs.At(output.path); !at.empty()) input.push_back(std::move(at));
+    if (auto error = CheckOutputPath(output.path, force, input)) return error;
   }
   return std::nullopt;
 }

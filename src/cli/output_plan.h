@@ -43,6 +43,9 @@ class OutputNames {
   // same kind from one input are that input given twice ("site.edi is given twice").
   std::optional<std::string> Claim(const PlannedOutput& output);
 
+  // Claims each output in turn: the first message.
+  std::optional<std::string> ClaimAll(const std::vector<PlannedOutput>& outputs);
+
  private:
   std::string apart_;
   std::map<std::string, PlannedOutput> taken_;                  // normal path, or "-" -> output
@@ -85,5 +88,14 @@ class OutputFolder {
  private:
   std::vector<std::filesystem::path> made_;  // deepest last
 };
+
+// One rule for the commands that write several outputs: before anything is computed, makes the
+// output folder dir (when not empty) and checks every output as its write would check it
+// (CheckOutputPath: an existing file without force, an input of the run, a link, a folder, a
+// folder that is missing or cannot be written into), standard output aside. Returns the first
+// refusal; folder then removes what it made when it goes.
+std::optional<std::string> PrepareOutputs(const std::string& dir,
+                                          const std::vector<PlannedOutput>& outputs, bool force,
+                                          InputFiles& inputs, OutputFolder& folder);
 
 }  // namespace ss
