@@ -103,8 +103,9 @@ Outputs OutputsFor(const Options& o, const std::string& site) {
 std::vector<PlannedOutput> PlanOutputs(const Options& o, OutputNames& names) {
   std::vector<PlannedOutput> plan;
   const bool batch = o.sites.size() > 1;
-  if (o.out_file.empty() && o.out_dir.empty())
+  if (o.out_file.empty() && o.out_dir.empty()) {
     plan.push_back({"-", "the corrected blocks", "", false});
+  }
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
     const std::string key = batch ? names.Normal(site) : std::string();

@@ -65,8 +65,9 @@ inline TemModel ModelOf(const TemInversionResult& r) {
 // target by a factor 2, the earliest gates within a ramp's length of the turn-off that lie more
 // than 3 standard deviations off it are left out (the receiver settling, or a turn-off whose end
 // is not linear) and the fit starts again, up to three times. Each gate left out has a note.
-// Fails with a message when the setup or the options are unusable or fewer than four gates
-// remain.
+// Fails with a message when the setup or the options are unusable, when fewer than four gates
+// remain (the message then holds the notes that say why), or when the fit ends on a value that is
+// not a finite number (the model, its response, depth of investigation or covariance).
 std::optional<std::string> InvertTem(const TemSounding& sounding,
                                      const TemInversionOptions& options, TemInversionResult& out);
 
