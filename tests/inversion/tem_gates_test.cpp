@@ -16,7 +16,8 @@ namespace {
 
 std::vector<double> Times(std::size_t n) {
   std::vector<double> t;
-  for (std::size_t i = 0; i < n; ++i) t.push_back(1e-4 * std::pow(10.0, 0.1 * static_cast<double>(i)));
+  for (std::size_t i = 0; i < n; ++i)
+    t.push_back(1e-4 * std::pow(10.0, 0.1 * static_cast<double>(i)));
   return t;
 }
 
@@ -47,7 +48,8 @@ TEST(TemGates, NoiseOfValuesAtTheEndsOfTheRangeIsFound) {
       {"every gate subnormal", t, all_subnormal},
       {"the largest numbers", t, largest},
       {"times a rounding apart", close_times, normal},
-      {"the least and the largest number", {1e-5, 2e-5, 3e-5, 4e-5, 5e-5, 6e-5},
+      {"the least and the largest number",
+       {1e-5, 2e-5, 3e-5, 4e-5, 5e-5, 6e-5},
        {DBL_MAX, 1e200, 1e-100, 4.9e-324, 1e-300, 2.5e-323}},
   };
   for (const Case& c : cases) {
