@@ -21,10 +21,12 @@
 #include "app/survey.h"
 #include "cli/commands.h"
 #include "cli/correct_inputs.h"
+#include "cli/output_plan.h"
 #include "cli/survey_report.h"
 #include "core/numconv.h"
 #include "io/fixed_texts.h"
 #include "io/safe_write.h"
+#include "io/tem/tem_file_kind.h"
 
 namespace ss {
 
@@ -79,91 +81,25 @@ Outputs OutputsFor(const Options& o, const std::string& site) {
   return out;
 }
 
-// The same file, whether it exists yet or not.
-std::string Normal(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  return ec ? fs::absolute(path).lexically_normal().string() : p.string();
-}
-
-// Two outputs of the run that are one file (two sites' corrected files, a site's file and the
-// report or the survey plot, two outputs on standard output...): a message naming both, before
-// anything is written. A site given twice under two names ("site.edi", "./site.edi") is told as
-// given twice. The outputs of a batch share their folder, which is made normal once; two outputs
-// that are links to one file are not found here, but every output that is a link is refused when
-// it would be written.
-std::optional<std::string> SharedOutput(const Options& o) {
-  struct Writer {
-    std::string who;   // a site, or an option
-    std::string site;  // the site's normal path, for a site's output in a batch
-    bool picture = false;
-  };
-  std::map<std::string, Writer> writer;     // output (normal, or "-") -> who writes it
-  std::map<fs::path, std::string> folders;  // folder as given -> normal
-  const auto normal = [&folders](const std::string& path) {
-    const fs::path p(path);
-    auto [it, added] = folders.try_emplace(p.parent_path());
-    if (added) it->second = Normal(p.parent_path().empty() ? "." : p.parent_path().string());
-    return (fs::path(it->second) / p.filename()).string();
-  };
-  const auto claim = [&](const std::string& path, Writer w) -> std::optional<std::string> {
-    if (path.empty()) return std::nullopt;
-    const bool out = IsStandardOutput(path);
-    const auto [it, added] = writer.try_emplace(out ? "-" : normal(path), w);
-    if (added) return std::nullopt;
-    const Writer& first = it->second;
-    if (!w.site.empty() && first.site == w.site && first.picture == w.picture) {
-      return w.who + " is given twice";
-    }
-    const std::string what = out ? "standard output" : path;
-    if (!w.site.empty() && !first.site.empty()) {
-      return first.who + " and " + w.who + " would both write " + what +
-             "; correct them into different folders";
-    }
-    return first.who + " and " + w.who + " would both write " + what +
-           (out ? "; only one output can go there" : "; give each its own file");
-  };
+// Every output of the run, in the order they are written: the corrected files and pictures of
+// the sites, the report and the survey plot. A site of a batch is known by its normal path, so
+// that a site given twice under two names ("site.edi", "./site.edi") is told as given twice.
+std::vector<PlannedOutput> PlanOutputs(const Options& o, OutputNames& names) {
+  std::vector<PlannedOutput> plan;
   const bool batch = o.sites.size() > 1;
   if (o.out_file.empty() && o.out_dir.empty()) {
-    if (auto shared = claim("-", {"the corrected blocks", "", false})) return shared;
+    plan.push_back({"-", "the corrected blocks", "", false});
   }
   for (const auto& site : o.sites) {
     const Outputs out = OutputsFor(o, site);
-    const std::string key = batch ? normal(site) : std::string();
-    if (auto shared = claim(out.edi, {batch ? site : "-o", key, false})) return shared;
-    if (auto shared = claim(out.plot, {batch ? site : "--plot", key, true})) return shared;
+    const std::string key = batch ? names.Normal(site) : std::string();
+    plan.push_back({out.edi, batch ? site : "-o", key, false});
+    plan.push_back({out.plot, batch ? site : "--plot", key, true});
   }
-  if (auto shared = claim(o.report, {"--report", "", false})) return shared;
-  return claim(o.survey_plot, {"--survey-plot", "", false});
+  plan.push_back({o.report, "--report", "", false});
+  plan.push_back({o.survey_plot, "--survey-plot", "", false});
+  return plan;
 }
-
-// The inputs of the run by the file they are (device and inode), so that an output that would
-// replace any of them is found without comparing every output with every input. Only an output
-// that exists can be an input: the inputs are looked up the first time one does, which is before
-// anything that existed has been written, so a batch into a new folder never looks them up.
-class InputFiles {
- public:
-  explicit InputFiles(const std::vector<std::string>& paths) : paths_(paths) {}
-  // The input that path is, if path exists and is one; else an empty string.
-  std::string At(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-    if (!looked_up_) {
-      looked_up_ = true;
-      for (const auto& input : paths_) {
-        struct stat in {};
-        if (::stat(input.c_str(), &in) == 0) files_.emplace(std::pair{in.st_dev, in.st_ino}, input);
-      }
-    }
-    const auto it = files_.find(std::pair{st.st_dev, st.st_ino});
-    return it == files_.end() ? std::string() : it->second;
-  }
-
- private:
-  std::vector<std::string> paths_;
-  bool looked_up_ = false;
-  std::map<std::pair<dev_t, ino_t>, std::string> files_;
-};
 
 std::string LastLine(const std::string& text) {
   std::string t = text;
@@ -303,6 +239,7 @@ int CmdCorrect(const Invocation& call) {
                      return v > 0;
                    }),
       CountOption("--layers", r.layers),
+      CountOption("--threads", r.threads),
       TextOption("--method", "scalar or tensor",
                  [&r](const std::string& v) {
                    if (v != "scalar" && v != "tensor") return false;
@@ -373,8 +310,8 @@ int CmdCorrect(const Invocation& call) {
                       "--tem-station and --tem-frequency choose among the TEM data of --tem "
                       "or --tem-data");
   }
-  if ((r.tem_radius > 0 || r.layers > 0) && r.tem_data.empty()) {
-    return UsageError(env, "--tem-radius and --layers go with --tem-data");
+  if ((r.tem_radius > 0 || r.layers > 0 || r.threads > 0) && r.tem_data.empty()) {
+    return UsageError(env, "--tem-radius, --layers and --threads go with --tem-data");
   }
   if (r.layers == 1 || r.layers > 6) return UsageError(env, "--layers takes 2 to 6 layers");
   if (r.at_auto && r.method == CorrectionMethod::kScalar) {
@@ -391,7 +328,10 @@ int CmdCorrect(const Invocation& call) {
                       "scalar method (" +
                           which + ") takes none");
   }
-  if (auto shared = SharedOutput(o)) {
+  // Two outputs that are one file are refused before anything is made.
+  OutputNames names("correct them into different folders");
+  const std::vector<PlannedOutput> outputs = PlanOutputs(o, names);
+  if (auto shared = names.ClaimAll(outputs)) {
     ReportError(env, *shared);  // a usage error, told without the usage
     return 2;
   }
@@ -401,8 +341,20 @@ int CmdCorrect(const Invocation& call) {
     inputs.push_back(site);
     if (r.tem.empty() && r.tem_data.empty()) inputs.push_back(ModelFor(r, site));
   }
-  if (!r.tem.empty()) inputs.push_back(r.tem);
-  if (!r.tem_data.empty()) inputs.push_back(r.tem_data);
+  for (const std::string* tem : {&r.tem, &r.tem_data}) {
+    if (!tem->empty()) {
+      for (std::string& file : TemInputFiles(*tem)) inputs.push_back(std::move(file));
+    }
+  }
+  InputFiles all_inputs(inputs);
+  // The output folder is made once the command is known to be right, and every output is checked
+  // before the TEM data are inverted and the first site is written; the folder goes again when
+  // the run stops before that.
+  OutputFolder folder;
+  if (auto error = PrepareOutputs(o.out_dir, outputs, o.force, all_inputs, folder)) {
+    ReportError(env, *error);
+    return 1;
+  }
 
   // The TEM data are read once, before anything is made.
   SharedReferences shared;
@@ -414,41 +366,7 @@ int CmdCorrect(const Invocation& call) {
     env.err << (r.tem.empty() ? r.tem_data : r.tem) << ": " << note << "\n";
   }
 
-  // The output folder is made only once the command is known to be right; the report and the
-  // survey plot, written last, are checked before the first site is written.
-  std::vector<fs::path> made;  // folders made, deepest last
-  if (!o.out_dir.empty()) {
-    std::error_code ec;
-    for (fs::path p = fs::path(o.out_dir).lexically_normal(); !p.empty() && !fs::exists(p, ec);
-         p = p.parent_path()) {
-      made.insert(made.begin(), p);
-      if (p == p.parent_path()) break;
-    }
-    std::error_code make_error;
-    fs::create_directories(o.out_dir, make_error);
-    if (!fs::is_directory(o.out_dir, ec)) {
-      const bool there = fs::exists(fs::symlink_status(o.out_dir, ec));
-      const std::string reason = there        ? "it exists and is not a folder"
-                                 : make_error ? make_error.message()
-                                              : "it could not be made";
-      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + reason);
-      return 1;
-    }
-    if (::access(o.out_dir.c_str(), W_OK | X_OK) != 0) {
-      ReportError(env, "cannot use " + o.out_dir + " as output folder: " + std::strerror(errno));
-      return 1;
-    }
-  }
-  for (const std::string* last : {&o.report, &o.survey_plot}) {
-    if (last->empty() || IsStandardOutput(*last)) continue;
-    if (auto error = CheckOutputPath(*last, o.force, inputs)) {
-      std::error_code ec;
-      for (auto it = made.rbegin(); it != made.rend(); ++it) fs::remove(*it, ec);
-      ReportError(env, *error);
-      return 1;
-    }
-  }
-  InputFiles all_inputs(inputs);
+  folder.Keep();
   const std::string date = CorrectionDate();
 
   const bool to_stdout = o.out_file.empty() && o.out_dir.empty();

@@ -71,7 +71,7 @@ const std::vector<Command>& Commands() {
        "static shift correction of one site or a survey",
        {"SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
         "[--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
-        "[--tem-radius M] [--layers N] [--method scalar|tensor]\n"
+        "[--tem-radius M] [--layers N] [--threads N] [--method scalar|tensor]\n"
         "[--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
         "[--plot FILE.png|.svg|.jpg] [--report FILE.csv]\n"
         "[--survey-plot FILE.png|.svg|.jpg] [--force] [--tidy | --no-tidy]"},
@@ -99,7 +99,7 @@ const std::vector<Command>& Commands() {
        "station: the one --tem-station names, else the one named as the site's DATAID or file\n"
        "name (or the number that ends them), else the nearest within --tem-radius M of the\n"
        "site's LAT/LONG; a site without one fails, saying so. The stations are read once and\n"
-       "inverted once each, side by side on every core.\n"
+       "inverted once each, side by side on every core (--threads N: on N threads).\n"
        "--tem FILE takes TEM apparent resistivity (TEMIX text, two columns of time in ms and\n"
        "apparent resistivity, or a Zonge .AVG file's RampAppRes) at the MT period time / 194.\n"
        "Warning: that conversion is biased under a conductive cover (by tens of percent), and\n"
@@ -137,7 +137,7 @@ const std::vector<Command>& Commands() {
       {"tem-invert",
        "1D inversion of a TEM sounding's transients into a layered model",
        {"FILE [--station NAME] [--tem-frequency HZ] [--layers N] [--threads N]\n"
-        "[-o MODEL.mod | -d DIR] [--plot FILE.png|.svg|.jpg] [--force]"},
+        "[-o MODEL.mod | -d DIR] [--plot FILE.png|.svg|.jpg] [--accept-misfit] [--force]"},
        "Reads the transients of FILE (our transient text, or a Zonge .AVG file with the .mde\n"
        "file beside it; see the README) and inverts -dBz/dt into a layered earth: by default a\n"
        "smooth model on a fixed mesh of 30 layers growing with depth (Occam), with --layers N a\n"
@@ -146,10 +146,15 @@ const std::vector<Command>& Commands() {
        "chi^2/N = 1. Writes the model as \"Get TDEM model\" reads it (one layer per line,\n"
        "resistivity in ohm.m and thickness in m, the basement's 9999) to MODEL.mod, or to\n"
        "stdout; stderr gets the summary: chi^2/N, iterations and the depth of investigation.\n"
+       "A model whose chi^2/N is above 2 misses its data (correct --tem-data refuses it): it\n"
+       "is not written and the station fails, unless --accept-misfit is given.\n"
        "A file of several stations takes --station, or -d DIR for a model per station (each\n"
        "STATION.mod), inverted side by side on every core (--threads N: on N threads; the\n"
-       "models do not depend on it). --plot draws the transients\n"
-       "measured and fitted, and the model with its depth of investigation.\n",
+       "models do not depend on it). --plot draws the transients measured and fitted, and the\n"
+       "model with its depth of investigation (with -d, one STATION.png or .svg each). Every\n"
+       "output is checked before the first station is inverted: two stations whose names give\n"
+       "one file name, an existing file without --force, or the input or its .mde file are\n"
+       "refused before anything is written.\n",
        CmdTemInvert},
 
       {"tem-synth",

@@ -67,7 +67,7 @@ std::optional<std::string> ReadTemTransients(const CorrectRequest& r,
     }
   }
   for (const auto& note : out.tem_data.notes) out.notes.push_back(note);
-  InvertStations(out.tem_data, needed, out.invert);
+  InvertStations(out.tem_data, needed, out.invert, static_cast<unsigned>(r.threads));
   return std::nullopt;
 }
 

@@ -27,6 +27,7 @@ struct CorrectRequest {
   std::string tem_frequency;
   double tem_radius = 0;  // m: a site takes the nearest station within this distance
   int layers = 0;         // the inversion: 0 smooth, else this many layers
+  int threads = 0;        // the inversion of the stations: 0 every core
   std::optional<CorrectionMethod> method;  // --method scalar or tensor
   std::optional<int> points;
   std::optional<int> at;

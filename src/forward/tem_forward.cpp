@@ -36,6 +36,7 @@
 #include <complex>
 #include <numbers>
 
+#include "core/number_text.h"
 #include "forward/tem_closed_form.h"
 #include "forward/tem_contour.h"
 #include "forward/tem_filters.h"
@@ -86,6 +87,10 @@ std::optional<std::string> TemForward::Prepare(const TemSetup& setup,
     if (i > 0 && !(times[i] > times[i - 1])) {
       return "the gate times do not increase at gate " + std::to_string(i + 1);
     }
+    if (!std::isfinite(setup.ramp / times[i]) || !std::isfinite(times[i] + setup.ramp)) {
+      return "the ramp of " + GeneralText(setup.ramp, 6) + " s is out of range for a gate at " +
+             GeneralText(times[i], 6) + " s";
+    }
   }
   TemForward f;
   f.setup_ = setup;
@@ -102,11 +107,13 @@ void TemForward::PrepareGateNodes() {
   std::vector<double> gx, gw;
   gate_start_.push_back(0);
   for (double t : times_) {
-    if (setup_.ramp == 0) {
+    // A ramp a trillionth of the time is a step to the last digits (and its nodes' weights,
+    // ramp / t over ramp, would lose theirs in subnormal numbers).
+    if (setup_.ramp <= 1e-12 * t) {
       nodes_.push_back({t, 1.0});
     } else {
       const double span = std::log1p(setup_.ramp / t);
-      const int n = std::clamp(static_cast<int>(std::ceil(3 + 6 * span)), 3, 32);
+      const int n = static_cast<int>(std::clamp(std::ceil(3 + 6 * span), 3.0, 32.0));
       GaussLegendre(n, gx, gw);
       const double mid = std::log(t) + span / 2;
       for (std::size_t i = 0; i < gx.size(); ++i) {

@@ -31,7 +31,9 @@ class TemForward {
   // Prepares the routine for setup (loop shape and size in m, ramp in s) and the gate times (s,
   // from the end of the ramp). Fails with a message and leaves out unchanged when the loop size is
   // not positive, the ramp negative, the receiver not at the loop's centre (offset receivers are
-  // not supported), or a time not positive and finite, the times not increasing or none given.
+  // not supported), or a time not positive and finite, the times not increasing or none given,
+  // or the ramp beyond the range of numbers at a gate (ramp / time or time + ramp not finite). A
+  // ramp of at most 1e-12 of a gate's time is a step at that gate.
   static std::optional<std::string> Prepare(const TemSetup& setup, const std::vector<double>& times,
                                             TemForward& out);
 

@@ -228,6 +228,24 @@ double FewLayers(const tem::Problem& p, const TemInversionOptions& o, double fir
   return best;
 }
 
+bool AllFinite(const std::vector<double>& v) {
+  return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+// What of a fit is not a finite number, if anything is.
+std::optional<std::string> NotFinite(const TemInversionResult& r) {
+  if (!AllFinite(r.earth.rho) || !AllFinite(r.earth.thickness) || !AllFinite(r.parameters)) {
+    return std::string("the model");
+  }
+  if (!std::isfinite(r.chi2) || !AllFinite(r.predicted)) return std::string("its response");
+  if (!std::isfinite(r.doi)) return std::string("its depth of investigation");
+  if (!AllFinite(r.covariance)) return std::string("its covariance");
+  for (const TemEarth& e : r.alternatives) {
+    if (!AllFinite(e.rho) || !AllFinite(e.thickness)) return std::string("an alternative model");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInversionOptions& o,
@@ -251,7 +269,9 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
   r.notes = std::move(gates.notes);
   r.noise = gates.noise;
   if (gates.time.size() < 4) {
-    return "only " + std::to_string(gates.time.size()) + " usable gates (4 are needed)";
+    std::string why;
+    for (const std::string& note : r.notes) why += (why.empty() ? ": " : "; ") + note;
+    return "only " + std::to_string(gates.time.size()) + " usable gates (4 are needed)" + why;
   }
   tem::Problem p;
   if (auto error = SetUp(sounding.setup, gates, p)) return error;
@@ -363,6 +383,10 @@ std::optional<std::string> InvertTem(const TemSounding& sounding, const TemInver
     for (Eigen::Index j = 0; j < m.size(); ++j) {
       r.covariance[static_cast<std::size_t>(i * m.size() + j)] = cov(i, j);
     }
+  }
+  if (auto what = NotFinite(r)) {
+    return "the fit ended on values that are not numbers (" + *what +
+           "): the gates may lie beyond what the forward routine computes";
   }
   out = std::move(r);
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tem_sounding.h"
+#include "core/worker_threads.h"
 #include "correction/tem_mt_reference.h"
 #include "forward/tem_forward.h"
 #include "inversion/tem_gates.h"
@@ -64,8 +65,9 @@ inline TemModel ModelOf(const TemInversionResult& r) {
 // target by a factor 2, the earliest gates within a ramp's length of the turn-off that lie more
 // than 3 standard deviations off it are left out (the receiver settling, or a turn-off whose end
 // is not linear) and the fit starts again, up to three times. Each gate left out has a note.
-// Fails with a message when the setup or the options are unusable or fewer than four gates
-// remain.
+// Fails with a message when the setup or the options are unusable, when fewer than four gates
+// remain (the message then holds the notes that say why), or when the fit ends on a value that is
+// not a finite number (the model, its response, depth of investigation or covariance).
 std::optional<std::string> InvertTem(const TemSounding& sounding,
                                      const TemInversionOptions& options, TemInversionResult& out);
 
@@ -76,10 +78,12 @@ struct TemInversionOutcome {
 };
 
 // Inverts every sounding as InvertTem does, on threads threads at once (0: as many as the machine
-// has cores), and returns the outcomes in the order of soundings. Each inversion depends on its
-// sounding alone, so the outcomes are the same whatever the number of threads.
+// has cores; fewer when the system cannot start as many, see RunJobs), and returns the outcomes
+// in the order of soundings. Each inversion depends on its sounding alone, so the outcomes are the
+// same whatever the number of threads. start starts the threads (tests give one that fails).
 std::vector<TemInversionOutcome> InvertTemMany(const std::vector<TemSounding>& soundings,
                                                const TemInversionOptions& options,
-                                               unsigned threads = 0);
+                                               unsigned threads = 0,
+                                               const ThreadStart& start = StartThread);
 
 }  // namespace ss

@@ -158,7 +158,7 @@ TEST(CliParser, UsageLayout) {
       usage.find(
           "\n  correct SITE.edi [SITE.edi ...] [--model FILE.mod]\n"
           "          [--tem FILE | --tem-data FILE] [--tem-station NAME] [--tem-frequency HZ]\n"
-          "          [--tem-radius M] [--layers N] [--method scalar|tensor]\n"
+          "          [--tem-radius M] [--layers N] [--threads N] [--method scalar|tensor]\n"
           "          [--points N] [--at K|auto] [-o OUT.edi | -d DIR]\n"
           "          [--plot FILE.png|.svg|.jpg] [--report FILE.csv]\n"
           "          [--survey-plot FILE.png|.svg|.jpg] [--force] [--tidy | --no-tidy]\n"

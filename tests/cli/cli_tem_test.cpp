@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/tem_fit.h"
 #include "common/cli_run.h"
 #include "common/report_csv.h"
 #include "common/sanitizer.h"
@@ -138,6 +141,8 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
 }
 
 // The stations of a file, each its own model in its own file, the same on one thread as on two.
+// A transient scaled is no layered earth's: the fits of the last two miss their data, and their
+// models are written as --accept-misfit asks.
 TEST_F(CliTem, InvertsEveryStationTheSameOnAnyNumberOfThreads) {
   // Under a sanitizer, ten times slower: two stations on one and two threads.
   std::vector<std::pair<std::string, double>> stations = {
@@ -153,7 +158,8 @@ TEST_F(CliTem, InvertsEveryStationTheSameOnAnyNumberOfThreads) {
   std::map<std::string, std::vector<std::string>> models;
   for (const std::string& threads : thread_counts) {
     const std::string dir = tmp_.Path("models" + threads);
-    const CliRun r = Cli({"tem-invert", avg_path, "-d", dir, "--threads", threads});
+    const CliRun r =
+        Cli({"tem-invert", avg_path, "-d", dir, "--threads", threads, "--accept-misfit"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find(count + " inverted, 0 failed"), std::string::npos) << r.err;
     for (const auto& [station, scale] : stations) {
@@ -166,6 +172,152 @@ TEST_F(CliTem, InvertsEveryStationTheSameOnAnyNumberOfThreads) {
   for (std::size_t i = 1; i < stations.size(); ++i) {
     EXPECT_NE(models["1"][0], models["1"][i]) << i;
   }
+}
+
+// Regression: tem-invert wrote, and counted as inverted, a model whose chi^2/N was far above the
+// limit at which correct --tem-data refuses it as a reference.
+TEST_F(CliTem, AModelThatMissesItsDataIsNotWritten) {
+  // A transient scaled by 2 is no layered earth's: the fit misses it (chi^2/N about 38).
+  const std::string avg_path =
+      tmp_.WriteBytes("scaled.AVG", AvgOf(tmp_.ReadBytes("earth.tem"), {{"7", 2.0}}));
+  const std::string model = tmp_.Path("m.mod");
+  const CliRun refused = Cli({"tem-invert", avg_path, "-o", model});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("station 7: chi^2/N 3"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(" is above 2: the model misses its data and is not written "
+                             "(--accept-misfit writes it)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(model));
+  const CliRun kept = Cli({"tem-invert", avg_path, "-o", model, "--accept-misfit"});
+  EXPECT_EQ(kept.code, 0) << kept.err;
+  EXPECT_NE(kept.err.find("the model misses its data; written as --accept-misfit asks"),
+            std::string::npos)
+      << kept.err;
+  EXPECT_TRUE(std::filesystem::exists(model));
+}
+
+// Regression: --station and --tem-frequency were not compared with our text's station: asking
+// for station 999 of a file of station 100 inverted station 100.
+TEST_F(CliTem, AStationAskedForIsTheFilesOwn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"its own station", {"tem-invert", tem_, "--station", "100.0"}, 0, "station 100: smooth"},
+      {"another station",
+       {"tem-invert", tem_, "--station", "999"},
+       1,
+       "no station 999: the file (our transient text) holds one sounding, of station 100"},
+      {"a base frequency",
+       {"tem-invert", tem_, "--tem-frequency", "16"},
+       1,
+       "has no base frequency to choose 16 Hz from"},
+      {"another station for correct",
+       {"correct", site_, "--tem-data", tem_, "--tem-station", "999", "-d", tmp_.Path("c")},
+       1,
+       "no station 999"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp_.Path("c")));  // the folder goes with the run
+}
+
+// tem-invert with a picture renderer that writes the picture's title.
+CliRun CliWithPictures(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  CliEnv env{out, err, {}, false};
+  env.tem_plot = [](const TemFitPicture& picture, PictureFormat, std::string& bytes) {
+    bytes = picture.title;
+    return std::optional<std::string>();
+  };
+  const int code = RunCli(args, env);
+  return {code, out.str(), err.str()};
+}
+
+// Regressions: station names that give one file name overwrote each other ("2 inverted, 0
+// failed", one file left); pictures were named up to the first dot (station 100.5's replaced
+// 100's); the .mde file beside an AVG file was not kept from the outputs; and outputs were checked
+// only once every station had been inverted.
+TEST_F(CliTem, EveryOutputNameIsCheckedBeforeAnyInversion) {
+  const std::string transients = tmp_.ReadBytes("earth.tem");
+  const std::string clash =
+      tmp_.WriteBytes("clash.AVG", AvgOf(transients, {{"A/1", 1}, {"A_1", 1}}));
+  const std::string dots =
+      tmp_.WriteBytes("dots.AVG", AvgOf(transients, {{"1.5", 1}, {"1.5.", 1}}));
+  const std::string mde = tmp_.WriteBytes("clash.mde", "$ Unit.Time = msec\n");
+  for (const std::string& avg : {clash, dots}) {
+    const CliRun r = Cli({"tem-invert", avg, "-d", tmp_.Path("out"), "--force"});
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("would both write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; invert one of them with --station"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("inversion"), std::string::npos) << r.err;  // none began
+    EXPECT_FALSE(std::filesystem::exists(tmp_.Path("out")));
+  }
+  // The .mde file is an input of the run, with or without --force.
+  const CliRun over_mde = Cli({"tem-invert", clash, "--station", "A_1", "-o", mde, "--force"});
+  EXPECT_EQ(over_mde.code, 1);
+  EXPECT_NE(over_mde.err.find("refusing to overwrite the input file"), std::string::npos)
+      << over_mde.err;
+  EXPECT_EQ(tmp_.ReadBytes("clash.mde"), "$ Unit.Time = msec\n");
+  // Each station's picture has its whole name.
+  const std::string points =
+      tmp_.WriteBytes("points.AVG", AvgOf(transients, {{"100", 1}, {"100.5", 1}}));
+  const CliRun drawn =
+      CliWithPictures({"tem-invert", points, "-d", tmp_.Path("pictures"), "--plot", "fit.svg"});
+  ASSERT_EQ(drawn.code, 0) << drawn.err;
+  EXPECT_EQ(tmp_.ReadBytes("pictures/100.svg").find("points.AVG station 100:"), 0U);
+  EXPECT_EQ(tmp_.ReadBytes("pictures/100.5.svg").find("points.AVG station 100.5:"), 0U);
+  // A second run into the same folder is refused before it inverts anything.
+  const CliRun again =
+      CliWithPictures({"tem-invert", points, "-d", tmp_.Path("pictures"), "--plot", "fit.svg"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, points +
+                           ": no .mde file beside it: Time read in msec, Magnitude in uV/A "
+                           "and lengths without their unit in m, Zonge's defaults\n"
+                           "staticshift-cli: " +
+                           tmp_.Path("pictures/100.mod") + " exists (use --force to replace it)\n");
+  // So is correct's, before the TEM data are inverted.
+  const std::vector<std::string> correct = {"correct", site_, "--tem-data",
+                                            tem_,      "-d",  tmp_.Path("corrected")};
+  ASSERT_EQ(Cli(correct).code, 0);
+  const CliRun twice = Cli(correct);
+  EXPECT_EQ(twice.code, 1);
+  EXPECT_EQ(twice.err, "staticshift-cli: " + tmp_.Path("corrected/S100.edi") +
+                           " exists (use --force to replace it)\n");
+}
+
+// Regression: a file of many stations without --station printed every name on one line (71 KB
+// for 10^4 stations) and then the usage of every command.
+TEST_F(CliTem, ManyStationsAreToldInALine) {
+  std::string avg = "$ TEM: TXarea= 10000 m^2\n$ TEM: RXarea= 100 m^2\nStation Time Magnitude\n";
+  for (int i = 0; i < 10000; ++i) avg += std::to_string(i) + " 0.1 7\n";
+  const CliRun r = Cli({"tem-invert", tmp_.WriteBytes("many.AVG", avg)});
+  EXPECT_EQ(r.code, 2);
+  for (const auto& line : testing::Lines(r.err)) EXPECT_LT(line.size(), 300U) << line;
+  EXPECT_NE(r.err.find("holds 10000 stations (0, 1, 2, 3, 4, 5, 6, 7, 8, 9 and 9990 more): choose "
+                       "one with --station, or give -d DIR for one model each"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("usage:"), std::string::npos);
+}
+
+// correct takes the threads it is given for the stations' inversions, with the same results.
+TEST_F(CliTem, CorrectOnTheThreadsGiven) {
+  std::vector<std::string> reports;
+  for (const std::string threads : {"1", "2"}) {
+    const CliRun r =
+        Cli({"correct", site_, "--tem-data", tem_, "--threads", threads, "-o",
+             tmp_.Path("o" + threads + ".edi"), "--report", tmp_.Path(threads + ".csv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    reports.push_back(tmp_.ReadBytes(threads + ".csv"));
+  }
+  EXPECT_EQ(reports[0], reports[1]);
 }
 
 TEST_F(CliTem, RefusesWhatCannotBeUsed) {
@@ -188,6 +340,12 @@ TEST_F(CliTem, RefusesWhatCannotBeUsed) {
        2,
        "--tem-station and --tem-frequency choose among the TEM data"},
       {"layers without --tem-data", {"correct", site_, "--layers", "3"}, 2, "go with --tem-data"},
+      {"threads without --tem-data", {"correct", site_, "--threads", "2"}, 2, "go with --tem-data"},
+      // Regression: the number of a gate's nodes was an infinity converted to int.
+      {"a ramp beyond the range of the gates",
+       {"tem-synth", model_, "--ramp", "1e300", "--times", "1e-10:1e-9:3"},
+       1,
+       "the ramp of 1e+300 s is out of range for a gate at 1e-10 s"},
       {"one layer", {"tem-invert", tem_, "--layers", "1"}, 2, "--layers takes 2 to 6 layers"},
       {"apparent resistivity as transients",
        {"tem-invert", tmp_.WriteBytes("rho.txt", "0.01 100\n0.1 80\n1 50\n")},

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "common/sanitizer.h"
 #include "correction/static_shift.h"
@@ -241,6 +243,42 @@ TEST(TemInversion, RunsOnTheRealZongeSurvey) {
     EXPECT_EQ(two[k].result.parameters, r.parameters);
     EXPECT_EQ(two[k].result.chi2, r.chi2);
   }
+}
+
+// Regression: when a thread could not start (the address space or the threads of the system
+// used up), the exception unwound past the threads started and the program aborted.
+TEST(TemInversion, InvertsEverySoundingOnTheThreadsThatStart) {
+  std::vector<TemSounding> soundings;
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    soundings.push_back(Synthetic({{100, 10}, {80}}, 0.03, seed));
+  }
+  int started = 0;
+  const ThreadStart one_then_none = [&started](std::function<void()> work) {
+    if (started++ > 0) {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+    return std::thread(std::move(work));
+  };
+  const std::vector<TemInversionOutcome> alone = InvertTemMany(soundings, {}, 1);
+  const std::vector<TemInversionOutcome> limited = InvertTemMany(soundings, {}, 8, one_then_none);
+  ASSERT_EQ(limited.size(), soundings.size());
+  for (std::size_t k = 0; k < soundings.size(); ++k) {
+    ASSERT_FALSE(alone[k].error) << k;
+    ASSERT_FALSE(limited[k].error) << k;
+    EXPECT_EQ(limited[k].result.parameters, alone[k].result.parameters) << k;
+  }
+}
+
+// Regression: a ramp of 5e-324 s gave gates' weights of 0 or infinity among subnormal numbers,
+// and a model of NaN resistivities was returned as found. A ramp that short is a step.
+TEST(TemInversion, ARampTooShortToMeasureIsAStep) {
+  TemSounding step = Synthetic({{100, 10}, {80}}, 0.03, 4), tiny = step;
+  tiny.setup.ramp = 5e-324;
+  TemInversionResult a, b;
+  ASSERT_FALSE(InvertTem(step, {}, a));
+  ASSERT_FALSE(InvertTem(tiny, {}, b));
+  EXPECT_EQ(b.parameters, a.parameters);
+  for (double rho : b.earth.rho) EXPECT_TRUE(std::isfinite(rho));
 }
 
 TEST(StaticShift, TheReferenceUncertaintyWidensTheInterval) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "core/ascii_case.h"
 #include "core/numconv.h"
 
 namespace ss {
@@ -24,24 +25,6 @@ inline bool IsBlank(char c) {
 
 inline bool IsSeparator(char c) {
   return IsBlank(c) || c == ',';
-}
-
-inline char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCase(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = Upper(c);
-  return u;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
 }
 
 // A line inside a block whose first non-blank character is "!" is a comment, not values.
@@ -117,7 +100,7 @@ void ReadHeader(std::string_view rest, EdiBlock& block) {
 
 bool IsNanOrInf(std::string_view w) {
   if (!w.empty() && (w[0] == '+' || w[0] == '-')) w.remove_prefix(1);
-  return EqualsNoCase(w, "NAN") || EqualsNoCase(w, "INF") || EqualsNoCase(w, "INFINITY");
+  return SameNoCase(w, "NAN") || SameNoCase(w, "INF") || SameNoCase(w, "INFINITY");
 }
 
 }  // namespace

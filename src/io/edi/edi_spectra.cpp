@@ -10,6 +10,7 @@
 #include <complex>
 #include <string_view>
 
+#include "core/ascii_case.h"
 #include "core/numconv.h"
 #include "io/edi/edi_convert.h"
 
@@ -18,14 +19,6 @@ namespace ss {
 namespace {
 
 using cplx = std::complex<long double>;
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return u;
-}
 
 // The words of a line, split at blanks and commas.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -73,7 +66,7 @@ std::vector<Channel> ReadMeasurements(const EdiDocument& doc) {
     std::string type;
     for (const auto& o : ParseEdiOptions(doc.lines()[s.line])) {
       if (o.key == "ID") id = o.value;
-      if (o.key == "CHTYPE") type = Upper(o.value);
+      if (o.key == "CHTYPE") type = UpperCase(o.value);
     }
     Channel c = MakeChannel(id);
     c.type = type;

@@ -15,28 +15,16 @@
 //   (perhaps a scatter over stacked records, 0 for a single record).
 #include "io/tem/avg_transients.h"
 
-#include <cctype>
 #include <cmath>
 #include <tuple>
 
+#include "core/ascii_case.h"
 #include "io/tem/tem_words.h"
+#include "io/tem/zonge_mde.h"
 
 namespace ss {
 
 namespace {
-
-std::string_view TrimmedArray(std::string_view a) {
-  while (!a.empty() && (a.front() == ' ' || a.front() == '\t')) a.remove_prefix(1);
-  while (!a.empty() && (a.back() == ' ' || a.back() == '\t')) a.remove_suffix(1);
-  return a;
-}
-
-bool HasNoCase(std::string_view text, std::string_view word) {
-  std::string t(text), w(word);
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return t.find(w) != std::string::npos;
-}
 
 // What every station of a file shares: its table, units, loop, ramp and receiver area.
 struct AvgFile {
@@ -66,25 +54,37 @@ std::optional<std::string> OpenFile(const TextLines& avg, const TextLines& mde, 
   ZongeMode mode;
   if (auto e = ReadZongeMode(mde, mode)) return e;
   file.units = mode.units;
+  if (mde.empty()) {
+    notes.push_back(
+        "no .mde file beside it: Time read in msec, Magnitude in uV/A and lengths without their "
+        "unit in m, Zonge's defaults");
+  }
   if (!file.units.per_ampere && file.c_amps == n) {
     return "Magnitude is in " + file.units.dbdt_text +
            ", not per ampere, and the file has no Amps column to divide it by";
   }
 
-  const std::string_view array = TrimmedArray(t.setup.array);
+  const std::string_view array = TrimBlanks(t.setup.array);
   if (array.empty()) {
     notes.push_back(
         "no \"$ TEM: Array=\" line: read as an in-loop sounding, the receiver at "
         "the loop's centre");
-  } else if (!HasNoCase(array, "in loop") && !HasNoCase(array, "central")) {
+  } else if (!ContainsNoCase(array, "in loop") && !ContainsNoCase(array, "central")) {
     return "the array is \"" + std::string(array) +
            "\": only in-loop (central loop) soundings are read, since the file does not say "
            "where else the receiver lies";
   }
 
-  // The loop: the header's sides, else its area, else the .mde file's.
+  // The loop: the header's sides, else its area, else the .mde file's. A length of the header
+  // without its unit word is in the .mde file's unit of length.
   const AvgSetup& s = t.setup;
-  std::optional<double> dx = s.tx_dx, dy = s.tx_dy, area = s.tx_area;
+  const double unit = mode.units.length;
+  const auto metres = [unit](const std::optional<AvgLength>& v, bool area) {
+    return v ? std::optional<double>(v->Metres(unit, area)) : std::nullopt;
+  };
+  std::optional<double> dx = metres(s.tx_dx, false), dy = metres(s.tx_dy, false),
+                        area = metres(s.tx_area, true);
+  const std::optional<double> rx_area = metres(s.rx_area, true);
   if (!(dx && dy) && !area) {
     dx = mode.tx_dx;
     dy = mode.tx_dy;
@@ -116,14 +116,14 @@ std::optional<std::string> OpenFile(const TextLines& avg, const TextLines& mde, 
     file.setup.ramp = *s.ramp;
   }
   if (!file.units.per_area) {
-    if (!s.rx_area) {
+    if (!rx_area) {
       return "no \"$ TEM: RXarea=\" line: Magnitude in " + file.units.dbdt_text +
              " needs the receiver's area";
     }
-    if (!(*s.rx_area > 0) || !std::isfinite(*s.rx_area)) {
-      return "the receiver's area of " + GeneralText(*s.rx_area, 6) + " m^2 is not an area";
+    if (!(*rx_area > 0) || !std::isfinite(*rx_area)) {
+      return "the receiver's area of " + GeneralText(*rx_area, 6) + " m^2 is not an area";
     }
-    file.rx_area = *s.rx_area;
+    file.rx_area = *rx_area;
   }
   return std::nullopt;
 }
@@ -146,7 +146,8 @@ std::optional<std::string> ReadStation(const TextLines& avg, const AvgFile& file
       bool absent = false;
       if (AvgNumber(words, c, *v, absent)) continue;
       if (!absent)
-        return line + ": the " + name + " \"" + std::string(words[c]) + "\" is not a number";
+        return line + ": the " + name + " \"" + std::string(words[c]) + "\" is not a number" +
+               DecimalCommaHint(words[c]);
       gone = true;
     }
     if (gone) {
@@ -163,7 +164,7 @@ std::optional<std::string> ReadStation(const TextLines& avg, const AvgFile& file
       bool absent = false;
       if (!AvgNumber(words, file.c_amps, amps, absent) || !(amps > 0)) {
         return line + ": the current \"" + std::string(words[file.c_amps]) +
-               "\" is not a number of amperes above 0";
+               "\" is not a number of amperes above 0" + DecimalCommaHint(words[file.c_amps]);
       }
       value /= amps;
     }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/ascii_case.h"
 #include "core/numconv.h"
 #include "core/tokenize.h"
 #include "io/tem/avg_transients.h"
@@ -15,24 +16,16 @@ namespace {
 
 constexpr double kBasementThickness = 9999;
 
-std::string Lower(std::string_view word) {
-  std::string w(word);
-  for (char& c : w) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return w;
-}
-
 // Our transient text: its "data time dbdt" line, or a first line "loop square" or "loop circle"
 // (so that a file of ours without its data line is told what it lacks). A first word alone
 // would not do: "x", "data" or "station" may head a column of numbers.
 bool IsTransientLine(const std::vector<std::string_view>& words, bool first) {
-  if (words.size() >= 3 && Lower(words[0]) == "data" && Lower(words[1]) == "time" &&
-      Lower(words[2]) == "dbdt") {
+  if (words.size() >= 3 && SameNoCase(words[0], "data") && SameNoCase(words[1], "time") &&
+      SameNoCase(words[2], "dbdt")) {
     return true;
   }
-  return first && words.size() >= 2 && Lower(words[0]) == "loop" &&
-         (Lower(words[1]) == "square" || Lower(words[1]) == "circle");
+  return first && words.size() >= 2 && SameNoCase(words[0], "loop") &&
+         (SameNoCase(words[1], "square") || SameNoCase(words[1], "circle"));
 }
 
 // Only numbers, as the model reader takes them (words at blanks, commas and TABs), an even count,
@@ -114,12 +107,14 @@ std::optional<std::string> ReadTemTransients(const TextLines& lines, const TextL
                                              const AvgChoice& choice, TemSounding& out,
                                              std::vector<std::string>& notes) {
   std::optional<std::string> error;
+  TemSounding read;
   switch (RecognizeTemFile(lines)) {
     case TemFileKind::kTransientText:
-      error = ReadTransientText(lines, out);
+      error = ReadTransientText(lines, read);
+      if (!error) error = CheckOneSoundingChoice(choice, read.station, "our transient text");
       break;
     case TemFileKind::kZongeAvg:
-      error = ReadAvgTransients(lines, mde, choice, out, notes);
+      error = ReadAvgTransients(lines, mde, choice, read, notes);
       break;
     case TemFileKind::kLayeredModel:
       return std::string("TEM data: this is a layered model: use --model");
@@ -132,6 +127,24 @@ std::optional<std::string> ReadTemTransients(const TextLines& lines, const TextL
           "AVG file)");
   }
   if (error) return "TEM data: " + *error;
+  out = std::move(read);
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckOneSoundingChoice(const AvgChoice& choice,
+                                                  const std::string& station,
+                                                  const std::string& what) {
+  if (!choice.station.empty() && !SameNumberOrText(choice.station, station)) {
+    return "no station " + choice.station + ": the file (" + what + ") holds one sounding, " +
+           (station.empty() ? std::string("and names no station") : "of station " + station);
+  }
+  if (!choice.frequency.empty()) {
+    return "the file (" + what + ") has no base frequency to choose " + choice.frequency +
+           " Hz from";
+  }
+  if (!choice.component.empty()) {
+    return "the file (" + what + ") has no component to choose " + choice.component + " from";
+  }
   return std::nullopt;
 }
 
@@ -142,6 +155,12 @@ std::optional<std::string> LoadTemFiles(const std::string& path, TextLines& line
   const std::string mde_path = ZongeModeFileFor(path);
   if (mde_path.empty()) return std::nullopt;
   return LoadTextFile(mde_path, mde);
+}
+
+std::vector<std::string> TemInputFiles(const std::string& path) {
+  std::vector<std::string> files = {path};
+  if (std::string mde = ZongeModeFileFor(path); !mde.empty()) files.push_back(std::move(mde));
+  return files;
 }
 
 std::optional<std::string> LoadTemTransients(const std::string& path, const AvgChoice& choice,

@@ -8,6 +8,7 @@
 
 #include "core/tem_sounding.h"
 #include "io/tem/zonge_avg.h"
+#include "io/tem/zonge_mde.h"
 #include "io/text_lines.h"
 
 namespace ss {
@@ -32,11 +33,20 @@ TemFileKind RecognizeTemFile(const TextLines& lines);
 const char* TemFileKindName(TemFileKind kind);
 
 // Measured transients from our text or from a Zonge AVG file (mde: the lines of its .mde file,
-// empty when there is none; choice says which of its rows). Other files are refused with what
-// they are ("this is a layered model: use --model"). Notes get what a caller may print.
+// empty when there is none; choice says which of its rows). Our text holds one sounding: a
+// station asked for must be the one its station line names, and it has no base frequency or
+// component to choose. Other files are refused with what they are ("this is a layered model: use
+// --model"). Notes get what a caller may print; out is set only when the reading succeeds.
 std::optional<std::string> ReadTemTransients(const TextLines& lines, const TextLines& mde,
                                              const AvgChoice& choice, TemSounding& out,
                                              std::vector<std::string>& notes);
+
+// Whether a choice can be asked of a file of one sounding whose station is named station (empty
+// when the file names none): only the choice of that station, or no choice at all. what names
+// the file's form in the message ("our transient text", "TEMIX").
+std::optional<std::string> CheckOneSoundingChoice(const AvgChoice& choice,
+                                                  const std::string& station,
+                                                  const std::string& what);
 
 // Loads the file at path, and the .mde file beside a Zonge AVG file, and reads them as
 // ReadTemTransients does; source names the file.
@@ -46,5 +56,9 @@ std::optional<std::string> LoadTemTransients(const std::string& path, const AvgC
 // Loads the file at path and, when it is a Zonge AVG file, the .mde file beside it (mde is left
 // empty otherwise).
 std::optional<std::string> LoadTemFiles(const std::string& path, TextLines& lines, TextLines& mde);
+
+// The files the reading of the TEM file at path may take, for a run to keep them from its
+// outputs: path, and the .mde file beside it when there is one (whatever path holds).
+std::vector<std::string> TemInputFiles(const std::string& path);
 
 }  // namespace ss

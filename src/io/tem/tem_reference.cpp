@@ -6,6 +6,7 @@
 #include "core/numconv.h"
 #include "io/tem/tem_file_kind.h"
 #include "io/tem/tem_words.h"
+#include "io/tem/zonge_mde.h"
 #include "io/temix_reader.h"
 
 namespace ss {
@@ -39,6 +40,8 @@ std::optional<std::string> ReadAvg(const TextLines& lines, const TextLines& mde,
   }
   ZongeMode mode;
   if (auto e = ReadZongeMode(mde, mode)) return e;
+  if (mde.empty())
+    out.notes.push_back("no .mde file beside it: Time read in msec, Zonge's default");
   std::size_t station = 0;
   if (auto e = FindAvgStation(lines, table, choice.station, station)) return e;
   AvgSelection sel;
@@ -51,7 +54,8 @@ std::optional<std::string> ReadAvg(const TextLines& lines, const TextLines& mde,
     const bool time_ok = AvgNumber(words, c_time, time, absent_time);
     const bool rho_ok = AvgNumber(words, c_rho, rho, absent_rho);
     if ((!time_ok && !absent_time) || (!rho_ok && !absent_rho)) {
-      return "line " + std::to_string(i + 1) + " holds a time or resistivity that is not a number";
+      return "line " + std::to_string(i + 1) + " holds a time or resistivity that is not a number" +
+             DecimalCommaHint(words[time_ok || absent_time ? c_rho : c_time]);
     }
     if (absent_time || absent_rho) {
       missing.push_back(i + 1);
@@ -116,6 +120,7 @@ std::optional<std::string> ReadTemReference(const TextLines& lines, const AvgCho
       error = ReadAvg(lines, mde, choice, rows, left_out, left_out_count, out);
       break;
     case TemFileKind::kTemix: {
+      if (auto e = CheckOneSoundingChoice(choice, "", "TEMIX")) return "TEM data: " + *e;
       TemixData data;
       if (auto e = ReadTemixData(lines, data)) return "TEM data:" + *e;
       for (int i = 1; i <= data.rows; ++i) {
@@ -128,7 +133,8 @@ std::optional<std::string> ReadTemReference(const TextLines& lines, const AvgCho
     }
     case TemFileKind::kColumns:
     case TemFileKind::kUnknown:
-      error = ReadColumns(lines, rows, left_out, left_out_count);
+      error = CheckOneSoundingChoice(choice, "", "two columns");
+      if (!error) error = ReadColumns(lines, rows, left_out, left_out_count);
       out.form = "two columns";
       break;
   }

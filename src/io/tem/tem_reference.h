@@ -31,7 +31,9 @@ struct TemReference {
 //   are separated by blanks and TABs, or by commas at their ends ("0.5, 20") or in a line of one
 //   word ("0.5,20"); a comma within a number ("1,23 45,6") is refused, naming the line, since
 //   decimal commas are not read.
-// A layered model and our text of transients are refused as what they are. Rows whose time or
+// TEMIX text and two columns hold one sounding and name no station: a station, base frequency or
+// component asked of them is refused. A layered model and our text of transients are refused as
+// what they are. Rows whose time or
 // resistivity is not positive, or is "*" in a Zonge file, are left out with a note; a time given
 // twice with the same resistivity is read once with a note, with different ones it is refused
 // naming the time; the rest are ordered by period. A byte-order mark before the first line is

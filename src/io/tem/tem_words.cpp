@@ -46,6 +46,22 @@ bool ColumnWords(std::string_view line, std::vector<std::string_view>& words,
   return true;
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string DecimalCommaHint(std::string_view word) {
+  const std::size_t comma = word.find(',');
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 >= word.size() ||
+      !digit(word[comma - 1]) || !digit(word[comma + 1])) {
+    return {};
+  }
+  return "; a decimal comma is not read (write decimal points)";
+}
+
 bool SameNumberOrText(std::string_view a, std::string_view b) {
   double x = 0, y = 0;
   if (StrToDouble(a, x) && StrToDouble(b, y)) return x == y;
@@ -61,6 +77,17 @@ std::string LineList(const std::vector<std::size_t>& lines) {
     text += std::to_string(lines[i]);
   }
   if (lines.size() > shown) text += " and " + std::to_string(lines.size() - shown) + " more";
+  return text;
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 10;
+  const std::size_t shown = std::min(names.size(), kShown);
+  std::string text;
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += (i > 0 ? ", " : "") + names[i];
+  }
+  if (names.size() > shown) text += " and " + std::to_string(names.size() - shown) + " more";
   return text;
 }
 

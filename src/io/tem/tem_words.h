@@ -12,6 +12,9 @@
 
 namespace ss {
 
+// s without the blanks and TABs at its ends.
+std::string_view TrimBlanks(std::string_view s);
+
 // The words of line separated by blanks and TABs; a comma is part of a word (in "1,23" it is a
 // decimal comma or a column separator, and only the reader can tell which).
 std::vector<std::string_view> BlankWords(std::string_view line);
@@ -22,6 +25,10 @@ std::vector<std::string_view> BlankWords(std::string_view line);
 // returns false with that word in comma_word.
 bool ColumnWords(std::string_view line, std::vector<std::string_view>& words,
                  std::string_view& comma_word);
+
+// What to say of a word that is not a number when it holds a decimal comma ("7,165e+4"): "; a
+// decimal comma is not read (write decimal points)", else nothing.
+std::string DecimalCommaHint(std::string_view word);
 
 // Words compared as numbers when both are numbers ("100" = "100." = "1e2"), else as text.
 bool SameNumberOrText(std::string_view a, std::string_view b);
@@ -42,5 +49,10 @@ std::optional<std::string> OrderByTime(std::vector<TimedRow>& rows, double scale
 
 // "lines 3, 5 and 9" (the first few of a long list, then how many more).
 std::string LineList(const std::vector<std::size_t>& lines);
+
+// "100, 120, 140": names for a message, the first ten of a longer list and then how many more
+// ("100, 120, 140, 160, 180, 200, 220, 240, 260, 280 and 9990 more"), so that a file of many
+// stations gives a line one can read.
+std::string NameList(const std::vector<std::string>& names);
 
 }  // namespace ss

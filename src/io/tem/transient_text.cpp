@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ascii_case.h"
 #include "core/numconv.h"
 #include "io/edi/edi_format.h"
 #include "io/tem/tem_words.h"
@@ -11,14 +12,6 @@
 namespace ss {
 
 namespace {
-
-std::string LowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Text that our number reader reads back as value: the shortest that identifies the double
 // ("0.00045"), or seventeen digits when the shortest lies so near the midpoint between two doubles

@@ -1,178 +1,102 @@
-// The table of a Zonge TEMAVG .AVG file, its stations and rows, and the units of its .mde file.
+// The table of a Zonge TEMAVG .AVG file, its stations and rows.
 #include "io/tem/zonge_avg.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
+#include "core/ascii_case.h"
 #include "core/numconv.h"
 #include "io/tem/tem_words.h"
+#include "io/tem/zonge_mde.h"
 
 namespace ss {
 
 namespace {
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view Trim(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
 
 bool Contains(const std::vector<std::string_view>& words, std::string_view name) {
   return std::any_of(words.begin(), words.end(),
                      [name](std::string_view w) { return SameNoCase(w, name); });
 }
 
-std::string Quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
-}
-
 // What a line of the file is: a row, or a line the table skips.
 enum class LineKind { kBlank, kComment, kHeader, kRow };
 
 LineKind Kind(std::string_view line) {
-  const std::string_view t = Trim(line);
+  const std::string_view t = TrimBlanks(line);
   if (t.empty()) return LineKind::kBlank;
   if (t[0] == '\\') return LineKind::kComment;
   if (t[0] == '$') return LineKind::kHeader;
   return LineKind::kRow;
 }
 
-// A length or an area with its unit word (empty: Zonge's unit, m or m^2) into m or m^2.
-bool ToMetres(double value, std::string_view unit, int power, double& out) {
-  constexpr double kFoot = 0.3048;
-  double scale = 0;
-  if (unit.empty() || SameNoCase(unit, power == 1 ? "m" : "m^2") ||
-      (power == 2 && SameNoCase(unit, "m2"))) {
-    scale = 1;
-  } else if (SameNoCase(unit, power == 1 ? "ft" : "ft^2") ||
-             (power == 2 && SameNoCase(unit, "ft2"))) {
-    scale = power == 1 ? kFoot : kFoot * kFoot;
-  } else {
-    return false;
-  }
-  out = value * scale;
-  return std::isfinite(out);
+// The words of a line up to one that begins with "#".
+std::vector<std::string_view> WordsBeforeComment(std::string_view line) {
+  auto words = BlankWords(line);
+  const auto hash =
+      std::find_if(words.begin(), words.end(), [](std::string_view w) { return w[0] == '#'; });
+  words.erase(hash, words.end());
+  return words;
 }
 
-// A time unit (msec, usec, sec and their short forms): seconds per unit.
-bool TimeUnit(std::string_view unit, double& seconds) {
-  const std::string_view micro_sign = "\xC2\xB5", greek_mu = "\xCE\xBC";
-  std::string u(unit);
-  for (std::string_view mu : {micro_sign, greek_mu}) {
-    if (std::string_view(u).substr(0, mu.size()) == mu) u = "u" + u.substr(mu.size());
-  }
-  for (const auto& [name, value] : {std::pair<std::string_view, double>{"s", 1},
-                                    {"sec", 1},
-                                    {"ms", 1e-3},
-                                    {"msec", 1e-3},
-                                    {"us", 1e-6},
-                                    {"usec", 1e-6},
-                                    {"ns", 1e-9},
-                                    {"nsec", 1e-9}}) {
-    if (SameNoCase(u, name)) {
-      seconds = value;
-      return true;
-    }
-  }
-  return false;
-}
+// The "$ TEM:" keys read: the 1-based line and the value of each, by its name in lower case.
+using SetupKeys = std::map<std::string, std::pair<std::size_t, std::string>>;
 
-// A unit of dB/dt as the .mde file writes it: a voltage (nV, uV, mV, V), optionally per ampere
-// and per m^2 in any of the usual spellings (uV/A, uV/Am^2, uV/(A*m2), nV/A/m^2, uV).
-bool DbdtUnit(std::string_view text, AvgUnits& units) {
-  std::string u;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::string_view rest = text.substr(i);
-    if (rest.substr(0, 2) == "\xC2\xB5" || rest.substr(0, 2) == "\xCE\xBC") {
-      u += 'u';
-      ++i;
-    } else if (rest.substr(0, 2) == "\xC2\xB7") {
-      ++i;  // a middle dot
-    } else if (std::string_view(" \t()*^.-").find(text[i]) == std::string_view::npos) {
-      u += text[i];
-    }
-  }
-  double scale = 1;
-  std::size_t at = 0;
-  if (!u.empty() && std::string_view("nuUm").find(u[0]) != std::string_view::npos) {
-    scale = u[0] == 'n' ? 1e-9 : u[0] == 'm' ? 1e-3 : 1e-6;
-    at = 1;
-  }
-  if (at >= u.size() || Lower(u[at]) != 'v') return false;
-  std::string per;
-  for (char c : u.substr(at + 1)) per += Lower(c);
-  struct Form {
-    std::string_view text;
-    bool ampere, area;
-  };
-  for (const Form& f : {Form{"", false, false}, Form{"/a", true, false}, Form{"/am2", true, true},
-                        Form{"/a/m2", true, true}, Form{"/m2/a", true, true},
-                        Form{"/m2a", true, true}, Form{"/m2", false, true}}) {
-    if (per == f.text) {
-      units.dbdt = scale;
-      units.per_ampere = f.ampere;
-      units.per_area = f.area;
-      units.dbdt_text = std::string(Trim(text));
-      return true;
-    }
-  }
-  return false;
-}
-
-// Reads one "$ TEM: Key= value unit" line into setup; false when a value cannot be read.
-bool ReadSetupLine(std::string_view line, AvgSetup& setup) {
-  std::string_view t = Trim(Trim(line).substr(1));
-  if (!StartsNoCase(t, "TEM:")) return true;
-  t = Trim(t.substr(4));
+// Reads the "$ TEM: Key= value unit" line at index into setup; a message when a value cannot be
+// read or the key was given before with another value (which one holds is not for us to guess).
+std::optional<std::string> ReadSetupLine(const TextLines& lines, std::size_t index, SetupKeys& seen,
+                                         AvgSetup& setup) {
+  const std::string_view line = ReaderLine(lines, index);
+  std::string_view t = TrimBlanks(TrimBlanks(line).substr(1));
+  if (!StartsWithNoCase(t, "TEM:")) return std::nullopt;
+  t = TrimBlanks(t.substr(4));
   const std::size_t eq = t.find('=');
-  if (eq == std::string_view::npos) return true;
-  const std::string_view key = Trim(t.substr(0, eq)), value = Trim(t.substr(eq + 1));
+  if (eq == std::string_view::npos) return std::nullopt;
+  const std::string_view key = TrimBlanks(t.substr(0, eq)), value = TrimBlanks(t.substr(eq + 1));
+  const std::string at = "line " + std::to_string(index + 1);
+  const auto [first, added] =
+      seen.try_emplace(LowerCase(key), std::pair{index + 1, std::string(value)});
+  if (!added) {
+    if (first->second.second == value) return std::nullopt;  // the same again
+    return at + " gives \"" + std::string(key) + "=\" a second value (line " +
+           std::to_string(first->second.first) + " gives " + first->second.second + ")";
+  }
   if (SameNoCase(key, "Array")) {
     setup.array = std::string(value);
-    return true;
+    return std::nullopt;
   }
   struct Field {
     std::string_view key;
-    std::optional<double>* target;
-    int power;  // 1: a length, 2: an area, 0: a time
+    std::optional<AvgLength>* length;  // or the ramp
+    bool area;
   };
-  const Field fields[] = {{"TXdx", &setup.tx_dx, 1},
-                          {"TXdy", &setup.tx_dy, 1},
-                          {"TXarea", &setup.tx_area, 2},
-                          {"RXarea", &setup.rx_area, 2},
-                          {"TXramp", &setup.ramp, 0}};
+  const Field fields[] = {{"TXdx", &setup.tx_dx, false},
+                          {"TXdy", &setup.tx_dy, false},
+                          {"TXarea", &setup.tx_area, true},
+                          {"RXarea", &setup.rx_area, true},
+                          {"TXramp", nullptr, false}};
   for (const Field& f : fields) {
     if (!SameNoCase(key, f.key)) continue;
+    const std::string bad = at + " holds a set-up value that is not a number with its unit: " +
+                            std::string(TrimBlanks(line));
     const auto words = BlankWords(value);
-    if (words.empty() || words.size() > 2) return false;
-    if (words[0] == "*") return true;  // not given
-    double v = 0, seconds = 1e-6;      // a ramp without its unit is in us, as Zonge writes it
-    if (!StrToDouble(words[0], v)) return false;
+    if (words.empty() || words.size() > 2) return bad;
+    if (words[0] == "*") return std::nullopt;  // not given
+    double v = 0, seconds = 1e-6;  // a ramp without its unit is in us, as Zonge writes it
+    if (!StrToDouble(words[0], v)) return bad;
     const std::string_view unit = words.size() == 2 ? words[1] : std::string_view();
-    if (f.power == 0) {
-      if (!unit.empty() && !TimeUnit(unit, seconds)) return false;
-      v *= seconds;
-    } else if (!ToMetres(v, unit, f.power, v)) {
-      return false;
+    if (f.length == nullptr) {
+      if (!unit.empty() && !TimeUnitSeconds(unit, seconds)) return bad;
+      setup.ramp = v * seconds;
+    } else if (unit.empty()) {
+      *f.length = AvgLength{v, true};
+    } else {
+      AvgLength length;
+      if (!InMetres(v, unit, f.area ? 2 : 1, length.value)) return bad;
+      *f.length = length;
     }
-    *f.target = v;
   }
-  return true;
+  return std::nullopt;
 }
 
 // Stations by name: the numbers in one map, other names in another.
@@ -203,9 +127,9 @@ class StationIndex {
 };
 
 std::string StationList(const AvgTable& table) {
-  std::string list;
-  for (const auto& s : table.stations) list += (list.empty() ? "" : ", ") + s.name;
-  return list;
+  std::vector<std::string> names;
+  for (const auto& s : table.stations) names.push_back(s.name);
+  return NameList(names);
 }
 
 }  // namespace
@@ -218,7 +142,7 @@ std::size_t AvgTable::Column(std::string_view name) const {
 }
 
 bool IsAvgHeader(std::string_view line) {
-  const auto words = BlankWords(line);
+  const auto words = WordsBeforeComment(line);
   if (words.empty() || words[0][0] == '\\' || words[0][0] == '$') return false;
   return Contains(words, "Station") && Contains(words, "Time") &&
          (Contains(words, "Magnitude") || Contains(words, "RampAppRes"));
@@ -227,15 +151,15 @@ bool IsAvgHeader(std::string_view line) {
 std::optional<std::string> ReadAvgTable(const TextLines& lines, AvgTable& out) {
   out = AvgTable{};
   std::size_t header = lines.size();
+  SetupKeys keys;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = ReaderLine(lines, i);
-    if (Kind(line) == LineKind::kHeader && !out.setup.error && !ReadSetupLine(line, out.setup)) {
-      out.setup.error = "line " + std::to_string(i + 1) + " holds a set-up value that is not a " +
-                        "number with its unit: " + std::string(Trim(line));
+    if (Kind(line) == LineKind::kHeader && !out.setup.error) {
+      out.setup.error = ReadSetupLine(lines, i, keys, out.setup);
     }
     if (header == lines.size() && Kind(line) == LineKind::kRow && IsAvgHeader(line)) {
       header = i;
-      for (std::string_view w : BlankWords(line)) out.columns.emplace_back(w);
+      for (std::string_view w : WordsBeforeComment(line)) out.columns.emplace_back(w);
     }
   }
   if (header == lines.size()) {
@@ -247,12 +171,13 @@ std::optional<std::string> ReadAvgTable(const TextLines& lines, AvgTable& out) {
   for (std::size_t i = header + 1; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     if (Kind(line) != LineKind::kRow) continue;
-    const auto words = BlankWords(line);
     if (IsAvgHeader(line)) {
+      const auto words = WordsBeforeComment(line);
       if (std::equal(words.begin(), words.end(), out.columns.begin(), out.columns.end())) continue;
       return "line " + std::to_string(i + 1) + " is a second column header that names other " +
              "columns than line " + std::to_string(header + 1);
     }
+    const auto words = BlankWords(line);
     if (words.size() != out.columns.size()) out.odd_rows.push_back(i);
     if (words.size() <= c_station) {
       out.unplaced.push_back(i);
@@ -303,7 +228,20 @@ std::optional<std::string> FindAvgStation(const TextLines& lines, const AvgTable
       odd += ", and " + std::to_string(table.odd_rows.size() - 1) + " more rows";
     }
   }
-  return "no station " + name + " in the file (" + StationList(table) + ")" + odd;
+  // Station names written with a decimal comma ("100,5") are no numbers, and so not the number
+  // asked for.
+  std::string comma;
+  for (const AvgStation& s : table.stations) {
+    std::string point = s.name;
+    for (char& c : point) c = c == ',' ? '.' : c;
+    if (point != s.name && SameNumberOrText(point, name)) {
+      comma = "; the file writes it \"" + s.name +
+              "\", with a decimal comma, which is not read "
+              "(write decimal points)";
+      break;
+    }
+  }
+  return "no station " + name + " in the file (" + StationList(table) + ")" + comma + odd;
 }
 
 std::optional<std::string> SelectAvgRows(const TextLines& lines, const AvgTable& table,
@@ -398,81 +336,6 @@ bool AvgNumber(const std::vector<std::string_view>& words, std::size_t c, double
                bool& missing) {
   missing = words[c] == "*";
   return !missing && StrToDouble(words[c], value);
-}
-
-std::optional<std::string> ReadZongeMode(const TextLines& mde, ZongeMode& out) {
-  out = ZongeMode{};
-  double foot_or_metre = 1;  // m per Unit.Length
-  struct Pending {
-    std::size_t line;
-    std::string_view value;
-    bool area;
-  };
-  std::vector<Pending> loop;  // Tx.Length and Tx.Area, converted once Unit.Length is known
-  for (std::size_t i = 0; i < mde.size(); ++i) {
-    const std::string_view line = Trim(ReaderLine(mde, i));
-    if (line.empty() || line[0] != '$') continue;
-    const std::string_view t = Trim(line.substr(1));
-    const std::size_t eq = t.find('=');
-    if (eq == std::string_view::npos) continue;
-    const std::string_view key = Trim(t.substr(0, eq)), value = Trim(t.substr(eq + 1));
-    const std::string bad = "line " + std::to_string(i + 1) +
-                            " of the .mde file: " + std::string(key) + " = " + Quoted(value) +
-                            " is not ";
-    if (SameNoCase(key, "Unit.Time")) {
-      if (!TimeUnit(value, out.units.time)) return bad + "a unit of time (msec, usec, sec)";
-      out.units.time_text = std::string(value);
-    } else if (SameNoCase(key, "Unit.dBdt")) {
-      if (!DbdtUnit(value, out.units)) {
-        return bad + "a unit of dB/dt (uV/A, mV/A, nV/A or V/A, each with or without /m^2)";
-      }
-    } else if (SameNoCase(key, "Unit.Length")) {
-      if (!ToMetres(1, value, 1, foot_or_metre)) return bad + "a unit of length (m, ft)";
-    } else if (SameNoCase(key, "Tx.Length") || SameNoCase(key, "Tx.Area")) {
-      loop.push_back({i, value, SameNoCase(key, "Tx.Area")});
-    }
-  }
-  for (const Pending& p : loop) {
-    const auto words = BlankWords(p.value);
-    const std::string bad = "line " + std::to_string(p.line + 1) +
-                            " of the .mde file: " + Quoted(p.value) + " is not " +
-                            (p.area ? "an area" : "one or two lengths") + " with its unit";
-    if (words.empty() || words.size() > 2) return bad;
-    const std::string_view unit = words.size() == 2 ? words[1] : std::string_view();
-    const double unit_scale = unit.empty() ? foot_or_metre : 1;
-    std::vector<double> values;
-    std::string_view numbers = words[0];
-    for (;;) {
-      const std::size_t comma = numbers.find(',');
-      double v = 0;
-      if (!StrToDouble(numbers.substr(0, comma), v) ||
-          !ToMetres(v * (p.area ? unit_scale * unit_scale : unit_scale), unit, p.area ? 2 : 1, v)) {
-        return bad;
-      }
-      values.push_back(v);
-      if (comma == std::string_view::npos) break;
-      numbers = numbers.substr(comma + 1);
-    }
-    if (p.area) {
-      if (values.size() != 1) return bad;
-      out.tx_area = values[0];
-    } else {
-      if (values.size() > 2) return bad;
-      out.tx_dx = values[0];
-      out.tx_dy = values.back();
-    }
-  }
-  return std::nullopt;
-}
-
-std::string ZongeModeFileFor(const std::string& avg_path) {
-  namespace fs = std::filesystem;
-  for (const char* extension : {".mde", ".MDE"}) {
-    std::error_code error;
-    const fs::path path = fs::path(avg_path).replace_extension(extension);
-    if (fs::is_regular_file(path, error)) return path.string();
-  }
-  return {};
 }
 
 }  // namespace ss

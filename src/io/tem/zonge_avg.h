@@ -1,7 +1,7 @@
 // The table of a Zonge TEMAVG .AVG file that both readers of it share, the apparent resistivity
 // one (RampAppRes) and the transients one (Magnitude): the column header, the "$ TEM:" set-up
-// lines, the rows of each station, the rows of one station a caller reads, and the units of the
-// .mde file Zonge writes beside it.
+// lines, the rows of each station and the rows of one station a caller reads. The units of the
+// .mde file Zonge writes beside it are in zonge_mde.h.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +23,23 @@ struct AvgChoice {
   std::string component = {};  // the Cmp column ("Hz", the vertical field), any case; empty: any
 };
 
-// The set-up written in the header's "$ TEM:" lines, in SI units, each when the file gives it.
+// A length or an area of the set-up as its "$ TEM:" line writes it.
+struct AvgLength {
+  double value = 0;   // m or m^2 when the line names its unit; else the number as written
+  bool bare = false;  // no unit word: in the unit of length of the .mde file (Zonge's m)
+  // In m (or m^2 for an area), metres_per_unit being the .mde file's unit of length.
+  double Metres(double metres_per_unit, bool area) const {
+    return bare ? value * (area ? metres_per_unit * metres_per_unit : metres_per_unit) : value;
+  }
+};
+
+// The set-up written in the header's "$ TEM:" lines, each when the file gives it.
 struct AvgSetup {
-  std::string array;                                     // "In Loop (Central Loop)"
-  std::optional<double> tx_dx, tx_dy, tx_area, rx_area;  // m, m, m^2, m^2
-  std::optional<double> ramp;                            // s
-  std::optional<std::string> error;  // why the first "$ TEM:" line that cannot be read is not
+  std::string array;                                        // "In Loop (Central Loop)"
+  std::optional<AvgLength> tx_dx, tx_dy, tx_area, rx_area;  // lengths and areas
+  std::optional<double> ramp;                               // s
+  // Why the first "$ TEM:" line that cannot be read is not, or the line of a key given twice.
+  std::optional<std::string> error;
 };
 
 struct AvgStation {
@@ -51,14 +62,15 @@ struct AvgTable {
 };
 
 // True for the column header of a Zonge AVG file: a line naming Station, Time, and Magnitude or
-// RampAppRes among its words.
+// RampAppRes among its words before any that begins with "#" (a comment of another file naming
+// the columns is no header).
 bool IsAvgHeader(std::string_view line);
 
 // Reads lines as a Zonge AVG file: rows are the lines after the column header, words split at
 // blanks, "\" comment lines and "$" header lines skipped; a row belongs to the station its
 // Station word names, whatever its other words hold. Fails with a message when there is no
-// column header or a later one names other columns. Set-up lines that cannot be read leave
-// setup.error set, for the readers that need the set-up.
+// column header or a later one names other columns. Set-up lines that cannot be read, or that
+// give a key a second time, leave setup.error set, for the readers that need the set-up.
 std::optional<std::string> ReadAvgTable(const TextLines& lines, AvgTable& out);
 
 // The station the caller names (any station when the file holds only one), or a message naming
@@ -88,28 +100,5 @@ std::optional<std::string> SelectAvgRows(const TextLines& lines, const AvgTable&
 // for "*", Zonge's mark of a missing value.
 bool AvgNumber(const std::vector<std::string_view>& words, std::size_t c, double& value,
                bool& missing);
-
-// The units of the columns and the loop the .mde file beside an AVG file gives.
-struct AvgUnits {
-  double time = 1e-3;      // s per unit of the Time column (Zonge's default: msec)
-  double dbdt = 1e-6;      // V per unit of the Magnitude column (Zonge's default: uV/A)
-  bool per_ampere = true;  // Magnitude is per ampere of transmitter current
-  bool per_area = false;   // Magnitude is per m^2 of receiver area
-  std::string time_text = "msec", dbdt_text = "uV/A";  // as the file writes them
-};
-
-struct ZongeMode {
-  AvgUnits units;
-  std::optional<double> tx_dx, tx_dy, tx_area;  // m, m, m^2: the loop, when given
-};
-
-// Reads the "$ Key = value" lines of a .mde file: Unit.Time (msec, usec, sec), Unit.dBdt (uV/A,
-// mV/A, nV/A, V/A, with or without A and /m^2), Unit.Length (m, ft), Tx.Length ("360,360 m") and
-// Tx.Area. Other keys are not looked at; empty lines give Zonge's defaults. Fails naming the line
-// of a value it cannot read.
-std::optional<std::string> ReadZongeMode(const TextLines& mde, ZongeMode& out);
-
-// The .mde file beside an AVG file (the same name with .mde or .MDE), or empty when none exists.
-std::string ZongeModeFileFor(const std::string& avg_path);
 
 }  // namespace ss

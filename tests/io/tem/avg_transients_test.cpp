@@ -101,6 +101,29 @@ TEST(AvgTransients, TheLoop) {
       {"the .mde file's Tx.Length", "", {"$ Tx.Length = 360,360 m"}, 360},
       {"the .mde file's Tx.Area", "", {"$ Tx.Area = 1.2960E+05 m^2"}, 360},
       {"feet", "$ TEM: TXdx= 1000 ft\n$ TEM: TXdy= 1000 ft\n", {}, 304.8},
+      // Regression: a length without its unit word was read in m whatever the .mde file said.
+      {"the .mde file's feet for a length without its unit",
+       "$ TEM: TXdx= 1000\n$ TEM: TXdy= 1000\n",
+       {"$ Unit.Length = ft"},
+       304.8},
+      {"an area without its unit in square feet",
+       "$ TEM: TXarea= 1000000\n",
+       {"$ Unit.Length = ft"},
+       304.8},
+      {"the unit a line names before the .mde file's",
+       "$ TEM: TXdx= 360 m\n$ TEM: TXdy= 360 m\n",
+       {"$ Unit.Length = ft"},
+       360},
+      // Regression: a key given twice took the last value silently.
+      {"a side given twice",
+       "$ TEM: TXdx= 100 m\n$ TEM: TXdy= 100 m\n$ TEM: TXdx= 200 m\n",
+       {},
+       0,
+       "line 6 gives \"TXdx=\" a second value (line 4 gives 100 m)"},
+      {"a side given twice alike",
+       "$ TEM: TXdx= 100 m\n$ TEM: TXdy= 100 m\n$ TEM: TXdx= 100 m\n",
+       {},
+       100},
       {"a rectangle",
        "$ TEM: TXdx= 360 m\n$ TEM: TXdy= 200 m\n",
        {},
@@ -182,7 +205,8 @@ TEST(AvgTransients, RowsOfOneStation) {
       {"a word that is not a number",
        head + "Station Time Magnitude\nA 0.1 7\nA 0.2 1,5\n",
        {},
-       "line 6: the Magnitude \"1,5\" is not a number"},
+       "line 6: the Magnitude \"1,5\" is not a number; a decimal comma is not read (write "
+       "decimal points)"},
       {"two components: the one with the most rows",
        head + "Station Cmp Time Magnitude\nA Hz 0.1 7\nA Hx 0.1 3\nA Hz 0.2 5\n",
        {},
@@ -253,6 +277,32 @@ TEST(AvgTransients, RowsOfOneStation) {
   }
 }
 
+// The receiver's area without its unit word is in the .mde file's unit of length: 1076.39 ft^2
+// is 100 m^2, not 1076.39 (the factors came out 25 times off with narrow intervals).
+TEST(AvgTransients, TheReceiversAreaInTheUnitOfTheModeFile) {
+  const std::string text =
+      "$ TEM: TXdx= 328.084\n$ TEM: TXdy= 328.084\n$ TEM: RXarea= 1076.391\n"
+      "Station Time Magnitude\nA 0.1 7\n";
+  TemSounding s;
+  ASSERT_EQ(Read(text, "", s, {"$ Unit.Length = ft", "$ Unit.Time = msec"}), std::nullopt);
+  EXPECT_NEAR(s.setup.size, 100, 1e-4);
+  EXPECT_NEAR(s.dbdt.at(0) / (7e-6 / 100), 1, 1e-6);
+}
+
+// Regression: decimal commas in the rows were told as a station missing, or as a word that is not
+// a number without saying why.
+TEST(AvgTransients, DecimalCommasAreNamed) {
+  const std::string text =
+      "$ TEM: TXarea= 100\n$ TEM: RXarea= 1\nStation Time Magnitude\n100,5 0,1 7\n120,5 0,1 3\n";
+  TemSounding s;
+  EXPECT_EQ(Read(text, "100.5", s).value_or(""),
+            "no station 100.5 in the file (100,5, 120,5); the file writes it \"100,5\", with a "
+            "decimal comma, which is not read (write decimal points)");
+  EXPECT_EQ(Read(text, "100,5", s).value_or(""),
+            "line 4: the Time \"0,1\" is not a number; a decimal comma is not read (write decimal "
+            "points)");
+}
+
 TEST(AvgTransients, EveryStationOfAFile) {
   const std::string text =
       "$ TEM: TXarea= 100\n$ TEM: RXarea= 1\nStation Time Magnitude\nA 0.1 7\nB 0.1\nC 0.2 3\n";
@@ -270,8 +320,12 @@ TEST(AvgTransients, EveryStationOfAFile) {
             "names 3");
   ASSERT_TRUE(all[2].sounding);
   EXPECT_EQ(all[2].sounding->dbdt, (std::vector<double>{3e-6}));
-  // No Array and no TXramp line: an in-loop sounding with an abrupt turn-off, said once.
-  EXPECT_EQ(notes.size(), 2u);
+  // No Array and no TXramp line: an in-loop sounding with an abrupt turn-off; no .mde file:
+  // Zonge's units. Each said once.
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0],
+            "no .mde file beside it: Time read in msec, Magnitude in uV/A and lengths without "
+            "their unit in m, Zonge's defaults");
   EXPECT_EQ(all[2].sounding->setup.ramp, 0);
 }
 

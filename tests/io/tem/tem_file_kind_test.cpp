@@ -19,6 +19,10 @@ TEST(TemFileKind, TellsEachKind) {
       {bom + avg, TemFileKind::kZongeAvg},
       {"Station Time Magnitude\n", TemFileKind::kZongeAvg},
       {"\\ Station Time Magnitude\n1 2\n", TemFileKind::kUnknown},  // a comment, no header
+      // Regression: a comment of ours naming the columns of a Zonge file made it one.
+      {"# Station Time Magnitude, as Zonge writes them\n" + transients,
+       TemFileKind::kTransientText},
+      {"data time dbdt # Station Time Magnitude\n1 1\n", TemFileKind::kTransientText},
       {"sounding\n<DATA>\nh\nh\nh\nh\n1 x 10\n<END\n", TemFileKind::kTemix},
       {bom + "<DATA>\n", TemFileKind::kTemix},
       {transients, TemFileKind::kTransientText},
@@ -68,6 +72,50 @@ TEST(TemFileKind, TransientsFromAnyFileThatHoldsThem) {
     if (message.empty()) {
       EXPECT_EQ(s.time, (std::vector<double>{1e-5}));
     }
+  }
+}
+
+// Regression: --station and --tem-frequency were not compared with our text's station: asking
+// for station 999 inverted station 1.
+TEST(TemFileKind, AChoiceOfOurTextIsItsStation) {
+  const std::string text =
+      "station 1\nloop square 100\nramp 0\nreceiver 0 0\ndata time dbdt\n1e-5 1e-6\n";
+  const std::string unnamed = text.substr(text.find('\n') + 1);
+  struct Case {
+    const char* name;
+    std::string text;
+    AvgChoice choice;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"its station", text, {"1"}, ""},
+      {"its station as another number", text, {"1.0"}, ""},
+      {"no choice", text, {}, ""},
+      {"another station",
+       text,
+       {"999"},
+       "TEM data: no station 999: the file (our transient text) holds one sounding, of station 1"},
+      {"a station of a text without one",
+       unnamed,
+       {"1"},
+       "TEM data: no station 1: the file (our transient text) holds one sounding, and names no "
+       "station"},
+      {"a base frequency",
+       text,
+       {"", "16"},
+       "TEM data: the file (our transient text) has no base frequency to choose 16 Hz from"},
+      {"a component",
+       text,
+       {"", "", "Hz"},
+       "TEM data: the file (our transient text) has no component to choose Hz from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemSounding s;
+    std::vector<std::string> notes;
+    EXPECT_EQ(ReadTemTransients(SplitLines(c.text), {}, c.choice, s, notes).value_or(""),
+              c.message);
+    EXPECT_EQ(s.time.size(), c.message.empty() ? 1U : 0U);  // nothing read when refused
   }
 }
 

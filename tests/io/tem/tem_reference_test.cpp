@@ -77,6 +77,12 @@ TEST(TemReference, DataItCannotUse) {
       {"no positive row", "0 10\n1 -5\n", "",
        "TEM data: no row with a positive time and resistivity"},
       {"TEMIX without data", "sounding\n<DATA>\nh\n", "", "TEM data: Unable to read TEMIX data"},
+      // Regression: a station asked of a file of one sounding was not looked at.
+      {"a station of TEMIX", "s\n<DATA>\nh\nh\nh\nh\n1 x 10\n<END\n", "999",
+       "TEM data: no station 999: the file (TEMIX) holds one sounding, and names no station"},
+      {"a station of two columns", "0.1 10\n", "999",
+       "TEM data: no station 999: the file (two columns) holds one sounding, and names no "
+       "station"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,7 +182,9 @@ TEST(TemReference, SkipsAByteOrderMark) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectOutcome(c.text, {"100", "", ""}, c.want);
+    // A station is asked of the Zonge file alone: the other forms hold one sounding and no name.
+    const bool avg = std::string(c.name).rfind("Zonge AVG", 0) == 0;
+    ExpectOutcome(c.text, avg ? AvgChoice{"100", "", ""} : AvgChoice{}, c.want);
   }
 }
 
@@ -213,7 +221,9 @@ TEST(TemReference, ATimeGivenTwice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectOutcome(c.text, {"100", "", ""}, c.want);
+    // A station is asked of the Zonge file alone: the other forms hold one sounding and no name.
+    const bool avg = std::string(c.name).rfind("Zonge AVG", 0) == 0;
+    ExpectOutcome(c.text, avg ? AvgChoice{"100", "", ""} : AvgChoice{}, c.want);
   }
 }
 
