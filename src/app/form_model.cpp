@@ -8,6 +8,7 @@
 #include "app/site_view.h"
 #include "core/number_text.h"
 #include "correction/reference.h"
+#include "io/tem/tem_words.h"
 #include "series/draw.h"
 
 namespace ss {
@@ -34,6 +35,20 @@ std::string ReadMessage(const LoadedReference& r) {
   return message;
 }
 
+// A message of the readers in the window's words: a refusal that ends where the user chooses names
+// the control that does.
+std::string WindowWords(const std::string& message) {
+  auto ends = [&message](std::string_view end) {
+    return message.size() >= end.size() &&
+           message.compare(message.size() - end.size(), end.size(), end) == 0;
+  };
+  if (ends(kIsLayeredModel)) {
+    return message + ": choose \"layered model\" above the model view";
+  }
+  if (ends(kChooseOneStation)) return message + " in \"TEM station\"";
+  return message;
+}
+
 }  // namespace
 
 ActionResult FormState::LoadModel() {
@@ -44,7 +59,7 @@ ActionResult FormState::LoadModel() {
   auto read = std::make_shared<LoadedReference>();
   ModelResponse checked;
   if (auto error = LoadSiteReference(memo3_path_, memo3.lines(), memo3_mde_, request, *read)) {
-    return Report(ActionResult::Failed(*error));
+    return Report(ActionResult::Failed(WindowWords(*error)));
   }
   if (read->reference.kind != ReferenceKind::kTemResistivity && sounding_) {
     // The set-up below takes the curve from this model's response: make sure it gives one at the

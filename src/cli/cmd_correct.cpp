@@ -117,7 +117,7 @@ bool RunSite(const Options& o, const std::string& site, std::size_t index,
   auto fail = [&](const std::string& file, const std::string& message) {
     err << messages.str();
     ReportFileMessage(err, file, message);
-    report->message = std::string(Unpadded(message));
+    report->message = CommandLineWords(message);
     return false;
   };
   SiteRow& row = *report;

@@ -9,6 +9,7 @@
 #include "io/fixed_texts.h"
 #include "io/model_reader.h"
 #include "io/safe_write.h"
+#include "io/tem/tem_words.h"
 
 namespace ss {
 
@@ -31,8 +32,19 @@ void ReportError(CliEnv& env, const std::string& message) {
   env.err << "staticshift-cli: " << message << "\n";
 }
 
+std::string CommandLineWords(std::string_view message) {
+  std::string text(Unpadded(message));
+  auto ends = [&text](std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  if (ends(kIsLayeredModel)) return text + ": use --model";
+  if (ends(kChooseOneStation)) return text + " with --tem-station";
+  return text;
+}
+
 void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message) {
-  err << file << ": " << Unpadded(message) << "\n";
+  err << file << ": " << CommandLineWords(message) << "\n";
 }
 
 int UsageError(CliEnv& env, const std::string& message) {

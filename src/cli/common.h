@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/sounding.h"
@@ -55,6 +56,10 @@ std::optional<std::string> WriteOutput(CliEnv& env, const std::string& path, con
 // "staticshift-cli: MESSAGE" on stderr: a file that cannot be opened or written, or a run that
 // cannot start.
 void ReportError(CliEnv& env, const std::string& message);
+// A message of the readers in the command line's words: a refusal that ends where the user chooses
+// (a layered model given as TEM data, a file of several stations) names the option that does.
+std::string CommandLineWords(std::string_view message);
+
 // "FILE: MESSAGE" on err (a fixed text of the window without its leading blank): what an action
 // said about the file it worked on.
 void ReportFileMessage(std::ostream& err, const std::string& file, const std::string& message);

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "core/number_text.h"
 #include "correction/adjust.h"
 #include "correction/correction.h"
 #include "forward/curves.h"
@@ -23,9 +23,7 @@ constexpr std::size_t kXY = 1, kYX = 2;  // components of the two modes
 
 // Up to 6 significant digits ("0.0035", "4060").
 std::string Short(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", v);
-  return buffer;
+  return GeneralText(v, 6);
 }
 
 const Matrix2 kIdentity = {{{complex{1, 0}, complex{0, 0}}, {complex{0, 0}, complex{1, 0}}}};
@@ -426,8 +424,8 @@ std::string SiteWarningText(const SiteWarning& w) {
              ": check the units of the reference and of the sounding";
     case SiteWarningKind::kApparentResistivityRoute:
       return "TEM apparent resistivity taken at the MT period time/194 is biased under a "
-             "conductive cover, and the intervals leave that conversion out; --tem-data inverts "
-             "the transients instead";
+             "conductive cover, and the intervals leave that conversion out; the TEM transients, "
+             "inverted, are the sounder reference";
     case SiteWarningKind::kRotationVaries:
       return "the rotation angles vary by " + Short(w.value) +
              " degrees across the sounding (ZROT from " + Short(w.low) + " to " + Short(w.high) +

@@ -103,6 +103,27 @@ TEST(FormInputs, ReadingTheFieldsAgainCorrectsWhatTheyShow) {
   EXPECT_NE(s.ProposedCorrectedPath().find("b_ss.edi"), std::string::npos);
 }
 
+// A fault found in use: the window's messages named the command line's options ("use --model").
+TEST(FormInputs, MessagesSpeakOfTheWindowsControls) {
+  FormState s;
+  ASSERT_TRUE(s.OpenEdiFile(testing::SiteEdiPath()).ok);
+  ASSERT_TRUE(s.GetMtTensor().ok);
+  ASSERT_TRUE(s.OpenModelFile(testing::SiteModelPath()).ok);
+  s.SelectReferenceSource(ReferenceSource::kTemSmooth);
+  EXPECT_FALSE(s.LoadModel().ok);
+  EXPECT_NE(s.status.find("this is a layered model: choose \"layered model\""), std::string::npos)
+      << s.status;
+  EXPECT_EQ(s.status.find("--"), std::string::npos) << s.status;
+  // Against TEM apparent resistivity the warning of its route names no option either.
+  const TempDir tmp;
+  ASSERT_TRUE(s.OpenModelFile(tmp.WriteBytes("site.tem", testing::SiteTemColumnsText())).ok);
+  ASSERT_TRUE(s.LoadModel().ok) << s.status;
+  ASSERT_TRUE(s.Adjust().ok) << s.status;
+  for (const std::string& line : s.output_report) {
+    EXPECT_EQ(line.find("--"), std::string::npos) << line;
+  }
+}
+
 // A value of the Output tab's blocks and of the saved file, for comparison: the tab writes four
 // significant digits, the file seven.
 struct Blocks {

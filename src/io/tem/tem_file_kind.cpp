@@ -117,7 +117,7 @@ std::optional<std::string> ReadTemTransients(const TextLines& lines, const TextL
       error = ReadAvgTransients(lines, mde, choice, read, notes);
       break;
     case TemFileKind::kLayeredModel:
-      return std::string("TEM data: this is a layered model: use --model");
+      return "TEM data: " + std::string(kIsLayeredModel);
     case TemFileKind::kTemix:
     case TemFileKind::kColumns:
       return std::string("TEM data: this file holds apparent resistivity, not transients");

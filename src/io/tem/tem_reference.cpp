@@ -111,7 +111,7 @@ std::optional<std::string> ReadTemReference(const TextLines& lines, const AvgCho
   std::optional<std::string> error;
   switch (RecognizeTemFile(lines)) {
     case TemFileKind::kLayeredModel:
-      return std::string("TEM data: this is a layered model: use --model");
+      return "TEM data: " + std::string(kIsLayeredModel);
     case TemFileKind::kTransientText:
       return std::string(
           "TEM data: this file holds TEM transients (dB/dt), not apparent "

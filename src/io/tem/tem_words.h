@@ -55,4 +55,10 @@ std::string LineList(const std::vector<std::size_t>& lines);
 // stations gives a line one can read.
 std::string NameList(const std::vector<std::string>& names);
 
+// The words that end a refusal each front end completes with where the user chooses: a layered
+// model read as TEM data (the window's reference selector, the command line's --model), and a
+// file of several stations with none chosen (the station selector, --tem-station).
+inline constexpr std::string_view kIsLayeredModel = "this is a layered model";
+inline constexpr std::string_view kChooseOneStation = "choose one";
+
 }  // namespace ss

@@ -205,7 +205,7 @@ std::optional<std::string> FindAvgStation(const TextLines& lines, const AvgTable
   if (name.empty()) {
     if (table.stations.size() > 1) {
       return "the file holds " + std::to_string(table.stations.size()) + " stations (" +
-             StationList(table) + "); choose one with --tem-station";
+             StationList(table) + "); " + std::string(kChooseOneStation);
     }
     index = 0;
     return std::nullopt;

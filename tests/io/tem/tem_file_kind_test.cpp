@@ -55,7 +55,7 @@ TEST(TemFileKind, TransientsFromAnyFileThatHoldsThem) {
       {"loop square 100\nramp 0\nreceiver 0 0\n",
        "TEM data: no \"data time dbdt\" line before "
        "the rows"},
-      {"100 250\n250 9999\n", "TEM data: this is a layered model: use --model"},
+      {"100 250\n250 9999\n", "TEM data: this is a layered model"},
       {"0.1 10\n", "TEM data: this file holds apparent resistivity, not transients"},
       {"Station Time RampAppRes\nA 0.1 10\n",
        "TEM data: the column header (line 1) names no Magnitude column: the file holds no "

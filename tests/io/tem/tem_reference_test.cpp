@@ -68,7 +68,7 @@ TEST(TemReference, DataItCannotUse) {
   };
   const Case cases[] = {
       {"several stations, none named", kAvg, "",
-       "TEM data: the file holds 2 stations (100., 120.); choose one with --tem-station"},
+       "TEM data: the file holds 2 stations (100., 120.); choose one"},
       {"a station that is not there", kAvg, "140",
        "TEM data: no station 140 in the file (100., 120.)"},
       {"empty", "", "", "TEM data: the file is empty"},
@@ -147,7 +147,7 @@ TEST(TemReference, ACommaWithinANumberIsRefused) {
 
 // Regression: a layered model given as TEM data was read as times and resistivities.
 TEST(TemReference, RefusesWhatIsNoApparentResistivity) {
-  const std::string model = "TEM data: this is a layered model: use --model";
+  const std::string model = "TEM data: this is a layered model";
   const std::pair<const char*, const char*> cases[] = {
       {"100 250\n3 500\n40 1500\n250 9999\n", model.c_str()},
       {"40,100,20\t45 ,3,\t9999", model.c_str()},
@@ -176,9 +176,7 @@ TEST(TemReference, SkipsAByteOrderMark) {
       {"Zonge AVG",
        bom + std::string(kAvg).substr(std::string(kAvg).find("skp")),
        {"", {0.05832, 0.1194}, {26.955, 35.173}}},
-      {"a layered model",
-       bom + "100 250\n250 9999\n",
-       {"TEM data: this is a layered model: use --model"}},
+      {"a layered model", bom + "100 250\n250 9999\n", {"TEM data: this is a layered model"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,7 +343,7 @@ TEST(TemReference, RealZongeFile) {
   TemReference r;
   const auto all = ReadTemReference(lines, {}, r);
   ASSERT_TRUE(all.has_value());
-  EXPECT_NE(all->find("choose one with --tem-station"), std::string::npos) << *all;
+  EXPECT_NE(all->find("choose one"), std::string::npos) << *all;
   ASSERT_EQ(ReadTemReference(lines, {"100", "", ""}, r), std::nullopt);
   EXPECT_EQ(r.form, "Zonge AVG station 100.");
   EXPECT_EQ(r.period.size(), 25u);  // every window of station 100 has a positive resistivity
