@@ -142,9 +142,10 @@ std::string TrailingNumber(const std::string& name) {
   return name.substr(start);
 }
 
-// Metres between two points of the earth's surface (the haversine formula on a sphere of the
-// mean radius).
-double Distance(double lat1, double lon1, double lat2, double lon2) {
+}  // namespace
+
+// The haversine formula.
+double DistanceMetres(double lat1, double lon1, double lat2, double lon2) {
   constexpr double kEarthRadius = 6371008.8;  // m
   constexpr double kDegree = 3.14159265358979323846 / 180;
   const double dlat = (lat2 - lat1) * kDegree, dlon = (lon2 - lon1) * kDegree;
@@ -153,8 +154,6 @@ double Distance(double lat1, double lon1, double lat2, double lon2) {
       std::cos(lat1 * kDegree) * std::cos(lat2 * kDegree) * std::sin(dlon / 2) * std::sin(dlon / 2);
   return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
-
-}  // namespace
 
 std::optional<std::size_t> MatchStation(const SiteKeys& site,
                                         const std::vector<StationKeys>& stations, double radius,
@@ -183,7 +182,7 @@ std::optional<std::size_t> MatchStation(const SiteKeys& site,
   double best = radius;
   for (std::size_t i = 0; i < stations.size(); ++i) {
     if (!stations[i].lat || !stations[i].lon) continue;
-    const double d = Distance(*site.lat, *site.lon, *stations[i].lat, *stations[i].lon);
+    const double d = DistanceMetres(*site.lat, *site.lon, *stations[i].lat, *stations[i].lon);
     if (d <= best) {
       best = d;
       nearest = i;
@@ -193,6 +192,34 @@ std::optional<std::size_t> MatchStation(const SiteKeys& site,
     how = "by coordinates, " + FixedText(best, 0) + " m away";
   }
   return nearest;
+}
+
+StationPairing PairStation(const SiteKeys& site, const std::vector<StationKeys>& stations,
+                           double radius) {
+  StationPairing p;
+  p.station = MatchStation(site, stations, radius, p.how);
+  if (!p.station && stations.size() == 1) {
+    p.station = 0;
+    p.how = "as the file's only station";
+  }
+  if (!p.station) return p;
+  const StationKeys& s = stations[*p.station];
+  const bool located = site.lat && site.lon && s.lat && s.lon;
+  if (located) {
+    const double d = DistanceMetres(*site.lat, *site.lon, *s.lat, *s.lon);
+    if (radius > 0 && d > radius) {
+      p.refusal = "station " + s.name + " lies " + FixedText(d, 0) + " m from the site, beyond " +
+                  GeneralText(radius, 6) + " m";
+      p.station.reset();
+      return p;
+    }
+    if (p.how.rfind("by coordinates", 0) != 0) p.how += ", " + FixedText(d, 0) + " m away";
+  } else if (p.how == "as the file's only station") {
+    p.note = "station " + s.name +
+             " is the file's only station and is used for this site, but nothing ties them: no "
+             "name in common and no coordinates on both to compare";
+  }
+  return p;
 }
 
 }  // namespace ss

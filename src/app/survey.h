@@ -52,6 +52,26 @@ struct StationKeys {
   std::optional<double> lat, lon;  // decimal degrees, when the file tells
 };
 
+// The distance in m between two points given in decimal degrees (a sphere of the Earth's mean
+// radius).
+double DistanceMetres(double lat1, double lon1, double lat2, double lon2);
+
+// How a site and a TEM station are paired, and why when they are not.
+struct StationPairing {
+  std::optional<std::size_t> station;  // the station's index, when paired
+  std::string how;      // "by name S100", "by coordinates, 42 m away", "the file's only station"
+  std::string note;     // what the user must know of a pairing nothing confirms, or ""
+  std::string refusal;  // why no station is paired, when it is not ("" otherwise)
+};
+
+// The station of stations a site takes, as correct pairs them: the one MatchStation finds; else,
+// when there is only one, that one. A site and a station that both carry coordinates farther apart
+// than radius (when radius > 0) are never paired; the only station paired with a site that nothing
+// ties it to (no name in common, coordinates missing on either side) is paired with a note that
+// says so.
+StationPairing PairStation(const SiteKeys& site, const std::vector<StationKeys>& stations,
+                           double radius);
+
 // The station a site belongs to: the one named as the site's DATAID or file stem, or as the
 // number that ends one of them ("S100" and station "100."; compared as numbers when both are);
 // else the nearest one whose coordinates lie within radius metres of the site's (radius 0: none).

@@ -231,7 +231,11 @@ int CmdCorrect(const Invocation& call) {
       TextOption("--tem", "a file", r.tem),
       TextOption("--tem-station", "a station name", r.tem_station),
       TextOption("--station", "a station name", r.tem_station),
-      TextOption("--tem-data", "a file", r.tem_data),
+      TextOption("--tem-data", "a file",
+                 [&r](const std::string& v) {
+                   r.tem_data.push_back(v);
+                   return !v.empty();
+                 }),
       TextOption("--tem-frequency", "a base frequency in Hz", r.tem_frequency),
       NumberOption("--tem-radius", "a distance in m",
                    [&r](double v) {
@@ -341,10 +345,10 @@ int CmdCorrect(const Invocation& call) {
     inputs.push_back(site);
     if (r.tem.empty() && r.tem_data.empty()) inputs.push_back(ModelFor(r, site));
   }
-  for (const std::string* tem : {&r.tem, &r.tem_data}) {
-    if (!tem->empty()) {
-      for (std::string& file : TemInputFiles(*tem)) inputs.push_back(std::move(file));
-    }
+  std::vector<std::string> tem_files = r.tem_data;
+  if (!r.tem.empty()) tem_files.push_back(r.tem);
+  for (const std::string& tem : tem_files) {
+    for (std::string& file : TemInputFiles(tem)) inputs.push_back(std::move(file));
   }
   InputFiles all_inputs(inputs);
   // The output folder is made once the command is known to be right, and every output is checked
@@ -359,11 +363,11 @@ int CmdCorrect(const Invocation& call) {
   // The TEM data are read once, before anything is made.
   SharedReferences shared;
   if (auto error = ReadSharedReferences(r, o.sites, shared)) {
-    ReportFileMessage(env.err, r.tem.empty() ? r.tem_data : r.tem, *error);
+    ReportFileMessage(env.err, r.tem.empty() ? r.tem_data.front() : r.tem, *error);
     return 1;
   }
   for (const auto& note : shared.notes) {
-    env.err << (r.tem.empty() ? r.tem_data : r.tem) << ": " << note << "\n";
+    env.err << (r.tem.empty() ? r.tem_data.front() : r.tem) << ": " << note << "\n";
   }
 
   folder.Keep();

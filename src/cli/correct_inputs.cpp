@@ -6,6 +6,7 @@
 
 #include "app/survey.h"
 #include "io/tem/tem_file_kind.h"
+#include "io/tem/tem_words.h"
 
 namespace ss {
 
@@ -28,13 +29,42 @@ std::optional<std::string> ReadTemResistivity(const CorrectRequest& r, SharedRef
   return std::nullopt;
 }
 
-// Reads --tem-data once, finds each site's station (the file's only station, the one named, or
-// by the site's DATAID, file name or coordinates) and inverts the stations found.
+// The stations of the --tem-data files: each file read once (a file of one station, our text,
+// or every station of a Zonge AVG file); with several files, --tem-station picks among all of
+// them.
+std::optional<std::string> ReadStations(const CorrectRequest& r, TemData& out) {
+  if (r.tem_data.size() == 1) {
+    if (auto error = LoadTemData(r.tem_data.front(), {r.tem_station, r.tem_frequency, ""}, out)) {
+      return error;
+    }
+    for (TemStation& s : out.stations) s.path = r.tem_data.front();
+    return std::nullopt;
+  }
+  for (const std::string& path : r.tem_data) {
+    TemData file;
+    if (auto error = LoadTemData(path, {"", r.tem_frequency, ""}, file)) {
+      return path + ": " + CommandLineWords(*error);
+    }
+    for (TemStation& s : file.stations) {
+      if (!r.tem_station.empty() && !SameNumberOrText(s.sounding.station, r.tem_station)) continue;
+      s.path = path;
+      out.stations.push_back(std::move(s));
+    }
+    for (const auto& note : file.notes) out.notes.push_back(path + ": " + note);
+  }
+  if (out.stations.empty()) {
+    return "no station " + r.tem_station + " in the " + std::to_string(r.tem_data.size()) +
+           " files of --tem-data";
+  }
+  return std::nullopt;
+}
+
+// Reads --tem-data once, pairs each site with its station (PairStation: by the site's DATAID, file
+// name or coordinates, or the file's only station) and inverts the stations paired.
 std::optional<std::string> ReadTemTransients(const CorrectRequest& r,
                                              const std::vector<std::string>& sites,
                                              SharedReferences& out) {
-  const AvgChoice choice{r.tem_station, r.tem_frequency, ""};
-  if (auto error = LoadTemData(r.tem_data, choice, out.tem_data)) return error;
+  if (auto error = ReadStations(r, out.tem_data)) return error;
   ReferenceRequest request;
   request.source = ReferenceSource::kTemSmooth;
   request.layers = r.layers;
@@ -45,26 +75,20 @@ std::optional<std::string> ReadTemTransients(const CorrectRequest& r,
   }
   std::vector<std::size_t> needed;
   for (const std::string& site : sites) {
-    std::optional<std::size_t> found;
-    std::string how;
-    if (stations.size() == 1) {
-      found = 0;
-    } else {
-      TextLines lines;
-      SiteKeys keys;
-      keys.stem = fs::path(site).stem().string();
-      if (!LoadTextFile(site, lines, kMaxInputBytes, true)) {
-        keys.dataid = EdiHeadText(lines, "DATAID").value_or("");
-        keys.lat = EdiCoordinate(lines, "LAT");
-        keys.lon = EdiCoordinate(lines, "LONG");
-      }
-      found = MatchStation(keys, stations, r.tem_radius, how);
+    TextLines lines;
+    SiteKeys keys;
+    keys.stem = fs::path(site).stem().string();
+    if (!LoadTextFile(site, lines, kMaxInputBytes, true)) {
+      keys.dataid = EdiHeadText(lines, "DATAID").value_or("");
+      keys.lat = EdiCoordinate(lines, "LAT");
+      keys.lon = EdiCoordinate(lines, "LONG");
     }
-    out.station.push_back(found);
-    out.how.push_back(how);
-    if (found && std::find(needed.begin(), needed.end(), *found) == needed.end()) {
-      needed.push_back(*found);
+    StationPairing pairing = PairStation(keys, stations, r.tem_radius);
+    if (pairing.station &&
+        std::find(needed.begin(), needed.end(), *pairing.station) == needed.end()) {
+      needed.push_back(*pairing.station);
     }
+    out.pairing.push_back(std::move(pairing));
   }
   for (const auto& note : out.tem_data.notes) out.notes.push_back(note);
   InvertStations(out.tem_data, needed, out.invert, static_cast<unsigned>(r.threads));
@@ -77,30 +101,37 @@ std::optional<SiteFailureText> ReferenceFor(const CorrectRequest& r, const Share
                                             std::shared_ptr<const LoadedReference>& out,
                                             SiteRow& row) {
   if (!r.tem_data.empty()) {
-    const std::optional<std::size_t> at = shared.station[index];
-    if (!at) {
-      std::string names;
-      for (const TemStation& s : shared.tem_data.stations) {
-        names += (names.empty() ? "" : ", ") + s.sounding.station;
+    const StationPairing& pairing = shared.pairing[index];
+    const std::string files = r.tem_data.size() == 1 ? r.tem_data.front() : "the --tem-data files";
+    if (!pairing.station) {
+      if (!pairing.refusal.empty()) {
+        return SiteFailureText{site, pairing.refusal + " (--tem-radius); no other station of " +
+                                         files + " matches this site"};
       }
+      std::vector<std::string> names;
+      for (const TemStation& s : shared.tem_data.stations) names.push_back(s.sounding.station);
       return SiteFailureText{
-          site, "no station of " + r.tem_data + " matches this site by its DATAID, its file name" +
-                    (r.tem_radius > 0 ? " or its coordinates" : "") + " (stations: " + names +
-                    "); name one with --tem-station" +
+          site, "no station of " + files + " matches this site by its DATAID, its file name" +
+                    (r.tem_radius > 0 ? " or its coordinates" : "") +
+                    " (stations: " + NameList(names) + "); name one with --tem-station" +
                     (r.tem_radius > 0 ? "" : ", or give --tem-radius M to match by coordinates")};
     }
-    const TemStation& s = shared.tem_data.stations[*at];
+    const TemStation& s = shared.tem_data.stations[*pairing.station];
     row.station = s.sounding.station;
-    const std::string file = r.tem_data + " station " + s.sounding.station;
+    const std::string file = s.path + " station " + s.sounding.station;
     if (!s.refused.empty()) return SiteFailureText{file, s.refused};
     if (!s.inversion) return SiteFailureText{file, "the inversion failed: " + s.inversion_error};
     row.tem_chi2 = s.inversion->chi2;
     row.tem_doi = s.inversion->doi;
-    if (!shared.how[index].empty()) {
-      row.notes.push_back("TEM station " + s.sounding.station + " matched " + shared.how[index]);
+    if (!pairing.how.empty()) {
+      row.notes.push_back("TEM station " + s.sounding.station + " matched " + pairing.how);
+    }
+    if (!pairing.note.empty()) {
+      row.notes.push_back(pairing.note);
+      row.station_note = pairing.note;
     }
     auto read = std::make_shared<LoadedReference>(
-        InvertedReference(r.tem_data, s.sounding, s.notes, *s.inversion, shared.invert));
+        InvertedReference(s.path, s.sounding, s.notes, *s.inversion, shared.invert));
     for (const auto& note : read->notes) row.notes.push_back(note);
     out = std::move(read);
     return std::nullopt;

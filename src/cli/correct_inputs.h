@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/site_inputs.h"
+#include "app/survey.h"
 #include "cli/cli.h"
 #include "cli/common.h"
 #include "cli/survey_report.h"
@@ -20,9 +21,11 @@ namespace ss {
 
 // What correct is asked of a site's reference and method.
 struct CorrectRequest {
-  std::string model;     // --model: every site's layered model ("" for the .mod beside each)
-  std::string tem;       // --tem: TEM apparent resistivity
-  std::string tem_data;  // --tem-data: TEM transients, inverted into the reference model
+  std::string model;  // --model: every site's layered model ("" for the .mod beside each)
+  std::string tem;    // --tem: TEM apparent resistivity
+  // --tem-data: TEM transients, inverted into the reference model (one file or several, the
+  // stations of all taken together).
+  std::vector<std::string> tem_data;
   std::string tem_station;
   std::string tem_frequency;
   double tem_radius = 0;  // m: a site takes the nearest station within this distance
@@ -49,9 +52,8 @@ struct SharedReferences {
   std::shared_ptr<const LoadedReference> tem;
   TemData tem_data;
   TemInversionOptions invert;
-  std::vector<std::optional<std::size_t>> station;  // per site, for --tem-data
-  std::vector<std::string> how;                     // per site: how its station was found
-  std::vector<std::string> notes;                   // what the reading said, for stderr
+  std::vector<StationPairing> pairing;  // per site, for --tem-data
+  std::vector<std::string> notes;       // what the reading said, for stderr
 };
 
 // Reads them for sites; fails with the message that stops it (the file it names is the TEM file).

@@ -38,6 +38,7 @@ std::string ReportNumber(double v) {
 std::string ReportLine(const SiteRow& r) {
   const bool scalar = r.method == CorrectionMethod::kScalar;
   std::string message = r.message;
+  if (!r.station_note.empty()) message += (message.empty() ? "" : "; ") + r.station_note;
   for (const SiteWarning& w : r.warnings) {
     message += (message.empty() ? "warning: " : "; warning: ") + SiteWarningText(w);
   }

@@ -28,6 +28,8 @@ struct SiteRow {
   double misfit_before = std::nan(""), misfit_after = std::nan("");
   SiteStatus status = SiteStatus::kFailed;
   std::string message;
+  // A pairing of the site with its TEM station that nothing confirms, for the report.
+  std::string station_note;
   bool picture_failed = false;  // corrected, but its picture was not written
   std::vector<std::string> notes;
   std::vector<SiteWarning> warnings;

@@ -32,6 +32,7 @@ std::optional<std::string> LoadTemData(const std::string& path, const AvgChoice&
     if (auto error = ReadTemTransients(lines, mde, choice, s.sounding, s.notes)) return error;
     out.stations.push_back(std::move(s));
   }
+  for (TemStation& s : out.stations) s.path = path;
   const bool usable = std::any_of(out.stations.begin(), out.stations.end(),
                                   [](const TemStation& s) { return s.refused.empty(); });
   if (!usable) {

@@ -13,6 +13,7 @@
 namespace ss {
 
 struct TemStation {
+  std::string path;  // the file it was read from
   TemSounding sounding;
   std::vector<std::string> notes;  // what the reader said of it
   std::string refused;             // why it cannot be used, when it cannot

@@ -140,6 +140,82 @@ TEST_F(CliTem, SitesOfASurveyFindTheirStations) {
   for (int i = 0; i < 2; ++i) EXPECT_NEAR(std::stod(rows[i].at("s_xy")) / 0.5, 1, 0.05);
 }
 
+// Faults found in use: a file of one station was every site's reference without a word (site S200
+// against station 100), and --tem-radius never took part (a station 13,000 km away was used).
+// A site takes a station that something ties to it, or the only one with a note that nothing does;
+// a site and a station farther apart than --tem-radius are never paired; several files of one
+// station each serve a survey by coordinates.
+TEST_F(CliTem, StationsArePairedOnlyWhereSomethingTiesThem) {
+  // Our text with the station's coordinates, and a copy of the site named and placed as asked.
+  const std::string tem = tmp_.ReadBytes("earth.tem");
+  auto station = [&](const std::string& name, double lat, double lon) {
+    std::string text = tem;
+    const auto data = text.find("\ndata ") + 1;
+    text.insert(data, "lat " + std::to_string(lat) + "\nlon " + std::to_string(lon) + "\n");
+    text.replace(text.find("station 100"), 11, "station " + name);
+    return tmp_.WriteBytes(name + ".tem", text);
+  };
+  auto site = [&](const std::string& name, std::optional<double> lat, std::optional<double> lon) {
+    std::string text = tmp_.ReadBytes("S100.edi");
+    for (auto at = text.find("S100"); at != std::string::npos; at = text.find("S100", at)) {
+      text.replace(at, 4, name);
+    }
+    if (lat) text.replace(text.find("LAT=0:00:00.0"), 13, "LAT=" + std::to_string(*lat));
+    if (lon) text.replace(text.find("LONG=0:00:00.0"), 14, "LONG=" + std::to_string(*lon));
+    return tmp_.WriteBytes(name + ".edi", text);
+  };
+  const std::string near = station("A", -22.5, 139.0);
+  const std::string far = station("B", 40.0, -100.0);  // some 13,000 km away
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::vector<const char*> says;
+    std::vector<const char*> stations;  // the report's station column, site by site
+  } cases[] = {
+      {"one station, nothing to tie it to the site",
+       {site("S200", std::nullopt, std::nullopt), "--tem-data", tem_},
+       0,
+       {"station 100 is the file's only station and is used for this site, but nothing ties them"},
+       {"100"}},
+      {"one station, too far for the radius",
+       {site("P1", -22.5, 139.0), "--tem-data", far, "--tem-radius", "100"},
+       1,
+       {"station B lies ", " m from the site, beyond 100 m"},
+       {""}},
+      {"one station, within the radius",
+       {site("P2", -22.5003, 139.0), "--tem-data", near, "--tem-radius", "100"},
+       0,
+       {"TEM station A matched by coordinates, 33 m away"},
+       {"A"}},
+      {"several files, by coordinates",
+       {site("P3", 40.0004, -100.0), site("P4", -22.5002, 139.0001), "--tem-data", near,
+        "--tem-data", far, "--tem-radius", "200"},
+       0,
+       {"TEM station B matched by coordinates, 44 m away",
+        "TEM station A matched by coordinates, 24 m away"},
+       {"B", "A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir out;
+    std::vector<std::string> args = {"correct"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"-d", out.Path("d"), "--report", out.Path("r.csv")});
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    for (const char* said : c.says) EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    const auto rows = testing::ReportRows(out.ReadBytes("r.csv"));
+    ASSERT_EQ(rows.size(), c.stations.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].at("station"), c.stations[i]);
+    }
+    if (c.code == 0 && std::string(c.name).find("nothing") != std::string::npos) {
+      EXPECT_NE(rows[0].at("message").find("nothing ties them"), std::string::npos);
+    }
+  }
+}
+
 // The stations of a file, each its own model in its own file, the same on one thread as on two.
 // A transient scaled is no layered earth's: the fits of the last two miss their data, and their
 // models are written as --accept-misfit asks.

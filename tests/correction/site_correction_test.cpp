@@ -38,6 +38,34 @@ Site MakeSite(double doi) {
   return s;
 }
 
+// A fault found in use: the best tie point against a TEM model was ranked by the fit over every
+// period, those its data do not constrain included (point 4, s_yx 2.59, over point 2, 2.51, truth
+// 2.5), and its note gave another misfit than the correction's. The best point is constrained,
+// and its misfit is the correction's misfit after.
+TEST(SiteCorrection, TheBestTieAgainstATemModelIsRankedWhereItsDataHold) {
+  const Site site = MakeSite(400);
+  SiteOptions options;
+  options.method = CorrectionMethod::kTensorAuto;
+  options.points = 13;
+  SiteResult r;
+  ASSERT_FALSE(CorrectRows(site.rows, site.reference, options, r));
+  ASSERT_GE(r.tie_point, 1);
+  EXPECT_TRUE(r.constrained[static_cast<std::size_t>(r.tie_point - 1)]);
+  ASSERT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(r.notes[0].kind, SiteNoteKind::kTiePointChosen);
+  EXPECT_DOUBLE_EQ(r.notes[0].value, r.misfit_after);
+  // Every other constrained, well-conditioned point fits no better.
+  for (int k = 1; k <= options.points; ++k) {
+    if (!r.constrained[static_cast<std::size_t>(k - 1)]) continue;
+    SiteOptions at = options;
+    at.method = CorrectionMethod::kTensor;
+    at.tie_point = k;
+    SiteResult other;
+    if (CorrectRows(site.rows, site.reference, at, other)) continue;
+    EXPECT_GE(other.misfit_after, r.misfit_after - 1e-12) << k;
+  }
+}
+
 TEST(SiteCorrection, TemModelGivesTheShiftsWithIntervalsOverConstrainedPeriods) {
   const Site site = MakeSite(400);
   SiteOptions options;
