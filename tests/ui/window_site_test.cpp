@@ -3,9 +3,11 @@
 // new selectors in their places, and the window on screens smaller than itself.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScrollBar>
+#include <QTest>
 #include <QXYSeries>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +255,29 @@ TEST(WindowSite, OnASmallScreenEveryControlCanBeReached) {
   EXPECT_EQ(f.pageScroll(), nullptr);
   EXPECT_EQ(f.size(), QSize(1019, 658));
   EXPECT_EQ(f.PageControl1->parentWidget(), &f);
+}
+
+// Faults found in use: on 1024x600 and 800x600 the tab bar was scrolled out of view after
+// "Agree", and at 800x600 Return no longer pressed "Agree". Return agrees, and the tabs show.
+TEST(WindowSite, OnASmallScreenReturnAgreesAndTheTabsShow) {
+  for (const QRect area : {QRect(0, 0, 1024, 600), QRect(0, 0, 800, 600)}) {
+    SCOPED_TRACE(area.width());
+    Window w;
+    TForm1& f = *w.form;
+    f.setScreenArea([area] { return area; });
+    f.show();
+    f.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.pageScroll(), nullptr);
+    // The notice's buttons are scrolled into view, as a user would.
+    f.pageScroll()->ensureWidgetVisible(f.Button6);
+    ASSERT_EQ(QApplication::focusWidget(), f.Button6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.Panel2->isVisible());
+    ASSERT_TRUE(f.PageControl1->isVisible());
+    EXPECT_EQ(f.pageScroll()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(f.pageScroll()->horizontalScrollBar()->value(), 0);
+  }
 }
 
 }  // namespace
